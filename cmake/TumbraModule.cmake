@@ -1,0 +1,40 @@
+# tumbra_module(<target> [LIBS <libs...>])
+# A static library made of every .cpp below the calling folder; an interface library while the
+# folder has no sources yet. Headers are included from the repository root ("engine/...") and
+# from src/ ("core/...").
+function(tumbra_module target)
+  cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${M_LIBS})
+    target_compile_definitions(${target} PUBLIC
+      TUMBRA_SOURCE_DATA_DIR="${TUMBRA_SOURCE_DATA_DIR}"
+      TUMBRA_VERSION="${PROJECT_VERSION}")
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${M_LIBS})
+    target_compile_definitions(${target} INTERFACE
+      TUMBRA_SOURCE_DATA_DIR="${TUMBRA_SOURCE_DATA_DIR}"
+      TUMBRA_VERSION="${PROJECT_VERSION}")
+  endif()
+endfunction()
+
+# tumbra_test(<name> [DIR <folder>] LIBS <libs...>): one GoogleTest program of every .cpp in the
+# folder (the calling folder by default).
+function(tumbra_test name)
+  cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+  if(NOT T_DIR)
+    set(T_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE TUMBRA_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

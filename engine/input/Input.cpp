@@ -1,0 +1,127 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/time/Time.h"
+
+namespace engine {
+
+namespace {
+struct PointerEvent {
+    bool down;
+    Vec2 pos;
+};
+struct InputState {
+    std::vector<PointerEvent> queued;
+    bool downThisFrame = false;
+    bool upThisFrame = false;
+    bool held = false;
+    Vec2 position{};
+    Vec2 screen{1080, 1920};
+    std::vector<ScriptedTap> script;
+    size_t nextTap = 0;
+    bool releaseScripted = false;
+};
+InputState state;
+} // namespace
+
+bool Input::GetPrimaryPointerDown() { return state.downThisFrame; }
+bool Input::GetPrimaryPointerUp() { return state.upThisFrame; }
+bool Input::GetPrimaryPointer() { return state.held; }
+Vec2 Input::PointerPosition() { return state.position; }
+
+void Input::PushPointerDown(Vec2 pos) { state.queued.push_back({true, pos}); }
+void Input::PushPointerUp(Vec2 pos) { state.queued.push_back({false, pos}); }
+void Input::PushPointerMove(Vec2 pos) { state.position = pos; }
+void Input::SetScreenSize(Vec2 size) { state.screen = size; }
+
+void Input::SetScript(std::vector<ScriptedTap> taps) {
+    std::stable_sort(taps.begin(), taps.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    state.script = std::move(taps);
+    state.nextTap = 0;
+}
+
+bool Input::LoadScript(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot open tap script " + file.string();
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) {
+        error = "tap script " + file.string() + " is not valid JSON";
+        return false;
+    }
+    const nlohmann::json* list = &j;
+    if (j.is_object()) {
+        if (!j.contains("taps")) {
+            error = "tap script " + file.string() + " has no \"taps\" array";
+            return false;
+        }
+        list = &j["taps"];
+    }
+    if (!list->is_array()) {
+        error = "tap script " + file.string() + ": \"taps\" must be an array";
+        return false;
+    }
+    std::vector<ScriptedTap> taps;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const auto& t = (*list)[i];
+        ScriptedTap tap;
+        if (t.is_number()) {
+            tap.time = t.get<double>();
+        } else if (t.is_object() && t.contains("time") && t["time"].is_number()) {
+            tap.time = t["time"].get<double>();
+            if (t.contains("x") && t["x"].is_number()) tap.x = t["x"].get<float>();
+            if (t.contains("y") && t["y"].is_number()) tap.y = t["y"].get<float>();
+        } else {
+            error = "tap script " + file.string() + ": entry " + std::to_string(i) +
+                    " must be a number of seconds or an object with \"time\"";
+            return false;
+        }
+        if (tap.time < 0) {
+            error = "tap script " + file.string() + ": entry " + std::to_string(i) + " has a negative time";
+            return false;
+        }
+        taps.push_back(tap);
+    }
+    SetScript(std::move(taps));
+    return true;
+}
+
+void Input::BeginFrame() {
+    state.downThisFrame = false;
+    state.upThisFrame = false;
+    if (state.releaseScripted) {
+        state.releaseScripted = false;
+        state.queued.insert(state.queued.begin(), {false, state.position});
+    }
+    double now = Time::unscaledTime();
+    while (state.nextTap < state.script.size() && state.script[state.nextTap].time <= now + 1e-9) {
+        const auto& tap = state.script[state.nextTap++];
+        Vec2 pos = tap.x < 0 || tap.y < 0 ? state.screen * 0.5f : Vec2{tap.x, tap.y};
+        state.queued.push_back({true, pos});
+        state.releaseScripted = true; // a scripted tap lifts on the next frame
+    }
+    for (auto& e : state.queued) {
+        state.position = e.pos;
+        if (e.down) {
+            state.downThisFrame = true;
+            state.held = true;
+        } else {
+            state.upThisFrame = true;
+            state.held = false;
+        }
+    }
+    state.queued.clear();
+}
+
+void Input::Reset() {
+    Vec2 screen = state.screen;
+    state = InputState{};
+    state.screen = screen;
+}
+
+} // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// The primary pointer (a touch or the left mouse button): whether it went down this frame, whether it
+// is held, and where it is, in window pixels. Devices (the window) push events; a script of taps at
+// given seconds of the engine clock drives headless runs and tests.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+struct ScriptedTap {
+    double time = 0; // seconds since the start (unscaled engine time)
+    float x = -1, y = -1; // window pixels; negative: the screen centre
+};
+
+class Input {
+public:
+    static bool GetPrimaryPointerDown(); // went down this frame
+    static bool GetPrimaryPointerUp();   // went up this frame
+    static bool GetPrimaryPointer();     // held
+    static Vec2 PointerPosition();
+
+    // From the window's event pump.
+    static void PushPointerDown(Vec2 pos);
+    static void PushPointerUp(Vec2 pos);
+    static void PushPointerMove(Vec2 pos);
+    // Taps that land at the given times.
+    static void SetScript(std::vector<ScriptedTap> taps);
+    // {"taps": [1.5, {"time": 3, "x": 100, "y": 200}]} or a bare array; false with a message on error.
+    static bool LoadScript(const std::filesystem::path& file, std::string& error);
+    // Screen centre used for taps without a position.
+    static void SetScreenSize(Vec2 size);
+
+    static void BeginFrame();
+    static void Reset();
+};
+
+} // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/log/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<spdlog::sinks::sink> console;
+    std::vector<LogCapture*> captures;
+    bool consoleOn = true;
+
+    LogState() {
+        console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        logger = std::make_shared<spdlog::logger>("tumbra", console);
+        logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+        logger->set_level(spdlog::level::info);
+        logger->flush_on(spdlog::level::warn);
+    }
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+spdlog::level::level_enum ToSpd(LogLevel level) {
+    switch (level) {
+    case LogLevel::Warning:
+        return spdlog::level::warn;
+    case LogLevel::Error:
+        return spdlog::level::err;
+    default:
+        return spdlog::level::info;
+    }
+}
+
+} // namespace
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    for (auto* capture : s.captures) capture->Push(level, text);
+    s.logger->log(ToSpd(level), "{}", text);
+}
+
+void Log::SetConsole(bool on) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (on == s.consoleOn) return;
+    s.consoleOn = on;
+    auto& sinks = s.logger->sinks();
+    if (on) {
+        sinks.push_back(s.console);
+    } else {
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), s.console), sinks.end());
+    }
+}
+
+void Log::AddFileSink(const std::filesystem::path& folder) {
+    auto& s = State();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    try {
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "tumbra.log").string(),
+                                                                            2 * 1024 * 1024, 3);
+        std::lock_guard lock(s.mutex);
+        s.logger->sinks().push_back(sink);
+    } catch (const spdlog::spdlog_ex& e) {
+        s.logger->warn("log file in {} could not be opened: {}", folder.string(), e.what());
+    }
+}
+
+LogCapture::LogCapture() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
+}
+
+void LogCapture::Push(LogLevel level, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back({level, std::string(text)});
+}
+
+std::vector<LogLine> LogCapture::Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+bool LogCapture::Contains(std::string_view text, LogLevel level) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+        return l.level == level && l.text.find(text) != std::string::npos;
+    });
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+} // namespace engine

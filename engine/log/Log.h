@@ -1,0 +1,53 @@
+#pragma once
+// The engine log: information, warning and error lines on spdlog sinks (console, optional rotating
+// file, and an in-memory capture that tests read). Safe from any thread; one call writes one line.
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    // Console output on or off (tests keep it quiet unless asked).
+    static void SetConsole(bool on);
+    // Adds a rotating file sink in the given folder ("tumbra.log", 3 files of 2 MiB).
+    static void AddFileSink(const std::filesystem::path& folder);
+};
+
+// Collects every line written while it lives; tests read what the code logged.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> Lines() const;
+    // True when some line of the level contains the text.
+    bool Contains(std::string_view text, LogLevel level) const;
+    bool Contains(std::string_view text) const;
+    void Clear();
+
+private:
+    friend class Log;
+    void Push(LogLevel level, std::string_view text);
+    mutable std::mutex mutex_;
+    std::vector<LogLine> lines_;
+};
+
+} // namespace engine

@@ -1,0 +1,129 @@
+#include "engine/prefs/Preferences.h"
+
+#include <chrono>
+#include <fstream>
+
+#include "engine/log/Log.h"
+#include "engine/resources/Resources.h"
+
+namespace engine {
+
+Preferences& Preferences::Instance() {
+    static Preferences prefs;
+    return prefs;
+}
+
+void Preferences::Open(const std::filesystem::path& file) {
+    file_ = file;
+    opened_ = true;
+    Load();
+}
+
+void Preferences::EnsureOpen() {
+    if (!opened_) Open(Paths::UserDataDir() / "prefs.json");
+}
+
+void Preferences::Load() {
+    values_ = nlohmann::json::object();
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return;
+    auto text = Resources::LoadText(file_);
+    nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (text && !parsed.is_discarded() && parsed.is_object()) {
+        values_ = std::move(parsed);
+        return;
+    }
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    auto aside = file_;
+    aside += ".corrupt-" + std::to_string(stamp);
+    std::filesystem::rename(file_, aside, ec);
+    Log::Warning("Preferences file " + file_.string() + " could not be read; kept as " + aside.string() +
+                 ", defaults are used");
+}
+
+int Preferences::GetInt(const std::string& key, int defaultValue) {
+    EnsureOpen();
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_number()) return defaultValue;
+    return it->is_number_integer() ? it->get<int>() : static_cast<int>(it->get<double>());
+}
+
+float Preferences::GetFloat(const std::string& key, float defaultValue) {
+    EnsureOpen();
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_number()) return defaultValue;
+    return it->get<float>();
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {
+    EnsureOpen();
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_string()) return defaultValue;
+    return it->get<std::string>();
+}
+
+void Preferences::SetInt(const std::string& key, int value) {
+    EnsureOpen();
+    values_[key] = value;
+    Save();
+}
+
+void Preferences::SetFloat(const std::string& key, float value) {
+    EnsureOpen();
+    values_[key] = value;
+    Save();
+}
+
+void Preferences::SetString(const std::string& key, const std::string& value) {
+    EnsureOpen();
+    values_[key] = value;
+    Save();
+}
+
+bool Preferences::HasKey(const std::string& key) {
+    EnsureOpen();
+    return values_.contains(key);
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+    EnsureOpen();
+    values_.erase(key);
+    Save();
+}
+
+void Preferences::DeleteAll() {
+    EnsureOpen();
+    values_ = nlohmann::json::object();
+    Save();
+}
+
+bool Preferences::Save() {
+    EnsureOpen();
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    auto tmp = file_;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            Log::Warning("Preferences could not be written to " + tmp.string());
+            return false;
+        }
+        out << values_.dump(2);
+        out.flush();
+        if (!out) {
+            Log::Warning("Preferences could not be written to " + tmp.string());
+            return false;
+        }
+    }
+    std::filesystem::rename(tmp, file_, ec);
+    if (ec) {
+        Log::Warning("Preferences could not be saved to " + file_.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// Integer, float and text values by key, kept in a JSON file in the user's data folder. Every change
+// is written at once, atomically (a temporary file, then a rename), so a crash never leaves half a
+// file. An unreadable file is moved aside (kept for inspection) and the defaults apply.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+
+class Preferences {
+public:
+    static Preferences& Instance();
+
+    // Uses <dir>/prefs.json from now on (loads it).
+    void Open(const std::filesystem::path& file);
+    const std::filesystem::path& File() const { return file_; }
+
+    int GetInt(const std::string& key, int defaultValue = 0);
+    float GetFloat(const std::string& key, float defaultValue = 0);
+    std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+    bool HasKey(const std::string& key);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    // Writes now; returns false (with a log line) when the folder cannot be written.
+    bool Save();
+
+private:
+    Preferences() = default;
+    void EnsureOpen();
+    void Load();
+    nlohmann::json values_ = nlohmann::json::object();
+    std::filesystem::path file_;
+    bool opened_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/resources/Resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+std::filesystem::path& ContentRootSlot() {
+    static std::filesystem::path root = [] {
+        if (const char* env = std::getenv("TUMBRA_CONTENT_DIR"); env && *env) return std::filesystem::path(env);
+        return std::filesystem::path(TUMBRA_SOURCE_DATA_DIR);
+    }();
+    return root;
+}
+
+std::filesystem::path& UserDirSlot() {
+    static std::filesystem::path dir = [] {
+        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+            return std::filesystem::path(xdg) / "tumbra";
+        if (const char* home = std::getenv("HOME"); home && *home)
+            return std::filesystem::path(home) / ".local" / "share" / "tumbra";
+        return std::filesystem::temp_directory_path() / "tumbra";
+    }();
+    return dir;
+}
+
+int LineOfOffset(const std::string& text, size_t offset) {
+    int line = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
+} // namespace
+
+const std::filesystem::path& Resources::ContentRoot() { return ContentRootSlot(); }
+void Resources::SetContentRoot(std::filesystem::path root) { ContentRootSlot() = std::move(root); }
+
+std::filesystem::path Resources::Resolve(const std::string& resourcePath, const std::string& extension) {
+    return ContentRoot() / (resourcePath + extension);
+}
+
+bool Resources::Exists(const std::string& resourcePath, const std::string& extension) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(Resolve(resourcePath, extension), ec);
+}
+
+std::optional<std::string> Resources::LoadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::optional<nlohmann::json> Resources::LoadJsonFile(const std::filesystem::path& file, std::string* error,
+                                                      bool* missing) {
+    if (missing) *missing = false;
+    auto text = LoadText(file);
+    if (!text) {
+        if (missing) *missing = true;
+        if (error) *error = file.string() + ": file not found";
+        return std::nullopt;
+    }
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        if (error)
+            *error = file.string() + ":" + std::to_string(LineOfOffset(*text, e.byte > 0 ? e.byte - 1 : 0)) +
+                     ": not valid JSON (" + e.what() + ")";
+        return std::nullopt;
+    }
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(const std::string& resourcePath, std::string* error,
+                                                  bool* missing) {
+    return LoadJsonFile(Resolve(resourcePath, ".json"), error, missing);
+}
+
+std::string Resources::FieldError(const std::filesystem::path& file, const std::string& field,
+                                  const std::string& problem) {
+    int line = 0;
+    if (auto text = LoadText(file)) {
+        // The last component of a dotted field path is the key to look for.
+        std::string key = field.substr(field.find_last_of('.') == std::string::npos ? 0 : field.find_last_of('.') + 1);
+        size_t at = text->find("\"" + key + "\"");
+        if (at != std::string::npos) line = LineOfOffset(*text, at);
+    }
+    return file.string() + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " field '" + field + "' " + problem;
+}
+
+const std::filesystem::path& Paths::UserDataDir() { return UserDirSlot(); }
+void Paths::SetUserDataDir(std::filesystem::path dir) { UserDirSlot() = std::move(dir); }
+
+} // namespace engine

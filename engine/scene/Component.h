@@ -1,0 +1,96 @@
+#pragma once
+// Behaviour attached to a GameObject. The engine calls the hooks in this order: Awake (at the first
+// activation), OnEnable, Start (before the first frame step), then each frame FixedUpdate (per physics
+// step), Update and LateUpdate; OnDisable when disabled or deactivated; OnDestroy at destruction.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/scene/CloneMap.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider2D;
+struct Collision2D;
+template <class T>
+class Task;
+class CancellationToken;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // Starts a routine bound to this component: it stops (its waits end in OperationCanceled, which the
+    // routine's runner swallows) when the object is deactivated or destroyed. The factory is invoked
+    // inside the routine's context, so every wait it reaches belongs to the routine.
+    void StartRoutine(const std::function<Task<void>()>& factory);
+    // Stops every routine started on this component's object.
+    void StopAllRoutines();
+    // Cancelled when the object is deactivated or destroyed.
+    CancellationToken GetCancellationTokenOnDestroy() const;
+
+    // Copy for Instantiate; components that can be copied declare TUMBRA_COMPONENT(ClassName).
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    // After a copy, references pointing inside the copied hierarchy are moved to the copies.
+    virtual void RemapReferences(const CloneMap&) {}
+    virtual const char* TypeName() const { return "Component"; }
+
+    // Hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Contact and trigger notices (delivered by the physics world after its step).
+    virtual void OnCollisionEnter2D(const Collision2D&) {}
+    virtual void OnCollisionStay2D(const Collision2D&) {}
+    virtual void OnCollisionExit2D(const Collision2D&) {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnTriggerStay2D(Collider2D&) {}
+    virtual void OnTriggerExit2D(Collider2D&) {}
+
+protected:
+    Component() = default;
+    // Copies settings only; the copy belongs to no object until attached.
+    Component(const Component& o) : Object(), enabled_(o.enabled_) {}
+
+private:
+    friend class GameObject;
+    friend class SceneManager;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false; // OnEnable ran and OnDisable has not
+    bool destroyPending_ = false;
+};
+
+} // namespace engine
+
+// Declares the copy and the type name of a component class.
+#define TUMBRA_COMPONENT(ClassName)                                                                          \
+public:                                                                                                      \
+    std::unique_ptr<::engine::Component> Clone() const override { return std::make_unique<ClassName>(*this); } \
+    const char* TypeName() const override { return #ClassName; }                                             \
+                                                                                                             \
+private:

@@ -1,0 +1,144 @@
+#include "engine/scene/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/task/TaskScheduler.h"
+#include "engine/time/Time.h"
+#include "engine/tween/TweenManager.h"
+
+namespace engine {
+
+namespace {
+// A slow frame runs at most this many physics steps; the rest of the backlog is dropped.
+constexpr int kMaxFixedStepsPerFrame = 8;
+} // namespace
+
+Engine& Engine::Instance() {
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() { UseSimulatedClock(); }
+
+void Engine::UseSimulatedClock() {
+    auto sim = std::make_unique<SimulatedClock>();
+    simulated_ = sim.get();
+    clock_ = std::move(sim);
+    lastNow_ = clock_->Now();
+}
+
+void Engine::UseRealClock() {
+    clock_ = std::make_unique<RealClock>();
+    simulated_ = nullptr;
+    lastNow_ = clock_->Now();
+}
+
+int Engine::AddHook(FramePhase phase, Hook hook, int order) {
+    int id = nextHookId_++;
+    hooks_.push_back({id, phase, order, std::move(hook)});
+    std::stable_sort(hooks_.begin(), hooks_.end(), [](const HookEntry& a, const HookEntry& b) {
+        return a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
+    });
+    return id;
+}
+
+void Engine::RemoveHook(int id) {
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& h) { return h.id == id; }),
+                 hooks_.end());
+}
+
+void Engine::RunHooks(FramePhase phase) {
+    // Hooks may add or remove hooks; walk a copy of the phase's list.
+    std::vector<Hook> run;
+    for (auto& h : hooks_)
+        if (h.phase == phase) run.push_back(h.hook);
+    for (auto& h : run) h();
+}
+
+void Engine::Step() {
+    auto started = std::chrono::steady_clock::now();
+    if (simulated_) simulated_->Advance(simulatedFrame_);
+    double now = clock_->Now();
+    double delta = now - lastNow_;
+    lastNow_ = now;
+    Time::BeginFrame(delta);
+
+    auto& scenes = SceneManager::Instance();
+    auto& tasks = TaskScheduler::Instance();
+
+    Input::BeginFrame();
+    RunHooks(FramePhase::Input);
+    scenes.RunStart();
+
+    accumulator_ += Time::deltaTime();
+    float step = Time::fixedDeltaTime();
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= step && steps < kMaxFixedStepsPerFrame) {
+        accumulator_ -= step;
+        ++steps;
+        Time::SetInFixedStep(true);
+        scenes.RunFixedUpdate();
+        RunHooks(FramePhase::PhysicsStep);
+        Time::SetInFixedStep(false);
+    }
+    if (steps == kMaxFixedStepsPerFrame && accumulator_ > step) accumulator_ = 0;
+
+    scenes.RunUpdate();
+    tasks.Run(TaskPhase::Update);
+    TweenManager::Instance().Update(Time::deltaTime(), Time::unscaledDeltaTime());
+    RunHooks(FramePhase::Animators);
+    scenes.RunLateUpdate();
+    tasks.Run(TaskPhase::Late);
+    RunHooks(FramePhase::Render);
+    scenes.EndOfFrame();
+    RunHooks(FramePhase::EndOfFrame);
+
+    if (recordFrameTimes_)
+        frameTimes_.push_back(
+            std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count());
+}
+
+void Engine::StepFrames(int frames) {
+    for (int i = 0; i < frames && !quit_; ++i) Step();
+}
+
+void Engine::StepSeconds(double seconds) {
+    double end = Time::unscaledTime() + seconds - 1e-9;
+    while (Time::unscaledTime() < end && !quit_) Step();
+}
+
+void Engine::Run() { RunFor(-1); }
+
+void Engine::RunFor(double seconds) {
+    double start = clock_->Now();
+    while (!quit_ && (seconds < 0 || clock_->Now() - start < seconds - 1e-9)) {
+        auto frameStart = std::chrono::steady_clock::now();
+        Step();
+        if (!simulated_ && targetFrameRate_ > 0) {
+            auto frame = std::chrono::duration<double>(1.0 / targetFrameRate_);
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::nanoseconds>(frame));
+        }
+    }
+}
+
+void Engine::Reset() {
+    TaskScheduler::Instance().CancelAll();
+    TweenManager::Instance().KillAll();
+    SceneManager::Instance().Clear();
+    TaskScheduler::Instance().CancelAll();
+    for (auto& h : resetHooks_) h();
+    Input::Reset();
+    Time::Reset();
+    UseSimulatedClock();
+    simulatedFrame_ = 1.0 / 60.0;
+    accumulator_ = 0;
+    quit_ = false;
+    targetFrameRate_ = 60;
+    frameTimes_.clear();
+}
+
+} // namespace engine

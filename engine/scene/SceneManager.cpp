@@ -1,0 +1,421 @@
+#include "engine/scene/SceneManager.h"
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+#include "engine/task/TaskScheduler.h"
+
+namespace engine {
+
+SceneManager& SceneManager::Instance() {
+    static SceneManager manager;
+    return manager;
+}
+
+// ---- scenes ----
+
+void SceneManager::RegisterScene(const std::string& name, Builder builder) {
+    for (auto& [n, b] : builders_)
+        if (n == name) {
+            b = std::move(builder);
+            return;
+        }
+    builders_.emplace_back(name, std::move(builder));
+}
+
+bool SceneManager::HasScene(const std::string& name) const {
+    return std::any_of(builders_.begin(), builders_.end(), [&](auto& b) { return b.first == name; });
+}
+
+Scene& SceneManager::CreateScene(const std::string& name) {
+    int index = -1;
+    for (size_t i = 0; i < builders_.size(); ++i)
+        if (builders_[i].first == name) index = static_cast<int>(i);
+    scenes_.push_back(std::make_unique<Scene>(name, index));
+    Scene& s = *scenes_.back();
+    if (!active_) active_ = &s;
+    return s;
+}
+
+Scene* SceneManager::GetSceneByName(const std::string& name) const {
+    for (auto& s : scenes_)
+        if (s->name() == name && s->isLoaded()) return s.get();
+    return nullptr;
+}
+
+std::vector<Scene*> SceneManager::LoadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_)
+        if (s->isLoaded()) out.push_back(s.get());
+    return out;
+}
+
+Scene& SceneManager::PersistentScene() {
+    if (!persistent_) {
+        scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad", -1));
+        persistent_ = scenes_.back().get();
+    }
+    return *persistent_;
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<SceneLoadOperation>();
+    op->sceneName = name;
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been registered");
+        op->isDone = true;
+        return op;
+    }
+    op->progress = 0.9f;
+    pendingLoads_.push_back(op);
+    return op;
+}
+
+void SceneManager::PerformLoad(SceneLoadOperation& op) {
+    // Everything but the persistent scene goes.
+    for (auto& s : scenes_) {
+        if (s.get() == persistent_ || !s->isLoaded()) continue;
+        auto roots = s->roots_;
+        for (GameObject* go : roots) DestroyNow(*go);
+        s->loaded_ = false;
+    }
+    scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [](auto& s) { return !s->isLoaded(); }),
+                  scenes_.end());
+    active_ = nullptr;
+    Scene& scene = CreateScene(op.sceneName);
+    active_ = &scene;
+    for (auto& [n, b] : builders_)
+        if (n == op.sceneName && b) b(scene);
+    op.progress = 1.0f;
+    op.isDone = true;
+}
+
+// ---- objects ----
+
+GameObject& SceneManager::NewObject(std::string name, Transform* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
+    GameObject& go = *objects_.back();
+    if (parent) {
+        go.transform_.parent_ = parent;
+        parent->children_.push_back(&go.transform_);
+        go.hierarchyActive_ = parent->gameObject().activeInHierarchy();
+    } else {
+        if (!active_) CreateScene("Untitled");
+        AddRoot(go, active_);
+    }
+    return go;
+}
+
+void SceneManager::AddRoot(GameObject& go, Scene* scene) {
+    go.scene_ = scene;
+    if (scene) scene->roots_.push_back(&go);
+}
+
+void SceneManager::RemoveRoot(GameObject& go) {
+    if (go.scene_) {
+        auto& r = go.scene_->roots_;
+        r.erase(std::remove(r.begin(), r.end(), &go), r.end());
+    }
+    go.scene_ = nullptr;
+}
+
+Scene* SceneManager::SceneOf(const GameObject& go) const { return go.scene(); }
+
+int SceneManager::RootSiblingIndex(const GameObject& go) const {
+    if (!go.scene_) return 0;
+    auto& r = go.scene_->roots_;
+    return static_cast<int>(std::find(r.begin(), r.end(), &go) - r.begin());
+}
+
+void SceneManager::SetRootSiblingIndex(GameObject& go, int index) {
+    if (!go.scene_) return;
+    auto& r = go.scene_->roots_;
+    r.erase(std::remove(r.begin(), r.end(), &go), r.end());
+    index = std::clamp(index, 0, static_cast<int>(r.size()));
+    r.insert(r.begin() + index, &go);
+}
+
+void SceneManager::MakePersistent(GameObject& go) {
+    Transform* root = go.transform_.root();
+    GameObject& r = root->gameObject();
+    if (r.scene_ == &PersistentScene()) return;
+    RemoveRoot(r);
+    AddRoot(r, persistent_);
+}
+
+void SceneManager::OnParentChanged(GameObject& go, bool wasActive) {
+    Transform* parent = go.transform_.parent();
+    if (parent) {
+        RemoveRoot(go);
+    } else if (!go.scene_) {
+        Scene* s = active_;
+        if (!s) s = &CreateScene("Untitled");
+        AddRoot(go, s);
+    }
+    bool parentActive = !parent || parent->gameObject().activeInHierarchy();
+    if (parentActive != wasActive || (go.activeSelf_ && parentActive) != go.hierarchyActive_)
+        ApplyActive(go, parentActive);
+}
+
+void SceneManager::OnAttached(Component& c) {
+    components_.push_back(&c);
+    if (suppressHooks_) return;
+    if (c.owner_->activeInHierarchy()) {
+        c.awoken_ = true;
+        c.Awake();
+        if (c.enabled_ && c.IsAlive() && c.owner_->activeInHierarchy() && !c.enabledCalled_) EnableComponent(c);
+    }
+}
+
+void SceneManager::EnableComponent(Component& c) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+}
+
+void SceneManager::DisableComponent(Component& c) {
+    c.enabledCalled_ = false;
+    c.OnDisable();
+}
+
+void SceneManager::StopRoutines(GameObject& go) {
+    if (!go.routines_) return;
+    go.routines_->cancelled = true;
+    go.routines_.reset();
+    TaskScheduler::Instance().OnCancelled();
+}
+
+void SceneManager::RefreshActive(GameObject& go) {
+    Transform* parent = go.transform_.parent();
+    ApplyActive(go, !parent || parent->gameObject().activeInHierarchy());
+}
+
+void SceneManager::ApplyActive(GameObject& go, bool parentActive) {
+    bool now = go.activeSelf_ && parentActive;
+    if (now == go.hierarchyActive_) {
+        // Children may still differ after a reparent.
+        for (Transform* child : std::vector<Transform*>(go.transform_.children_))
+            if ((child->gameObject().activeSelf_ && now) != child->gameObject().hierarchyActive_)
+                ApplyActive(child->gameObject(), now);
+        return;
+    }
+    go.hierarchyActive_ = now;
+    if (now) {
+        // A parent wakes and enables before its children.
+        for (size_t i = 0; i < go.components_.size(); ++i) {
+            Component& c = *go.components_[i];
+            if (c.destroyPending_ || !go.hierarchyActive_) continue;
+            if (!c.awoken_) {
+                c.awoken_ = true;
+                c.Awake();
+            }
+            if (c.enabled_ && !c.enabledCalled_ && go.hierarchyActive_) EnableComponent(c);
+        }
+    } else {
+        StopRoutines(go);
+        for (size_t i = 0; i < go.components_.size(); ++i) {
+            Component& c = *go.components_[i];
+            if (c.enabledCalled_) DisableComponent(c);
+        }
+    }
+    for (Transform* child : std::vector<Transform*>(go.transform_.children_))
+        ApplyActive(child->gameObject(), go.hierarchyActive_);
+}
+
+void SceneManager::SetComponentEnabled(Component& c, bool on) {
+    if (!c.owner_ || !c.owner_->activeInHierarchy() || suppressHooks_) return;
+    if (on && !c.enabledCalled_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.Awake();
+        }
+        EnableComponent(c);
+    } else if (!on && c.enabledCalled_) {
+        DisableComponent(c);
+    }
+}
+
+// ---- destruction ----
+
+void SceneManager::RequestDestroy(GameObject& go) {
+    if (go.destroyPending_) return;
+    pendingObjects_.emplace_back(&go);
+}
+
+void SceneManager::RequestDestroy(Component& c) {
+    if (c.destroyPending_) return;
+    c.destroyPending_ = true;
+    pendingComponents_.emplace_back(&c);
+}
+
+void SceneManager::DestroyNow(Component& c) {
+    if (!c.IsAlive()) return;
+    GameObject& go = *c.owner_;
+    c.destroyPending_ = true;
+    if (c.enabledCalled_) DisableComponent(c);
+    if (c.awoken_) c.OnDestroy();
+    auto it = std::find(components_.begin(), components_.end(), &c);
+    if (it != components_.end()) *it = nullptr;
+    needsCompaction_ = true;
+    auto& list = go.components_;
+    auto owned = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
+    if (owned != list.end()) list.erase(owned);
+}
+
+void SceneManager::DestroyNow(GameObject& go) {
+    if (!go.IsAlive()) return;
+    go.destroyPending_ = true;
+    for (Transform* child : std::vector<Transform*>(go.transform_.children_)) DestroyNow(child->gameObject());
+    StopRoutines(go);
+    for (auto& c : go.components_) {
+        if (c->enabledCalled_) DisableComponent(*c);
+    }
+    for (auto& c : go.components_) {
+        c->destroyPending_ = true;
+        if (c->awoken_) c->OnDestroy();
+    }
+    for (auto& c : go.components_) {
+        auto it = std::find(components_.begin(), components_.end(), c.get());
+        if (it != components_.end()) *it = nullptr;
+    }
+    go.transform_.DetachFromParent();
+    RemoveRoot(go);
+    for (auto& p : objects_)
+        if (p.get() == &go) {
+            p.reset();
+            break;
+        }
+    needsCompaction_ = true;
+}
+
+GameObject* SceneManager::FindGameObject(const std::string& name) const {
+    for (auto& p : objects_)
+        if (p && p->IsAlive() && !p->destroyPending_ && p->activeInHierarchy() && p->name() == name) return p.get();
+    return nullptr;
+}
+
+// ---- copies ----
+
+GameObject& SceneManager::CloneTree(const GameObject& original, Transform* parent, CloneMap& map,
+                                    std::vector<std::pair<const Component*, Component*>>& pairs) {
+    GameObject& copy = NewObject(original.name_, parent);
+    copy.tag_ = original.tag_;
+    copy.layer_ = original.layer_;
+    copy.activeSelf_ = original.activeSelf_;
+    copy.hierarchyActive_ = false;
+    copy.transform_.localPosition_ = original.transform_.localPosition_;
+    copy.transform_.localEuler_ = original.transform_.localEuler_;
+    copy.transform_.localScale_ = original.transform_.localScale_;
+    map.Add(&original, &copy);
+    for (auto& c : original.components_) {
+        if (c->destroyPending_) continue;
+        auto cc = c->Clone();
+        if (!cc) {
+            Log::Warning(std::string("Instantiate: a ") + c->TypeName() + " on '" + original.name_ +
+                         "' cannot be copied and was left out");
+            continue;
+        }
+        Component* raw = cc.get();
+        map.Add(c.get(), raw);
+        pairs.emplace_back(c.get(), raw);
+        copy.Attach(std::move(cc));
+    }
+    for (Transform* child : original.transform_.children_) CloneTree(child->gameObject(), &copy.transform_, map, pairs);
+    return copy;
+}
+
+GameObject& SceneManager::Clone(const GameObject& original, Transform* parent) {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    bool saved = suppressHooks_;
+    suppressHooks_ = true;
+    GameObject& copy = CloneTree(original, parent, map, pairs);
+    suppressHooks_ = saved;
+    copy.name_ += "(Clone)";
+    for (auto& [from, to] : pairs) to->RemapReferences(map);
+    RefreshActive(copy);
+    return copy;
+}
+
+// ---- frame phases ----
+
+void SceneManager::RunStart() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->enabledCalled_ && !c->destroyPending_ && c->owner_->activeInHierarchy()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void SceneManager::RunFixedUpdate() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->FixedUpdate();
+    }
+}
+
+void SceneManager::RunUpdate() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->Update();
+    }
+}
+
+void SceneManager::RunLateUpdate() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->LateUpdate();
+    }
+}
+
+void SceneManager::EndOfFrame() {
+    auto comps = std::move(pendingComponents_);
+    pendingComponents_.clear();
+    for (auto& r : comps)
+        if (Component* c = r.Get()) DestroyNow(*c);
+    auto objs = std::move(pendingObjects_);
+    pendingObjects_.clear();
+    for (auto& r : objs)
+        if (GameObject* go = r.Get()) DestroyNow(*go);
+
+    auto loads = std::move(pendingLoads_);
+    pendingLoads_.clear();
+    for (auto& op : loads) {
+        if (op->allowSceneActivation) {
+            PerformLoad(*op);
+        } else {
+            pendingLoads_.push_back(op);
+        }
+    }
+
+    if (needsCompaction_) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+        needsCompaction_ = false;
+    }
+}
+
+void SceneManager::Clear() {
+    for (auto& s : scenes_) {
+        auto roots = s->roots_;
+        for (GameObject* go : roots) DestroyNow(*go);
+    }
+    for (auto& p : objects_)
+        if (p && p->IsAlive() && !p->transform_.parent()) DestroyNow(*p);
+    objects_.clear();
+    components_.clear();
+    scenes_.clear();
+    active_ = nullptr;
+    persistent_ = nullptr;
+    pendingObjects_.clear();
+    pendingComponents_.clear();
+    pendingLoads_.clear();
+    needsCompaction_ = false;
+}
+
+size_t SceneManager::ObjectCount() const {
+    return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [](auto& p) { return p != nullptr; }));
+}
+
+} // namespace engine

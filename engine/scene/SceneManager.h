@@ -1,0 +1,111 @@
+#pragma once
+// Owns every object of the loaded scenes, runs the component hooks in their order, defers destruction
+// and scene loads to the end of the frame, and finds components in the loaded scenes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+struct SceneLoadOperation {
+    std::string sceneName;
+    bool allowSceneActivation = true;
+    bool isDone = false;
+    float progress = 0.0f;
+};
+
+class SceneManager {
+public:
+    static SceneManager& Instance();
+    using Builder = std::function<void(Scene&)>;
+
+    // Scenes that can be loaded by name, in build order.
+    void RegisterScene(const std::string& name, Builder builder);
+    bool HasScene(const std::string& name) const;
+    // An empty loaded scene; the first one created becomes the active scene.
+    Scene& CreateScene(const std::string& name);
+    Scene* ActiveScene() const { return active_; }
+    void SetActiveScene(Scene& scene) { active_ = &scene; }
+    Scene* GetSceneByName(const std::string& name) const;
+    std::vector<Scene*> LoadedScenes() const;
+    // The scene of objects that survive scene loads.
+    Scene& PersistentScene();
+
+    // Replaces every loaded scene but the persistent one at the end of the frame.
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
+    void LoadScene(const std::string& name) { LoadSceneAsync(name); }
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    GameObject* FindGameObject(const std::string& name) const;
+
+    // Frame phases, called by the Engine.
+    void RunStart();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    void EndOfFrame();
+
+    // Destroys every object and scene (tests, shutdown).
+    void Clear();
+    size_t ObjectCount() const;
+
+    // Internal to the object model.
+    GameObject& NewObject(std::string name, Transform* parent);
+    void OnAttached(Component& c);
+    void OnParentChanged(GameObject& go, bool wasActiveInHierarchy);
+    void RefreshActive(GameObject& go);
+    void SetComponentEnabled(Component& c, bool on);
+    void RequestDestroy(GameObject& go);
+    void RequestDestroy(Component& c);
+    void DestroyNow(GameObject& go);
+    void DestroyNow(Component& c);
+    GameObject& Clone(const GameObject& original, Transform* parent);
+    void MakePersistent(GameObject& go);
+    int RootSiblingIndex(const GameObject& go) const;
+    void SetRootSiblingIndex(GameObject& go, int index);
+
+private:
+    SceneManager() = default;
+    void ApplyActive(GameObject& go, bool parentActive);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void StopRoutines(GameObject& go);
+    void AddRoot(GameObject& go, Scene* scene);
+    void RemoveRoot(GameObject& go);
+    Scene* SceneOf(const GameObject& go) const;
+    void PerformLoad(SceneLoadOperation& op);
+    GameObject& CloneTree(const GameObject& original, Transform* parent, CloneMap& map,
+                          std::vector<std::pair<const Component*, Component*>>& pairs);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::vector<std::pair<std::string, Builder>> builders_;
+    Scene* active_ = nullptr;
+    Scene* persistent_ = nullptr;
+    std::vector<Ref<GameObject>> pendingObjects_;
+    std::vector<Ref<Component>> pendingComponents_;
+    std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads_;
+    bool suppressHooks_ = false;
+    bool needsCompaction_ = false;
+};
+
+} // namespace engine

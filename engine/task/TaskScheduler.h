@@ -1,0 +1,57 @@
+#pragma once
+// Resumes suspended coroutines from the frame loop: after a frame, after seconds of game or real
+// time, or once a condition holds (checked once per frame). Waits whose token or routine is cancelled
+// resume at once with OperationCanceled.
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/task/Cancellation.h"
+
+namespace engine {
+
+enum class TaskPhase { Update, Late };
+
+enum class WaitKind { Frame, GameTime, RealTime, Condition };
+
+struct WaitEntry {
+    std::coroutine_handle<> handle;
+    WaitKind kind = WaitKind::Frame;
+    TaskPhase phase = TaskPhase::Update;
+    double until = 0;             // game or real seconds
+    unsigned long long frame = 0; // frame count when the wait began
+    std::function<bool()> condition;
+    CancellationToken token;
+    std::shared_ptr<CancellationState> routine; // the routine the waiting code belongs to
+    bool* cancelledFlag = nullptr;              // set before resuming a cancelled wait
+};
+
+class TaskScheduler {
+public:
+    static TaskScheduler& Instance();
+
+    void Add(WaitEntry entry);
+    // Resumes every wait of the phase that is due; waits added meanwhile wait for the next pass.
+    void Run(TaskPhase phase);
+    // Resumes every cancelled wait right away.
+    void OnCancelled();
+    // Ends every wait with OperationCanceled (shutdown and tests); gives up after a few rounds on
+    // routines that keep waiting after being cancelled.
+    void CancelAll();
+    size_t PendingCount() const { return entries_.size(); }
+    static bool IsCancelledNow(const WaitEntry& e) { return IsCancelled(e); }
+
+    // The routine whose code is running now; waits started now belong to it.
+    static std::shared_ptr<CancellationState>& CurrentRoutine();
+
+private:
+    TaskScheduler() = default;
+    bool IsDue(const WaitEntry& e) const;
+    static bool IsCancelled(const WaitEntry& e);
+    void Resume(WaitEntry& e, bool cancelled);
+
+    std::vector<WaitEntry> entries_;
+};
+
+} // namespace engine

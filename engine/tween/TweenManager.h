@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/tween/Tween.h"
+
+namespace engine {
+
+// Runs every live tween once per frame, after the update-phase tasks.
+class TweenManager {
+public:
+    static TweenManager& Instance();
+    void Add(std::shared_ptr<TweenCore> t);
+    void Remove(const TweenCore* t);
+    void Update(float gameDelta, float realDelta);
+    int Kill(const void* targetKey, bool complete);
+    int KillAll(bool complete = false);
+    bool IsTweening(const void* targetKey) const;
+    size_t Count() const { return tweens_.size(); }
+
+private:
+    TweenManager() = default;
+    std::vector<std::shared_ptr<TweenCore>> tweens_;
+};
+
+} // namespace engine
