@@ -236,7 +236,9 @@ void Tween::Complete() {
 Task<void> Tween::AwaitCompletion() const {
     auto core = core_;
     if (!core) co_return;
-    co_await WaitUntil([core] { return !core->IsActive() || core->TargetDead(); });
+    // A named awaiter: GCC 12 destroys non-trivial temporaries of a co_await expression twice.
+    auto wait = WaitUntil([core] { return !core->IsActive() || core->TargetDead(); });
+    co_await wait;
 }
 
 // ---- sequence ----
