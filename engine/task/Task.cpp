@@ -56,7 +56,7 @@ WaitAwaiter WaitRealSeconds(double seconds, CancellationToken token) {
 
 WaitAwaiter WaitUntil(std::function<bool()> condition, CancellationToken token) {
     auto e = MakeEntry(WaitKind::Condition, std::move(token));
-    e.condition = std::move(condition);
+    e.condition = std::make_unique<std::function<bool()>>(std::move(condition));
     return WaitAwaiter(std::move(e));
 }
 

@@ -142,7 +142,7 @@ public:
     explicit WaitAwaiter(WaitEntry entry) : entry_(std::move(entry)) {}
     bool await_ready() {
         if (TaskScheduler::IsCancelledNow(entry_)) return true;
-        if (entry_.kind == WaitKind::Condition && entry_.condition()) return true;
+        if (entry_.kind == WaitKind::Condition && entry_.condition && (*entry_.condition)()) return true;
         return false;
     }
     void await_suspend(std::coroutine_handle<> h) {

@@ -16,7 +16,7 @@ std::shared_ptr<CancellationState>& TaskScheduler::CurrentRoutine() {
 
 void TaskScheduler::Add(WaitEntry entry) {
     entry.frame = Time::frameCount();
-    entries_.push_back(std::move(entry));
+    entries_[static_cast<int>(entry.phase)].push_back(std::move(entry));
 }
 
 bool TaskScheduler::IsCancelled(const WaitEntry& e) {
@@ -32,26 +32,31 @@ bool TaskScheduler::IsDue(const WaitEntry& e) const {
     case WaitKind::RealTime:
         return Time::unscaledTime() >= e.until;
     case WaitKind::Condition:
-        return e.condition();
+        return !e.condition || (*e.condition)();
     }
     return true;
 }
 
 void TaskScheduler::Resume(WaitEntry& e, bool cancelled) {
     if (cancelled && e.cancelledFlag) *e.cancelledFlag = true;
-    auto previous = CurrentRoutine();
-    CurrentRoutine() = e.routine;
+    auto& current = CurrentRoutine();
     auto handle = e.handle;
+    if (!e.routine && !current) {
+        handle.resume();
+        return;
+    }
+    auto previous = std::move(current);
+    current = std::move(e.routine);
     handle.resume();
-    CurrentRoutine() = previous;
+    CurrentRoutine() = std::move(previous);
 }
 
 void TaskScheduler::Run(TaskPhase phase) {
+    auto& pending = entries_[static_cast<int>(phase)];
+    // Waits added while this pass runs go to the pending list and wait for the next pass.
     std::vector<WaitEntry> batch;
-    std::vector<WaitEntry> keep;
-    keep.reserve(entries_.size());
-    for (auto& e : entries_) (e.phase == phase ? batch : keep).push_back(std::move(e));
-    entries_ = std::move(keep);
+    batch.swap(pending);
+    pending.swap(batch_); // the spare list, empty, with the capacity of an earlier pass
     for (size_t i = 0; i < batch.size(); ++i) {
         WaitEntry& e = batch[i];
         if (IsCancelled(e)) {
@@ -59,33 +64,37 @@ void TaskScheduler::Run(TaskPhase phase) {
         } else if (IsDue(e)) {
             Resume(e, false);
         } else {
-            entries_.push_back(std::move(e));
+            pending.push_back(std::move(e));
         }
     }
+    batch.clear();
+    batch_.swap(batch); // keep the capacity for the next pass
 }
 
 void TaskScheduler::OnCancelled() {
     // Several rounds: resuming a cancelled wait can cancel other sources.
     for (int round = 0; round < 64; ++round) {
         std::vector<WaitEntry> cancelled;
-        std::vector<WaitEntry> keep;
-        for (auto& e : entries_) (IsCancelled(e) ? cancelled : keep).push_back(std::move(e));
-        if (cancelled.empty()) {
-            entries_ = std::move(keep);
-            return;
+        for (auto& list : entries_) {
+            std::vector<WaitEntry> keep;
+            for (auto& e : list) (IsCancelled(e) ? cancelled : keep).push_back(std::move(e));
+            list = std::move(keep);
         }
-        entries_ = std::move(keep);
+        if (cancelled.empty()) return;
         for (auto& e : cancelled) Resume(e, true);
     }
 }
 
 void TaskScheduler::CancelAll() {
-    for (int round = 0; round < 16 && !entries_.empty(); ++round) {
-        std::vector<WaitEntry> all = std::move(entries_);
-        entries_.clear();
+    for (int round = 0; round < 16 && PendingCount() > 0; ++round) {
+        std::vector<WaitEntry> all;
+        for (auto& list : entries_) {
+            for (auto& e : list) all.push_back(std::move(e));
+            list.clear();
+        }
         for (auto& e : all) Resume(e, true);
     }
-    entries_.clear();
+    for (auto& list : entries_) list.clear();
 }
 
 } // namespace engine

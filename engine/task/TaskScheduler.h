@@ -21,7 +21,8 @@ struct WaitEntry {
     TaskPhase phase = TaskPhase::Update;
     double until = 0;             // game or real seconds
     unsigned long long frame = 0; // frame count when the wait began
-    std::function<bool()> condition;
+    // Kept out of line: most waits are frame or time waits and the entry stays small.
+    std::unique_ptr<std::function<bool()>> condition;
     CancellationToken token;
     std::shared_ptr<CancellationState> routine; // the routine the waiting code belongs to
     bool* cancelledFlag = nullptr;              // set before resuming a cancelled wait
@@ -39,7 +40,7 @@ public:
     // Ends every wait with OperationCanceled (shutdown and tests); gives up after a few rounds on
     // routines that keep waiting after being cancelled.
     void CancelAll();
-    size_t PendingCount() const { return entries_.size(); }
+    size_t PendingCount() const { return entries_[0].size() + entries_[1].size(); }
     static bool IsCancelledNow(const WaitEntry& e) { return IsCancelled(e); }
 
     // The routine whose code is running now; waits started now belong to it.
@@ -51,7 +52,8 @@ private:
     static bool IsCancelled(const WaitEntry& e);
     void Resume(WaitEntry& e, bool cancelled);
 
-    std::vector<WaitEntry> entries_;
+    std::vector<WaitEntry> entries_[2]; // by phase
+    std::vector<WaitEntry> batch_;
 };
 
 } // namespace engine
