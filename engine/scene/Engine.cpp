@@ -70,8 +70,9 @@ void Engine::Step() {
     auto& scenes = SceneManager::Instance();
     auto& tasks = TaskScheduler::Instance();
 
-    Input::BeginFrame();
+    // Devices push their events first, then the frame's pointer state is settled.
     RunHooks(FramePhase::Input);
+    Input::BeginFrame();
     scenes.RunStart();
 
     accumulator_ += Time::deltaTime();
