@@ -1,0 +1,31 @@
+#pragma once
+// The HTTP transport: one worker thread runs every transfer on a libcurl multi handle, so no
+// request ever blocks the frame. Callers never touch it directly; requests and streams submit
+// themselves to the process-wide client unless given another one (tests make their own to watch
+// a shutdown with transfers in flight).
+#include <memory>
+
+namespace engine {
+
+class HttpExchange;
+
+class HttpClient {
+public:
+    HttpClient();
+    // Ends every transfer still running (its result: a connection error) and joins the worker.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    static HttpClient& Shared();
+
+    void Submit(std::shared_ptr<HttpExchange> exchange);
+    // Makes the worker look at its transfers now, e.g. after an abort.
+    void Wake();
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+};
+
+} // namespace engine

@@ -1,0 +1,22 @@
+#include "engine/app/Application.h"
+#include "engine/scene/Engine.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+TEST(ApplicationEngine, QuitAndFrameRateGoThroughTheFrameLoop) {
+    Engine& loop = Engine::Instance();
+    const int before = loop.TargetFrameRate();
+    Application::SetTargetFrameRate(30);
+    EXPECT_EQ(loop.TargetFrameRate(), 30);
+    EXPECT_EQ(Application::TargetFrameRate(), 30);
+    Application::SetTargetFrameRate(before);
+
+    Application::Quit();
+    EXPECT_TRUE(loop.IsQuitRequested());
+}
+
+} // namespace
+} // namespace engine
