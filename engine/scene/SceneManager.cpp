@@ -161,10 +161,19 @@ void SceneManager::OnAttached(Component& c) {
     components_.push_back(&c);
     if (suppressHooks_) return;
     if (c.owner_->activeInHierarchy()) {
+        auto life = c.Life(); // Awake may destroy the component
         c.awoken_ = true;
         c.Awake();
-        if (c.enabled_ && c.IsAlive() && c.owner_->activeInHierarchy() && !c.enabledCalled_) EnableComponent(c);
+        if (life->alive && !c.destroyPending_ && c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_)
+            EnableComponent(c);
     }
+}
+
+std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> SceneManager::Snapshot(const GameObject& go) {
+    std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> out;
+    out.reserve(go.components_.size());
+    for (auto& c : go.components_) out.emplace_back(c.get(), c->Life());
+    return out;
 }
 
 void SceneManager::EnableComponent(Component& c) {
@@ -199,24 +208,28 @@ void SceneManager::ApplyActive(GameObject& go, bool parentActive) {
         return;
     }
     go.hierarchyActive_ = now;
+    // Hooks may destroy components (or the object): walk a snapshot and check each one is alive.
+    auto objectLife = go.Life();
+    auto snapshot = Snapshot(go);
     if (now) {
         // A parent wakes and enables before its children.
-        for (size_t i = 0; i < go.components_.size(); ++i) {
-            Component& c = *go.components_[i];
-            if (c.destroyPending_ || !go.hierarchyActive_) continue;
-            if (!c.awoken_) {
-                c.awoken_ = true;
-                c.Awake();
+        for (auto& [c, life] : snapshot) {
+            if (!objectLife->alive) return;
+            if (!life->alive || c->destroyPending_ || !go.hierarchyActive_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
             }
-            if (c.enabled_ && !c.enabledCalled_ && go.hierarchyActive_) EnableComponent(c);
+            if (life->alive && c->enabled_ && !c->enabledCalled_ && go.hierarchyActive_) EnableComponent(*c);
         }
     } else {
         StopRoutines(go);
-        for (size_t i = 0; i < go.components_.size(); ++i) {
-            Component& c = *go.components_[i];
-            if (c.enabledCalled_) DisableComponent(c);
+        for (auto& [c, life] : snapshot) {
+            if (!objectLife->alive) return;
+            if (life->alive && c->enabledCalled_) DisableComponent(*c);
         }
     }
+    if (!objectLife->alive) return;
     for (Transform* child : std::vector<Transform*>(go.transform_.children_))
         ApplyActive(child->gameObject(), go.hierarchyActive_);
 }
@@ -266,10 +279,11 @@ void SceneManager::DestroyNow(GameObject& go) {
     go.destroyPending_ = true;
     for (Transform* child : std::vector<Transform*>(go.transform_.children_)) DestroyNow(child->gameObject());
     StopRoutines(go);
-    for (auto& c : go.components_) {
-        if (c->enabledCalled_) DisableComponent(*c);
-    }
-    for (auto& c : go.components_) {
+    auto snapshot = Snapshot(go);
+    for (auto& [c, life] : snapshot)
+        if (life->alive && c->enabledCalled_) DisableComponent(*c);
+    for (auto& [c, life] : snapshot) {
+        if (!life->alive) continue;
         c->destroyPending_ = true;
         if (c->awoken_) c->OnDestroy();
     }

@@ -85,6 +85,7 @@ public:
 private:
     SceneManager() = default;
     void ApplyActive(GameObject& go, bool parentActive);
+    static std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> Snapshot(const GameObject& go);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void StopRoutines(GameObject& go);

@@ -197,3 +197,32 @@ TEST_F(SceneTest, FixedStepsFollowTheAccumulator) {
     eng().StepFrames(30);
     EXPECT_EQ(r.fixedUpdates, before) << "no physics steps while the time scale is 0";
 }
+
+namespace {
+class SelfDestroyer : public Component {
+public:
+    void Awake() override { DestroyImmediate(this); }
+};
+class SiblingKiller : public Component {
+public:
+    Ref<Component> victim;
+    void OnDisable() override {
+        if (victim) DestroyImmediate(victim.Get());
+    }
+};
+} // namespace
+
+TEST_F(SceneTest, HooksThatDestroyComponentsDoNotTouchFreedMemory) {
+    auto& go = GameObject::Create("host");
+    go.AddComponent<SelfDestroyer>();
+    EXPECT_EQ(go.GetComponent<SelfDestroyer>(), nullptr);
+
+    auto& killer = go.AddComponent<SiblingKiller>();
+    auto& victim = go.AddComponent<Recorder>("victim");
+    killer.victim = Ref<Component>(&victim);
+    Ref<Recorder> ref(&victim);
+    go.SetActive(false);
+    EXPECT_FALSE(ref);
+    go.SetActive(true);
+    eng().Step();
+}
