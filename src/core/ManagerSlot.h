@@ -1,0 +1,50 @@
+#pragma once
+// One cached manager reference of a registry. A read is one static load and one validity test; the
+// loaded scenes are searched only while the slot is empty or its object was destroyed.
+#include <concepts>
+
+#include "engine/scene/Object.h"
+#include "engine/scene/SceneManager.h"
+
+namespace Korvel::detail {
+
+// Registry distinguishes the slots of the two registries for the same type.
+template <class Registry, class T> struct ManagerSlot {
+    static engine::Ref<T>& Slot() {
+        static engine::Ref<T> slot;
+        return slot;
+    }
+    // The first active component of type T.
+    static T* Find() {
+        engine::Ref<T>& slot = Slot();
+        if (T* found = slot.Get()) return found;
+        slot = engine::Ref<T>(engine::SceneManager::Instance().FindObjectOfType<T>());
+        return slot.Get();
+    }
+    // The first active component of type T whose isGlobal flag is the wanted one.
+    template <bool Global> static T* FindByGlobalFlag() {
+        engine::Ref<T>& slot = Slot();
+        if (T* found = slot.Get()) return found;
+        slot.Reset();
+        for (T* candidate : engine::SceneManager::Instance().FindObjectsOfType<T>()) {
+            if (IsGlobal(*candidate) == Global) {
+                slot = engine::Ref<T>(candidate);
+                break;
+            }
+        }
+        return slot.Get();
+    }
+
+private:
+    static bool IsGlobal(const T& t) {
+        if constexpr (requires {
+                          { t.IsGlobal() } -> std::convertible_to<bool>;
+                      }) {
+            return t.IsGlobal();
+        } else {
+            return static_cast<bool>(t.isGlobal);
+        }
+    }
+};
+
+} // namespace Korvel::detail
