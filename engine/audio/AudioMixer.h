@@ -1,0 +1,57 @@
+#pragma once
+// Mixes every playing voice into the output: resampled by pitch, scaled by volume, summed and kept
+// below full scale by a soft limiter. The device thread pulls audio with Mix; without a device the
+// engine clock pushes the voices forward with Advance, so playback positions stay true in tests and
+// headless runs.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/audio/AudioVoice.h"
+
+namespace engine {
+
+class AudioMixer {
+public:
+    static constexpr int kOutputRate = AudioClip::kSampleRate;
+    static constexpr int kOutputChannels = 2;
+
+    // The mixer of the engine's world. Sources keep a share of it so it outlives every one of them,
+    // whatever order statics are torn down in.
+    static const std::shared_ptr<AudioMixer>& Shared();
+
+    AudioMixer() = default;
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    std::mutex& mutex() { return mutex_; }
+    // Both take the lock.
+    void Register(AudioVoice* voice);
+    void Unregister(AudioVoice* voice);
+
+    // Fills frames of interleaved stereo and moves every playing voice forward.
+    void Mix(float* out, int frames);
+    // Moves every playing voice forward by seconds of output without producing audio.
+    void Advance(double seconds);
+
+    // Set while a real device pulls audio; the clock then leaves the voices alone.
+    void SetDeviceDriven(bool on) { deviceDriven_ = on; }
+    bool IsDeviceDriven() const { return deviceDriven_; }
+    void SetMasterVolume(float volume);
+    float masterVolume() const;
+    size_t VoiceCount();
+
+private:
+    // Frames of the clip one output frame moves by.
+    static double Step(const AudioVoice& v);
+    // Moves the voice by frames of its clip; stops it at the end unless it loops.
+    static void Move(AudioVoice& v, double clipFrames);
+
+    std::mutex mutex_;
+    std::vector<AudioVoice*> voices_;
+    float master_ = 1.0f;
+    std::atomic<bool> deviceDriven_{false};
+};
+
+} // namespace engine

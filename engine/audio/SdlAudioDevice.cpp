@@ -1,0 +1,52 @@
+#include "engine/audio/SdlAudioDevice.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::shared_ptr<AudioMixer> mixer, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = std::string("SDL audio did not start: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto device = std::make_unique<SdlAudioDevice>();
+    device->mixer_ = std::move(mixer);
+    SDL_AudioSpec want{};
+    want.freq = AudioMixer::kOutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = AudioMixer::kOutputChannels;
+    // 512 frames, about 11 ms: short enough for a jump to sound with the touch.
+    want.samples = 512;
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = device->mixer_.get();
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to whatever the hardware wants.
+    device->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device->device_ == 0) {
+        if (error) *error = std::string("no audio output device: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    device->name_ = std::string("SDL ") + (driver ? driver : "audio");
+    device->mixer_->SetDeviceDriven(true);
+    SDL_PauseAudioDevice(device->device_, 0);
+    return device;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (device_ != 0) {
+        // Closing waits for a running callback, so the mixer is never used after this.
+        SDL_CloseAudioDevice(device_);
+        mixer_->SetDeviceDriven(false);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlAudioDevice::Callback(void* user, unsigned char* stream, int bytes) {
+    auto* mixer = static_cast<AudioMixer*>(user);
+    int frames = bytes / static_cast<int>(sizeof(float) * AudioMixer::kOutputChannels);
+    mixer->Mix(reinterpret_cast<float*>(stream), frames);
+}
+
+} // namespace engine

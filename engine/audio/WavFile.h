@@ -1,0 +1,12 @@
+#pragma once
+// Writes a clip as a 16-bit PCM WAV file, to listen to our sounds outside the game.
+#include <filesystem>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+bool WriteWav(const AudioClip& clip, const std::filesystem::path& file, std::string* error = nullptr);
+
+} // namespace engine
