@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "backend/Settings.h"
+#include "backend/auth/AuthService.h"
+
+namespace tumbra::backend {
+
+// What tests may swap in; the program and the game leave it empty.
+struct ServerHooks {
+    AuthClock authClock; // the sign-in service's clock, so token expiry can be tested exactly
+};
+
+// tumbra-server as a library: the database, sign-in, time and analytics services on one HTTP
+// server running on a background thread. The game starts it in-process on 127.0.0.1 with a free
+// port (Settings::Embedded); the program tumbra-server runs the same thing standalone.
+class Server {
+public:
+    Server();
+    ~Server(); // stops
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Opens the data folder, loads the rules and the stored data, binds settings.bind and
+    // settings.port and starts serving; returns once connections are accepted. Throws
+    // std::runtime_error with a message for the user when any of it fails.
+    void Start(const Settings& settings, ServerHooks hooks = {});
+    // Ends the listeners' streams, stops accepting, finishes the requests in flight and waits.
+    void Stop();
+
+    bool Running() const;
+    int Port() const;
+    // http://127.0.0.1:PORT (the bound address, or loopback when bound to every address).
+    std::string BaseUrl() const;
+    AuthService& Auth();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    std::thread thread_;
+};
+
+} // namespace tumbra::backend

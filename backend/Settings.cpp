@@ -1,0 +1,149 @@
+#include "backend/Settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "backend/db/Validation.h"
+
+namespace tumbra::backend {
+
+using nlohmann::json;
+
+namespace {
+
+template <typename T> void Read(const json& document, const char* name, T& target) {
+    auto it = document.find(name);
+    if (it == document.end()) return;
+    try {
+        target = it->get<T>();
+    } catch (const json::exception&) {
+        throw SettingsError(std::string("setting \"") + name + "\" has the wrong type");
+    }
+}
+
+std::filesystem::path Resolve(const std::filesystem::path& base, const std::string& path) {
+    std::filesystem::path p(path);
+    return p.is_absolute() ? p : (base / p).lexically_normal();
+}
+
+} // namespace
+
+Settings Settings::FromJson(const json& document, const std::filesystem::path& baseDir) {
+    if (!document.is_object()) throw SettingsError("the settings are a JSON object");
+    Settings settings;
+    std::string dataDir, sync;
+    Read(document, "bind", settings.bind);
+    Read(document, "port", settings.port);
+    Read(document, "dataDir", dataDir);
+    Read(document, "apiKey", settings.apiKey);
+    Read(document, "operatorToken", settings.operatorToken);
+    Read(document, "idTokenLifetimeSeconds", settings.idTokenLifetimeSeconds);
+    Read(document, "maxBodyBytes", settings.maxBodyBytes);
+    Read(document, "maxStreams", settings.maxStreams);
+    Read(document, "threads", settings.threads);
+    Read(document, "streamKeepAliveSeconds", settings.streamKeepAliveSeconds);
+    Read(document, "logLevel", settings.logLevel);
+    Read(document, "defaultNs", settings.defaultNs);
+    Read(document, "sync", sync);
+    if (!dataDir.empty()) settings.dataDir = Resolve(baseDir, dataDir);
+    if (sync == "full")
+        settings.sync = SyncMode::Full;
+    else if (sync == "normal" || sync.empty())
+        settings.sync = SyncMode::Normal;
+    else
+        throw SettingsError("setting \"sync\" is \"normal\" or \"full\"");
+    if (auto it = document.find("instances"); it != document.end()) {
+        if (!it->is_object()) throw SettingsError("setting \"instances\" is an object of instances by key");
+        for (auto entry = it->begin(); entry != it->end(); ++entry) {
+            if (!entry->is_object()) throw SettingsError("instance \"" + entry.key() + "\" is an object");
+            InstanceSettings instance;
+            instance.key = entry.key();
+            instance.ns = entry->value("ns", entry.key());
+            std::string rules = entry->value("rules", "");
+            if (rules.empty()) throw SettingsError("instance \"" + entry.key() + "\" names no rules file");
+            instance.rulesFile = Resolve(baseDir, rules);
+            settings.instances.push_back(std::move(instance));
+        }
+    }
+    settings.Check();
+    return settings;
+}
+
+Settings Settings::LoadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw SettingsError("cannot read settings file " + file.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    json document = json::parse(text.str(), nullptr, false, true);
+    if (document.is_discarded()) throw SettingsError(file.string() + ": not valid JSON");
+    try {
+        return FromJson(document, std::filesystem::absolute(file).parent_path());
+    } catch (const SettingsError& error) {
+        throw SettingsError(file.string() + ": " + error.what());
+    }
+}
+
+Settings Settings::Embedded(const std::filesystem::path& dataDir) {
+    Settings settings = LoadFile(DefaultSettingsFile());
+    settings.bind = "127.0.0.1";
+    settings.port = 0;
+    settings.dataDir = dataDir;
+    return settings;
+}
+
+void Settings::ApplyEnvironment() {
+    if (const char* key = std::getenv("TUMBRA_SERVER_API_KEY"); key && *key) apiKey = key;
+    if (const char* token = std::getenv("TUMBRA_SERVER_OPERATOR_TOKEN"); token && *token)
+        operatorToken = token;
+}
+
+void Settings::Check() const {
+    if (port < 0 || port > 65535) throw SettingsError("port is 0 to 65535");
+    if (bind.empty()) throw SettingsError("bind names no address");
+    if (idTokenLifetimeSeconds < 1) throw SettingsError("idTokenLifetimeSeconds is at least 1");
+    if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
+    if (threads < 4 || threads > 4096) throw SettingsError("threads is 4 to 4096");
+    if (maxStreams < 0 || maxStreams > threads / 2)
+        throw SettingsError("maxStreams is 0 to half of threads, so that listeners leave room for requests");
+    if (streamKeepAliveSeconds < 1) throw SettingsError("streamKeepAliveSeconds is at least 1");
+    if (!operatorToken.empty() && operatorToken.size() < 16)
+        throw SettingsError("operatorToken, when set, is at least 16 characters");
+    std::set<std::string> keys, names;
+    for (const InstanceSettings& instance : instances) {
+        if (KeyError(instance.key) || instance.ns.empty())
+            throw SettingsError("instance \"" + instance.key + "\" has a bad name");
+        if (!keys.insert(instance.key).second || !names.insert(instance.ns).second)
+            throw SettingsError("instance \"" + instance.key + "\" is listed twice");
+    }
+    if (!instances.empty() && !names.count(defaultNs))
+        throw SettingsError("defaultNs \"" + defaultNs + "\" is not among the instances");
+}
+
+json Settings::ToJson(bool withSecrets) const {
+    json instancesJson = json::object();
+    for (const InstanceSettings& instance : instances)
+        instancesJson[instance.key] = {{"ns", instance.ns}, {"rules", instance.rulesFile.string()}};
+    std::string token = operatorToken.empty() ? "" : (withSecrets ? operatorToken : "********");
+    return {{"bind", bind},
+            {"port", port},
+            {"dataDir", dataDir.string()},
+            {"apiKey", apiKey},
+            {"operatorToken", token},
+            {"idTokenLifetimeSeconds", idTokenLifetimeSeconds},
+            {"maxBodyBytes", maxBodyBytes},
+            {"maxStreams", maxStreams},
+            {"threads", threads},
+            {"streamKeepAliveSeconds", streamKeepAliveSeconds},
+            {"sync", sync == SyncMode::Full ? "full" : "normal"},
+            {"logLevel", logLevel},
+            {"defaultNs", defaultNs},
+            {"instances", instancesJson}};
+}
+
+std::filesystem::path DefaultSettingsFile() {
+    return std::filesystem::path(TUMBRA_SOURCE_DATA_DIR) / "backend" / "settings.json";
+}
+
+} // namespace tumbra::backend

@@ -1,0 +1,133 @@
+#include "backend/analytics/AnalyticsService.h"
+
+#include "backend/analytics/AnalyticsBatch.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <iostream>
+
+namespace tumbra::backend {
+
+namespace {
+
+using nlohmann::json;
+
+// 500 events of 25 parameters fit well below this; larger bodies are refused unread.
+constexpr std::size_t kMaxBatchBytes = 1024 * 1024;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS analytics_events (
+    id INTEGER PRIMARY KEY,
+    received_at_ms INTEGER NOT NULL,
+    app_instance_id TEXT NOT NULL,
+    name TEXT NOT NULL,
+    time_ms INTEGER NOT NULL,
+    params TEXT NOT NULL
+);
+)sql";
+
+std::filesystem::path StoreFile(const std::filesystem::path& dataDir) {
+    return dataDir / "analytics.sqlite";
+}
+
+void SendError(httplib::Response& res, int status, const std::string& message) {
+    res.status = status;
+    res.set_content(json{{"error", message}}.dump(), "application/json");
+}
+
+std::int64_t NowMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+lite::Database OpenStore(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        throw std::runtime_error("analytics: cannot create the data folder " + dataDir.string() + ": " +
+                                 ec.message());
+    }
+    lite::Database db = lite::Database::Open(StoreFile(dataDir));
+    db.Exec(kSchema);
+    return db;
+}
+
+} // namespace
+
+AnalyticsService::AnalyticsService(const std::filesystem::path& dataDir) : db_(OpenStore(dataDir)) {}
+
+std::size_t AnalyticsService::Store(const AnalyticsBatch& batch) {
+    const std::int64_t receivedAt = NowMillis();
+    std::lock_guard lock(mutex_);
+    lite::Transaction transaction(db_);
+    lite::Statement insert(
+        db_, "INSERT INTO analytics_events (received_at_ms, app_instance_id, name, time_ms, params) "
+             "VALUES (?, ?, ?, ?, ?)");
+    for (const AnalyticsEvent& event : batch.events) {
+        insert.Bind(1, receivedAt).Bind(2, batch.appInstanceId).Bind(3, event.name).Bind(4, event.timeMillis);
+        insert.Bind(5, event.params.dump());
+        insert.Step();
+        insert.Reset();
+    }
+    transaction.Commit();
+    return batch.events.size();
+}
+
+void AnalyticsService::RegisterRoutes(httplib::Server& server) {
+    server.Post("/analytics/v1/batch", [this](const httplib::Request& req, httplib::Response& res) {
+        try {
+            if (req.body.size() > kMaxBatchBytes) {
+                SendError(res, 413, "the batch exceeds 1 MiB; send fewer events at a time");
+                return;
+            }
+            auto parsed = ParseAnalyticsBatch(req.body);
+            if (const auto* error = std::get_if<std::string>(&parsed)) {
+                SendError(res, 400, *error);
+                return;
+            }
+            const std::size_t accepted = Store(std::get<AnalyticsBatch>(parsed));
+            res.set_content(json{{"accepted", accepted}}.dump(), "application/json");
+        } catch (const std::exception& error) {
+            spdlog::error("analytics: storing a batch failed: {}", error.what());
+            SendError(res, 500, "the analytics store failed; see the server log");
+        }
+    });
+}
+
+int AnalyticsService::ExportCli(const std::filesystem::path& dataDir, std::ostream& out) {
+    const auto file = StoreFile(dataDir);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        std::cerr << "export-analytics: no analytics store at " << file.string()
+                  << " (is --data-dir the server's data folder?)\n";
+        return 1;
+    }
+    try {
+        lite::Database db = lite::Database::Open(file, true);
+        lite::Statement select(db, "SELECT id, received_at_ms, app_instance_id, name, time_ms, params "
+                                   "FROM analytics_events ORDER BY id");
+        while (select.Step()) {
+            json params = json::parse(select.Text(5), nullptr, false);
+            if (params.is_discarded()) params = json::object();
+            out << json{{"id", select.Int(0)},
+                        {"receivedAtMillis", select.Int(1)},
+                        {"appInstanceId", select.Text(2)},
+                        {"name", select.Text(3)},
+                        {"timeMillis", select.Int(4)},
+                        {"params", params}}
+                       .dump()
+                << '\n';
+        }
+        out.flush();
+        return out ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::cerr << "export-analytics: " << error.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace tumbra::backend

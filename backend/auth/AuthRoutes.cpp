@@ -1,0 +1,238 @@
+// The HTTP face of AuthService: the identity-toolkit and secure-token REST dialect, so the game's
+// client (or any client of the hosted service) signs in here unchanged.
+#include "backend/auth/AuthService.h"
+
+#include "backend/auth/Crypto.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace tumbra::backend {
+
+namespace {
+
+using nlohmann::json;
+
+// Sign-in bodies are a few hundred bytes; anything far larger is not a sign-in.
+constexpr std::size_t kMaxBodySize = 64 * 1024;
+
+const char* StatusName(int status) {
+    return status < 500 ? "INVALID_ARGUMENT" : "INTERNAL";
+}
+
+void SendError(httplib::Response& res, int status, const std::string& message,
+               const char* reason = "invalid") {
+    const json body = {
+        {"error",
+         {{"code", status},
+          {"message", message},
+          {"errors", json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})},
+          {"status", StatusName(status)}}}};
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void SendJson(httplib::Response& res, const json& body) {
+    res.status = 200;
+    res.set_content(body.dump(), "application/json");
+    // Answers carry tokens: no cache may keep them.
+    res.set_header("Cache-Control", "no-store");
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string FormDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                   HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A JSON object body or an application/x-www-form-urlencoded one (the token endpoint accepts
+// both); nullopt when it is neither.
+std::optional<json> ParseBody(const httplib::Request& req, bool allowForm) {
+    const std::string type = req.get_header_value("Content-Type");
+    const bool isForm = type.rfind("application/x-www-form-urlencoded", 0) == 0;
+    if (allowForm && isForm) {
+        json fields = json::object();
+        std::string_view rest = req.body;
+        while (!rest.empty()) {
+            const auto amp = rest.find('&');
+            const std::string_view pair = rest.substr(0, amp);
+            rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+            if (pair.empty()) continue;
+            const auto eq = pair.find('=');
+            fields[FormDecode(pair.substr(0, eq))] =
+                eq == std::string_view::npos ? std::string() : FormDecode(pair.substr(eq + 1));
+        }
+        return fields;
+    }
+    if (req.body.find_first_not_of(" \t\r\n") == std::string::npos) return json::object();
+    json body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return std::nullopt;
+    return body;
+}
+
+std::string StringField(const json& body, const char* name) {
+    const auto it = body.find(name);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+json SignInBody(const SignInResult& result, const std::string& kind) {
+    json body = {{"kind", kind},
+                 {"idToken", result.idToken},
+                 {"refreshToken", result.refreshToken},
+                 {"expiresIn", std::to_string(result.expiresInSeconds)},
+                 {"localId", result.uid}};
+    if (!result.email.empty()) body["email"] = result.email;
+    return body;
+}
+
+json UserBody(const Account& account) {
+    json providers = json::array();
+    json user = {{"localId", account.uid},
+                 {"createdAt", std::to_string(account.createdAtMillis)},
+                 {"lastLoginAt", std::to_string(account.lastLoginAtMillis)}};
+    if (!account.email.empty()) {
+        providers.push_back({{"providerId", "password"},
+                             {"federatedId", account.email},
+                             {"email", account.email},
+                             {"rawId", account.email}});
+        user["email"] = account.email;
+        user["emailVerified"] = false;
+    }
+    user["providerUserInfo"] = providers;
+    return user;
+}
+
+// Each route's work, given the parsed body; answers through `res`.
+using RouteBody = std::function<void(const json& body, httplib::Response& res)>;
+
+} // namespace
+
+void AuthService::RegisterRoutes(httplib::Server& server) {
+    // Wraps a route with the checks every sign-in request passes first, and turns an unexpected
+    // failure into a 500 answer instead of a dropped connection.
+    auto route = [this](bool allowForm, RouteBody work) {
+        return
+            [this, allowForm, work = std::move(work)](const httplib::Request& req, httplib::Response& res) {
+                try {
+                    std::string key = req.get_param_value("key");
+                    if (key.empty()) key = req.get_header_value("X-Goog-Api-Key");
+                    if (!crypto::ConstantTimeEquals(key, settings_.apiKey)) {
+                        SendError(res, 400, "API key not valid. Please pass a valid API key.", "badRequest");
+                        return;
+                    }
+                    if (req.body.size() > kMaxBodySize) {
+                        SendError(res, 413, "PAYLOAD_TOO_LARGE : the request body exceeds 64 KiB");
+                        return;
+                    }
+                    const auto body = ParseBody(req, allowForm);
+                    if (!body) {
+                        SendError(res, 400, "INVALID_JSON : the request body must be a JSON object");
+                        return;
+                    }
+                    work(*body, res);
+                } catch (const std::exception& error) {
+                    spdlog::error("auth: {} {} failed: {}", req.method, req.path, error.what());
+                    SendError(res, 500, "INTERNAL_ERROR : the sign-in service failed; see the server log",
+                              "backendError");
+                }
+            };
+    };
+    auto answer = [](httplib::Response& res, const auto& outcome, const auto& onSuccess) {
+        if (const auto* error = std::get_if<AuthError>(&outcome)) {
+            SendError(res, error->status, error->message);
+        } else {
+            onSuccess(std::get<0>(outcome));
+        }
+    };
+
+    const std::string accounts = R"((?:/identitytoolkit\.googleapis\.com)?/v1/accounts:)";
+
+    server.Post(accounts + "signUp", route(false, [this, answer](const json& body, httplib::Response& res) {
+                    const std::string email = StringField(body, "email");
+                    const std::string password = StringField(body, "password");
+                    const char* kind = "identitytoolkit#SignupNewUserResponse";
+                    if (email.empty() && password.empty()) {
+                        if (body.contains("email") || body.contains("password")) {
+                            SendError(res, 400, "INVALID_EMAIL");
+                            return;
+                        }
+                        SendJson(res, SignInBody(SignInAnonymously(), kind));
+                        return;
+                    }
+                    if (email.empty()) return SendError(res, 400, "MISSING_EMAIL");
+                    if (password.empty()) return SendError(res, 400, "MISSING_PASSWORD");
+                    answer(res, SignUpWithPassword(email, password),
+                           [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
+                }));
+
+    server.Post(accounts + "signInWithPassword",
+                route(false, [this, answer](const json& body, httplib::Response& res) {
+                    const std::string email = StringField(body, "email");
+                    if (email.empty()) return SendError(res, 400, "INVALID_EMAIL");
+                    answer(res, SignInWithPassword(email, StringField(body, "password")),
+                           [&](const SignInResult& result) {
+                               json answerBody = SignInBody(result, "identitytoolkit#VerifyPasswordResponse");
+                               answerBody["registered"] = true;
+                               answerBody["displayName"] = "";
+                               SendJson(res, answerBody);
+                           });
+                }));
+
+    server.Post(accounts + "lookup", route(false, [this, answer](const json& body, httplib::Response& res) {
+                    answer(res, Lookup(StringField(body, "idToken")), [&](const Account& account) {
+                        SendJson(res, {{"kind", "identitytoolkit#GetAccountInfoResponse"},
+                                       {"users", json::array({UserBody(account)})}});
+                    });
+                }));
+
+    // Provider sign-ins need a verifier that checks the provider's credential; without one,
+    // accepting them would let anybody claim any identity.
+    server.Post(accounts + "signInWithIdp", route(false, [](const json&, httplib::Response& res) {
+                    SendError(
+                        res, 400,
+                        "OPERATION_NOT_ALLOWED : no identity provider verifier is configured on this server");
+                }));
+
+    server.Post(R"((?:/securetoken\.googleapis\.com)?/v1/token)",
+                route(true, [this, answer](const json& body, httplib::Response& res) {
+                    const std::string grantType = StringField(body, "grant_type");
+                    if (grantType != "refresh_token") {
+                        return SendError(res, 400,
+                                         grantType.empty() ? "MISSING_GRANT_TYPE" : "INVALID_GRANT_TYPE");
+                    }
+                    answer(res, Refresh(StringField(body, "refresh_token")), [&](const SignInResult& result) {
+                        SendJson(res, {{"access_token", result.idToken},
+                                       {"expires_in", std::to_string(result.expiresInSeconds)},
+                                       {"token_type", "Bearer"},
+                                       {"refresh_token", result.refreshToken},
+                                       {"id_token", result.idToken},
+                                       {"user_id", result.uid},
+                                       {"project_id", settings_.projectId}});
+                    });
+                }));
+}
+
+} // namespace tumbra::backend

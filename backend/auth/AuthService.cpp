@@ -1,0 +1,183 @@
+#include "backend/auth/AuthService.h"
+
+#include "backend/auth/Crypto.h"
+#include "backend/auth/IdToken.h"
+#include "backend/auth/TokenSecret.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tumbra::backend {
+
+namespace {
+
+// OWASP's 2021 floor for PBKDF2-HMAC-SHA256; kept per account so it can be raised later.
+constexpr int kPasswordIterations = 310000;
+constexpr std::size_t kSaltSize = 16;
+constexpr std::size_t kPasswordHashSize = 32;
+constexpr std::size_t kMinPasswordLength = 6;
+// PBKDF2 hashes a long password once per iteration block; the cap keeps the work bounded.
+constexpr std::size_t kMaxPasswordLength = 1024;
+constexpr std::size_t kMaxEmailLength = 254;
+constexpr std::size_t kUidLength = 28;
+constexpr std::size_t kRefreshTokenBytes = 32;
+
+std::string LowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return text;
+}
+
+bool IsPlausibleEmail(const std::string& email) {
+    if (email.size() < 3 || email.size() > kMaxEmailLength) return false;
+    const auto at = email.find('@');
+    if (at == 0 || at == std::string::npos || at != email.rfind('@') || at + 1 == email.size()) return false;
+    return std::none_of(email.begin(), email.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+AuthError Refusal(std::string message) {
+    return AuthError{400, std::move(message)};
+}
+
+} // namespace
+
+AuthService::AuthService(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings,
+                         AuthClock clock)
+    : settings_(std::move(settings)), clock_(std::move(clock)) {
+    if (settings_.apiKey.empty()) throw std::runtime_error("auth: the apiKey setting must not be empty");
+    if (settings_.idTokenLifetimeSeconds < 60 || settings_.idTokenLifetimeSeconds > 86400) {
+        throw std::runtime_error("auth: idTokenLifetimeSeconds must lie between 60 and 86400");
+    }
+    if (settings_.projectId.empty())
+        throw std::runtime_error("auth: the projectId setting must not be empty");
+    if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+    // Hashing the operator token gives a fixed-length value to compare in constant time.
+    if (!settings_.operatorToken.empty()) operatorTokenHash_ = crypto::Sha256(settings_.operatorToken);
+
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec)
+        throw std::runtime_error("auth: cannot create the data folder " + dataDir.string() + ": " +
+                                 ec.message());
+    signer_ = std::make_unique<IdTokenSigner>(LoadOrCreateTokenSecret(dataDir / "token-secret"),
+                                              settings_.projectId);
+    accounts_ = std::make_unique<AccountStore>(db ? lite::Database::Borrow(db)
+                                                  : lite::Database::Open(dataDir / "auth.sqlite"));
+}
+
+AuthService::~AuthService() = default;
+
+std::int64_t AuthService::NowSeconds() const {
+    return std::chrono::duration_cast<std::chrono::seconds>(clock_().time_since_epoch()).count();
+}
+
+std::int64_t AuthService::NowMillis() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock_().time_since_epoch()).count();
+}
+
+std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& token) const {
+    if (token.empty()) return std::nullopt;
+    if (!operatorTokenHash_.empty() &&
+        crypto::ConstantTimeEquals(crypto::Sha256(token), operatorTokenHash_)) {
+        return AuthClaims{"operator", "operator", true};
+    }
+    auto claims = signer_->Verify(token, NowSeconds());
+    if (!claims) return std::nullopt;
+    return AuthClaims{claims->uid, claims->provider, false};
+}
+
+SignInResult AuthService::Issue(const Account& account, std::int64_t authTimeSeconds,
+                                std::string refreshToken) {
+    const std::int64_t now = NowSeconds();
+    IdTokenClaims claims;
+    claims.uid = account.uid;
+    claims.provider = account.provider;
+    claims.email = account.email;
+    claims.authTime = authTimeSeconds;
+    claims.issuedAt = now;
+    claims.expiresAt = now + settings_.idTokenLifetimeSeconds;
+    return SignInResult{signer_->Mint(claims), std::move(refreshToken), account.uid, account.email,
+                        settings_.idTokenLifetimeSeconds};
+}
+
+SignInResult AuthService::StartSession(const Account& account) {
+    std::string refreshToken = crypto::Base64UrlEncode(crypto::RandomBytes(kRefreshTokenBytes));
+    const std::int64_t authTime = NowSeconds();
+    accounts_->AddSession(crypto::Sha256(refreshToken), account.uid, authTime);
+    return Issue(account, authTime, std::move(refreshToken));
+}
+
+SignInResult AuthService::SignInAnonymously() {
+    Account account;
+    account.uid = crypto::RandomAlphanumeric(kUidLength);
+    account.provider = "anonymous";
+    account.createdAtMillis = account.lastLoginAtMillis = NowMillis();
+    if (!accounts_->Insert(account)) throw std::runtime_error("auth: a new user id collided");
+    return StartSession(account);
+}
+
+AuthOutcome<SignInResult> AuthService::SignUpWithPassword(const std::string& rawEmail,
+                                                          const std::string& password) {
+    const std::string email = LowerAscii(rawEmail);
+    if (!IsPlausibleEmail(email)) return Refusal("INVALID_EMAIL");
+    if (password.size() < kMinPasswordLength) {
+        return Refusal("WEAK_PASSWORD : Password should be at least 6 characters");
+    }
+    if (password.size() > kMaxPasswordLength) {
+        return Refusal("WEAK_PASSWORD : Password should be at most 1024 characters");
+    }
+    Account account;
+    account.uid = crypto::RandomAlphanumeric(kUidLength);
+    account.provider = "password";
+    account.email = email;
+    account.passwordSalt = crypto::RandomBytes(kSaltSize);
+    account.passwordIterations = kPasswordIterations;
+    account.passwordHash =
+        crypto::Pbkdf2Sha256(password, account.passwordSalt, kPasswordIterations, kPasswordHashSize);
+    account.createdAtMillis = account.lastLoginAtMillis = NowMillis();
+    if (!accounts_->Insert(account)) return Refusal("EMAIL_EXISTS");
+    return StartSession(account);
+}
+
+AuthOutcome<SignInResult> AuthService::SignInWithPassword(const std::string& rawEmail,
+                                                          const std::string& password) {
+    const std::string email = LowerAscii(rawEmail);
+    if (!IsPlausibleEmail(email)) return Refusal("INVALID_EMAIL");
+    if (password.empty()) return Refusal("MISSING_PASSWORD");
+    // An unknown address and a wrong password answer alike and take alike long, so the answer
+    // does not tell which addresses have accounts.
+    const auto account = password.size() <= kMaxPasswordLength ? accounts_->FindByEmail(email) : std::nullopt;
+    static const std::string decoySalt = crypto::RandomBytes(kSaltSize);
+    const std::string& salt = account ? account->passwordSalt : decoySalt;
+    const int iterations = account ? account->passwordIterations : kPasswordIterations;
+    const std::string hash =
+        crypto::Pbkdf2Sha256(password.substr(0, kMaxPasswordLength), salt, iterations, kPasswordHashSize);
+    if (!account || account->provider != "password" ||
+        !crypto::ConstantTimeEquals(hash, account->passwordHash)) {
+        return Refusal("INVALID_LOGIN_CREDENTIALS");
+    }
+    accounts_->RecordLogin(account->uid, NowMillis());
+    return StartSession(*account);
+}
+
+AuthOutcome<SignInResult> AuthService::Refresh(const std::string& refreshToken) {
+    if (refreshToken.empty()) return Refusal("MISSING_REFRESH_TOKEN");
+    const auto session = accounts_->FindSession(crypto::Sha256(refreshToken));
+    if (!session) return Refusal("INVALID_REFRESH_TOKEN");
+    const auto account = accounts_->FindByUid(session->uid);
+    if (!account) return Refusal("USER_NOT_FOUND");
+    // The refresh token stays valid, as with the hosted service: a client that lost this answer
+    // can still refresh, and a guest never loses its account to a dropped connection.
+    return Issue(*account, session->authTimeSeconds, refreshToken);
+}
+
+AuthOutcome<Account> AuthService::Lookup(const std::string& idToken) {
+    if (idToken.empty()) return Refusal("MISSING_ID_TOKEN");
+    const auto claims = signer_->Verify(idToken, NowSeconds());
+    if (!claims) return Refusal("INVALID_ID_TOKEN");
+    auto account = accounts_->FindByUid(claims->uid);
+    if (!account) return Refusal("USER_NOT_FOUND");
+    return std::move(*account);
+}
+
+} // namespace tumbra::backend

@@ -1,0 +1,279 @@
+#include "backend/db/Database.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "backend/db/Tree.h"
+#include "backend/db/Validation.h"
+
+namespace tumbra::backend {
+
+using nlohmann::json;
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+class TreeView final : public rules::DataView {
+public:
+    explicit TreeView(const json& root) : root_(root) {}
+    json At(const Path& path) const override { return tree::ValueAt(root_, path); }
+
+private:
+    const json& root_;
+};
+
+Path Relative(const Path& path, const Path& base) {
+    return Path(path.begin() + static_cast<long>(base.size()), path.end());
+}
+
+// The tree as it will be once `writes` are applied, computed node by node on demand so that a
+// rule check never copies the whole instance.
+class OverlayView final : public rules::DataView {
+public:
+    OverlayView(const json& root, const std::vector<Write>& writes) : root_(root), writes_(writes) {}
+    json At(const Path& path) const override {
+        json value = tree::ValueAt(root_, path);
+        for (const Write& write : writes_) {
+            if (protocol::IsPrefixOf(write.path, path))
+                value = tree::ValueAt(write.value, Relative(path, write.path));
+            else if (protocol::IsPrefixOf(path, write.path))
+                tree::SetAt(value, Relative(write.path, path), write.value);
+        }
+        return value;
+    }
+
+private:
+    const json& root_;
+    const std::vector<Write>& writes_;
+};
+
+std::string EventPath(const Path& relative) {
+    std::string path = "/";
+    path += protocol::JoinPath(relative);
+    return path;
+}
+
+std::string EventData(const std::string& path, const json& data) {
+    return "{\"path\":" + json(path).dump() + ",\"data\":" + tree::Dump(data) + "}";
+}
+
+} // namespace
+
+Instance::Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds)
+    : config_(std::move(config)), store_(store), pushIds_(pushIds), image_(store.Load(config_.key)) {
+    if (!config_.rules) config_.rules = std::make_shared<rules::RuleSet>();
+}
+
+std::optional<Failure> Instance::Read(const Path& path, const Caller& caller,
+                                      const std::function<void(const json*)>& use) const {
+    if (auto error = PathError(path)) return Failure{400, *error};
+    std::shared_lock lock(mutex_);
+    if (!caller.isOperator) {
+        json auth = caller.AuthObject();
+        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs()))
+            return Failure{401, "Permission denied"};
+    }
+    use(tree::Find(image_, path));
+    return std::nullopt;
+}
+
+std::optional<Failure> Instance::ReadText(const Path& path, const Caller& caller, bool pretty,
+                                          std::shared_ptr<const std::string>& text) const {
+    constexpr size_t kMaxTexts = 256;
+    std::string key = (pretty ? "p/" : "c/") + protocol::JoinPath(path);
+    return Read(path, caller, [&](const json* node) {
+        std::lock_guard lock(textsMutex_);
+        auto it = texts_.find(key);
+        if (it != texts_.end()) {
+            text = it->second;
+            return;
+        }
+        text = std::make_shared<const std::string>(tree::Dump(node ? *node : json(), pretty));
+        if (texts_.size() >= kMaxTexts) texts_.clear();
+        texts_.emplace(std::move(key), text);
+    });
+}
+
+std::optional<Failure> Instance::Set(const Path& path, json value, const Caller& caller, json& written) {
+    if (auto error = PathError(path)) return Failure{400, *error};
+    if (auto error = NormalizeValue(value, path.size(), NowMs())) return Failure{400, *error};
+    written = value;
+    Change change;
+    change.base = path;
+    change.writes.push_back({path, std::move(value)});
+    return Commit(std::move(change), caller);
+}
+
+std::optional<Failure> Instance::Update(const Path& path, const json& object, const Caller& caller,
+                                        json& written) {
+    if (auto error = PathError(path)) return Failure{400, *error};
+    if (!object.is_object())
+        return Failure{
+            400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid key "
+                 "names?"};
+    Change change;
+    change.patch = true;
+    change.base = path;
+    written = json::object();
+    std::int64_t now = NowMs();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        Path relative = protocol::SplitPath(it.key());
+        if (relative.empty()) return Failure{400, "Invalid data; an update path is empty"};
+        Path full = path;
+        full.insert(full.end(), relative.begin(), relative.end());
+        if (auto error = PathError(full)) return Failure{400, "Invalid data; " + *error};
+        json value = it.value();
+        if (auto error = NormalizeValue(value, full.size(), now)) return Failure{400, *error};
+        written[protocol::JoinPath(relative)] = value;
+        change.writes.push_back({std::move(full), std::move(value)});
+    }
+    // Two entries where one holds the other would make the outcome depend on their order.
+    std::vector<const Path*> sorted;
+    for (const Write& write : change.writes)
+        sorted.push_back(&write.path);
+    std::sort(sorted.begin(), sorted.end(), [](const Path* a, const Path* b) { return *a < *b; });
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (protocol::IsPrefixOf(*sorted[i - 1], *sorted[i]))
+            return Failure{400, "Invalid data; update path " + protocol::JoinPath(*sorted[i - 1]) +
+                                    " is an ancestor of " + protocol::JoinPath(*sorted[i])};
+    }
+    if (change.writes.empty()) return std::nullopt;
+    return Commit(std::move(change), caller);
+}
+
+std::optional<Failure> Instance::Push(const Path& path, json value, const Caller& caller, std::string& key) {
+    if (auto error = PathError(path)) return Failure{400, *error};
+    key = pushIds_.Next(NowMs());
+    Path child = path;
+    child.push_back(key);
+    json written;
+    return Set(child, std::move(value), caller, written);
+}
+
+std::optional<Failure> Instance::Commit(Change change, const Caller& caller) {
+    std::unique_lock lock(mutex_);
+    if (!caller.isOperator) {
+        json auth = caller.AuthObject();
+        TreeView data(image_);
+        OverlayView newData(image_, change.writes);
+        if (!config_.rules->CanWrite(change.writes, &auth, data, newData, NowMs()))
+            return Failure{401, "Permission denied"};
+    }
+    try {
+        store_.Commit(config_.key, change.writes);
+    } catch (const StoreError& error) {
+        return Failure{503, std::string("The write could not be stored: ") + error.what()};
+    }
+    for (const Write& write : change.writes)
+        tree::SetAt(image_, write.path, write.value);
+    {
+        std::lock_guard textsLock(textsMutex_);
+        texts_.clear();
+    }
+    Publish(change);
+    return std::nullopt;
+}
+
+void Instance::Publish(const Change& change) {
+    std::lock_guard lock(listenersMutex_);
+    std::erase_if(listeners_, [](const std::weak_ptr<Subscription>& weak) {
+        auto subscription = weak.lock();
+        return !subscription || subscription->Closed();
+    });
+    TreeView view(image_);
+    for (const auto& weak : listeners_) {
+        auto subscription = weak.lock();
+        if (!subscription) continue;
+        const Path& at = subscription->Location();
+        bool affected = false;
+        for (const Write& write : change.writes) {
+            affected =
+                affected || protocol::IsPrefixOf(at, write.path) || protocol::IsPrefixOf(write.path, at);
+        }
+        if (!affected) continue;
+        if (!subscription->AuthStillValid()) {
+            subscription->Close(Subscription::Event("auth_revoked", "\"credential is no longer valid\""));
+            continue;
+        }
+        const Caller& caller = subscription->Who();
+        if (!caller.isOperator) {
+            json auth = caller.AuthObject();
+            if (!config_.rules->CanRead(at, &auth, view, NowMs())) {
+                subscription->Close(Subscription::Event("cancel", "\"Permission denied\""));
+                continue;
+            }
+        }
+        if (change.patch && protocol::IsPrefixOf(at, change.base)) {
+            json data = json::object();
+            for (const Write& write : change.writes)
+                data[protocol::JoinPath(Relative(write.path, change.base))] =
+                    tree::ValueAt(image_, write.path);
+            subscription->Push(
+                Subscription::Event("patch", EventData(EventPath(Relative(change.base, at)), data)));
+        } else if (!change.patch && protocol::IsPrefixOf(at, change.base)) {
+            subscription->Push(Subscription::Event(
+                "put", EventData(EventPath(Relative(change.base, at)), tree::ValueAt(image_, change.base))));
+        } else {
+            subscription->Push(Subscription::Event("put", EventData("/", tree::ValueAt(image_, at))));
+        }
+    }
+}
+
+std::optional<Failure> Instance::Listen(const std::shared_ptr<Subscription>& subscription) {
+    const Path& path = subscription->Location();
+    if (auto error = PathError(path)) return Failure{400, *error};
+    // Holding the image still while registering keeps the first event and the later ones in step.
+    std::shared_lock lock(mutex_);
+    const Caller& caller = subscription->Who();
+    if (!caller.isOperator) {
+        json auth = caller.AuthObject();
+        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs()))
+            return Failure{401, "Permission denied"};
+    }
+    std::lock_guard listenersLock(listenersMutex_);
+    if (listenersClosed_) return Failure{503, "The server is stopping"};
+    subscription->Push(Subscription::Event("put", EventData("/", tree::ValueAt(image_, path))));
+    listeners_.push_back(subscription);
+    return std::nullopt;
+}
+
+void Instance::CloseListeners() {
+    std::lock_guard lock(listenersMutex_);
+    listenersClosed_ = true;
+    for (const auto& weak : listeners_) {
+        if (auto subscription = weak.lock()) subscription->Close();
+    }
+    listeners_.clear();
+}
+
+Database::Database(Store& store, std::vector<InstanceConfig> instances, std::string defaultNs)
+    : defaultNs_(std::move(defaultNs)) {
+    for (InstanceConfig& config : instances)
+        instances_.push_back(std::make_unique<Instance>(std::move(config), store, pushIds_));
+}
+
+Instance* Database::FindByNs(const std::string& ns) {
+    const std::string& wanted = ns.empty() ? defaultNs_ : ns;
+    for (const auto& instance : instances_) {
+        if (instance->Ns() == wanted) return instance.get();
+    }
+    return nullptr;
+}
+
+Instance* Database::FindByKey(const std::string& key) {
+    for (const auto& instance : instances_) {
+        if (instance->Key() == key) return instance.get();
+    }
+    return nullptr;
+}
+
+void Database::CloseListeners() {
+    for (const auto& instance : instances_)
+        instance->CloseListeners();
+}
+
+} // namespace tumbra::backend

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/db/Caller.h"
+#include "backend/db/PushId.h"
+#include "backend/db/Subscription.h"
+#include "backend/rules/Rules.h"
+#include "backend/store/Store.h"
+
+namespace tumbra::backend {
+
+// Why a request changed nothing: the HTTP status and the message of its {"error": ...} body.
+struct Failure {
+    int status;
+    std::string message;
+};
+
+struct InstanceConfig {
+    std::string key; // the game's name for the instance ("Ranking")
+    std::string ns;  // what clients send as ?ns=
+    std::shared_ptr<const rules::RuleSet> rules;
+};
+
+// One database instance: the memory image of its tree, its rules and its listeners. The store
+// stays the truth: a write reaches the image only after its transaction has committed.
+class Instance {
+public:
+    Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds);
+
+    const std::string& Key() const { return config_.key; }
+    const std::string& Ns() const { return config_.ns; }
+
+    // Checks the read rule, then hands the node at `path` (nullptr when absent) to `use` while
+    // holding the image still. Writers wait meanwhile, so `use` should be quick.
+    std::optional<Failure> Read(const Path& path, const Caller& caller,
+                                const std::function<void(const nlohmann::json*)>& use) const;
+
+    // The JSON text of the node at `path` after the read rule allowed it. Texts are kept until
+    // the next write, so that a board many players read is written out once, not once a read.
+    std::optional<Failure> ReadText(const Path& path, const Caller& caller, bool pretty,
+                                    std::shared_ptr<const std::string>& text) const;
+
+    // PUT: replaces the node at `path`. `value` is a parsed body, normalised here.
+    std::optional<Failure> Set(const Path& path, nlohmann::json value, const Caller& caller,
+                               nlohmann::json& written);
+    // PATCH: each member of `object` names a path below `path` (it may hold "/") to replace; all
+    // or none are applied. `written` receives the normalised members.
+    std::optional<Failure> Update(const Path& path, const nlohmann::json& object, const Caller& caller,
+                                  nlohmann::json& written);
+    // POST: stores `value` under a new push key below `path`.
+    std::optional<Failure> Push(const Path& path, nlohmann::json value, const Caller& caller,
+                                std::string& key);
+
+    // Registers a listener after checking the read rule; its first event holds the current data.
+    std::optional<Failure> Listen(const std::shared_ptr<Subscription>& subscription);
+    void CloseListeners();
+
+private:
+    struct Change {
+        bool patch = false;
+        Path base;
+        std::vector<Write> writes;
+    };
+
+    std::optional<Failure> Commit(Change change, const Caller& caller);
+    void Publish(const Change& change);
+
+    InstanceConfig config_;
+    Store& store_;
+    PushIdGenerator& pushIds_;
+    mutable std::shared_mutex mutex_;
+    nlohmann::json image_;
+    mutable std::mutex textsMutex_;
+    mutable std::map<std::string, std::shared_ptr<const std::string>> texts_; // emptied by every write
+    std::mutex listenersMutex_;
+    std::vector<std::weak_ptr<Subscription>> listeners_;
+    bool listenersClosed_ = false; // the server is stopping: no new listeners
+};
+
+// The served instances, found by their `ns` name or by their key.
+class Database {
+public:
+    // Loads every instance's image from the store; throws StoreError when it cannot.
+    Database(Store& store, std::vector<InstanceConfig> instances, std::string defaultNs);
+
+    // The instance a request names with ?ns= (the default one when empty); nullptr when unknown.
+    Instance* FindByNs(const std::string& ns);
+    Instance* FindByKey(const std::string& key);
+    void CloseListeners();
+
+private:
+    PushIdGenerator pushIds_;
+    std::vector<std::unique_ptr<Instance>> instances_;
+    std::string defaultNs_;
+};
+
+// Milliseconds since the Unix epoch, the clock of server values, push keys and the rules' `now`.
+std::int64_t NowMs();
+
+} // namespace tumbra::backend

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "backend/db/Caller.h"
+#include "backend/store/Store.h"
+
+namespace tumbra::backend {
+
+// One listener on a database location: the events for it wait here, already written as
+// server-sent-event text, until the connection's thread sends them.
+class Subscription {
+public:
+    Subscription(Path path, Caller caller, std::function<bool()> authStillValid)
+        : path_(std::move(path)), caller_(std::move(caller)), authStillValid_(std::move(authStillValid)) {}
+
+    const Path& Location() const { return path_; }
+    const Caller& Who() const { return caller_; }
+    // False once the listener's token has expired or been withdrawn.
+    bool AuthStillValid() const { return !authStillValid_ || authStillValid_(); }
+
+    void Push(std::string event);
+    // Queues a last event (may be empty) and ends the stream after it.
+    void Close(std::string lastEvent = {});
+    bool Closed() const;
+
+    struct Next {
+        std::string text; // empty after a timeout
+        bool closed = false;
+    };
+    // Waits up to `timeout` for queued text; `closed` once the stream has ended and is drained.
+    Next Wait(std::chrono::milliseconds timeout);
+
+    // The text of one server-sent event.
+    static std::string Event(const std::string& name, const std::string& data);
+
+private:
+    const Path path_;
+    const Caller caller_;
+    std::function<bool()> authStillValid_;
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::string> queue_;
+    size_t queuedBytes_ = 0;
+    bool closed_ = false;
+};
+
+} // namespace tumbra::backend

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The ranking record text: the score in decimal (a leading "-" when negative), one comma, and the
+// time the score was set in Unix milliseconds. Nothing else, no blanks.
+namespace tumbra::protocol {
+
+struct RankingRecord {
+    std::int32_t score = 0;
+    std::int64_t milliseconds = 0;
+
+    bool operator==(const RankingRecord&) const = default;
+};
+
+std::string FormatRankingRecord(const RankingRecord& record);
+
+// nullopt unless the text is exactly one well-formed record whose numbers fit their types.
+std::optional<RankingRecord> ParseRankingRecord(std::string_view text);
+
+} // namespace tumbra::protocol

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/protocol/JsonPath.h"
+
+namespace tumbra::backend {
+
+using Path = protocol::PathSegments;
+
+// One replacement of the node at `path` by `value`; a null value removes the node. Values are
+// already normalised (no arrays, no nulls or empty objects inside).
+struct Write {
+    Path path;
+    nlohmann::json value;
+};
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The durable truth of every database instance. The server keeps a memory image for reads and
+// goes to the store only to load at start and to commit writes.
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // The whole tree of one instance; null when it holds nothing.
+    virtual nlohmann::json Load(const std::string& instance) = 0;
+
+    // Applies the writes in order as one transaction and returns once it is committed; throws
+    // StoreError and changes nothing when it cannot.
+    virtual void Commit(const std::string& instance, const std::vector<Write>& writes) = 0;
+};
+
+enum class SyncMode {
+    // WAL with synchronous=NORMAL: a committed write is in the operating system's hands before the
+    // answer goes out, so it survives the process being killed; a power cut may lose the last few.
+    Normal,
+    // synchronous=FULL: every commit waits for the disk, surviving power loss too, at a cost.
+    Full,
+};
+
+std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, SyncMode sync);
+
+} // namespace tumbra::backend

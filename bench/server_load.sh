@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Load figures of tumbra-server beside nginx, on loopback, in one run:
+#   GET of a ranking node of 1,000 records (tumbra-server vs nginx serving the same JSON as a file)
+#   PATCH of one ranking record with a valid ID token (acknowledged writes a second).
+# Usage: bench/server_load.sh [path/to/tumbra-server]   (DURATION=10s CONNECTIONS=64 THREADS=4)
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+server="${1:-${TUMBRA_SERVER:-$here/build/release/apps/tumbra-server/tumbra-server}}"
+duration="${DURATION:-10s}"
+connections="${CONNECTIONS:-64}"
+threads="${THREADS:-4}"
+for tool in wrk nginx curl python3; do
+  command -v "$tool" >/dev/null || { echo "server_load: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+[ -x "$server" ] || { echo "server_load: no tumbra-server at $server; build the release preset first" >&2; exit 1; }
+
+work="$(mktemp -d)"
+server_pid="" nginx_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# tumbra-server on a free port with the shipped settings and a one-run operator token.
+operator_token="bench-$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+TUMBRA_SERVER_OPERATOR_TOKEN="$operator_token" "$server" --port 0 --data-dir "$work/data" \
+  >"$work/server.out" 2>"$work/server.log" &
+server_pid=$!
+for _ in $(seq 100); do grep -q "listening on" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+base="$(grep -o 'http://[0-9.:]*' "$work/server.out" | head -1)"
+[ -n "$base" ] || { echo "server_load: tumbra-server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
+api_key="$("$server" --print-settings | python3 -c 'import json,sys; print(json.load(sys.stdin)["apiKey"])')"
+
+signup="$(curl -sf -X POST -H 'Content-Type: application/json' -d '{"returnSecureToken":true}' \
+  "$base/v1/accounts:signUp?key=$api_key")"
+token="$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["idToken"])' "$signup")"
+uid="$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["localId"])' "$signup")"
+
+# 999 other players and the signed-in one: 1,000 records of "score,milliseconds".
+python3 - "$uid" >"$work/seed.json" <<'PY'
+import json, random, sys, time
+now = int(time.time() * 1000)
+random.seed(7)
+records = {"player%04d" % i + "x" * 16: "%d,%d" % (random.randint(0, 500), now - random.randint(0, 86_000_000))
+           for i in range(999)}
+records[sys.argv[1]] = "1,%d" % now
+print(json.dumps(records))
+PY
+curl -sf -X PUT --data-binary @"$work/seed.json" "$base/ranking.json?ns=Ranking&auth=$operator_token&print=silent"
+mkdir -p "$work/www"
+curl -sf "$base/ranking.json?ns=Ranking&auth=$token" >"$work/www/ranking.json"
+records="$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/www/ranking.json")"
+
+# nginx serving the same bytes as a static file, its own config and folders.
+nginx_port="$(free_port)"
+# nginx's workers run as an unprivileged user and must reach the file; the server's own data
+# folder stays owner-only.
+chmod 755 "$work"
+chmod -R a+rX "$work/www"
+mkdir -p "$work/nginx"
+cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+worker_processes auto;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log warn;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+    location / { default_type application/json; }
+  }
+}
+CONF
+nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!
+for _ in $(seq 50); do curl -sf "http://127.0.0.1:$nginx_port/ranking.json" >/dev/null 2>&1 && break; sleep 0.1; done
+cmp -s <(curl -sf "http://127.0.0.1:$nginx_port/ranking.json") "$work/www/ranking.json" \
+  || { echo "server_load: nginx does not serve the ranking" >&2; exit 1; }
+
+cat >"$work/patch.lua" <<LUA
+-- PATCH of the signed-in player's own record, a new score each time, as the game writes it.
+local n = 0
+wrk.method = "PATCH"
+wrk.headers["Content-Type"] = "application/json"
+request = function()
+  n = n + 1
+  local body = string.format('{"ranking/$uid": "%d,%d"}', n, 1700000000000 + n)
+  return wrk.format(nil, "/.json?ns=Ranking&print=silent&auth=$token", nil, body)
+end
+LUA
+
+# Requests a second, and requests answered 2xx a second, from wrk's summary.
+rates() {
+  local out="$1"
+  python3 - "$out" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+total = int(re.search(r"(\d+) requests in", text).group(1))
+secs = float(re.search(r"requests in ([\d.]+)s", text).group(1))
+bad = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
+errors = re.search(r"Socket errors: (.*)", text)
+bad = int(bad.group(1)) if bad else 0
+print("%.0f %.0f %s" % (total / secs, (total - bad) / secs, (errors.group(1).strip() if errors else "none").replace(" ", "_")))
+PY
+}
+
+run() { wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@"; }
+echo "records: $records, ranking JSON: $(wc -c <"$work/www/ranking.json") bytes, wrk -t$threads -c$connections -d$duration"
+run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
+run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
+run -s "$work/patch.lua" "$base" >"$work/patch.txt"
+
+read -r nginx_rps _ nginx_err <<<"$(rates "$work/nginx.txt")"
+read -r get_rps get_ok get_err <<<"$(rates "$work/get.txt")"
+read -r patch_rps patch_ok patch_err <<<"$(rates "$work/patch.txt")"
+stored="$(curl -sf "$base/ranking/$uid.json?ns=Ranking&auth=$token")"
+python3 - "$nginx_rps" "$get_rps" "$get_ok" "$patch_rps" "$patch_ok" "$stored" <<'PY'
+import sys
+nginx, get, get_ok, patch, patch_ok = map(float, sys.argv[1:6])
+print("nginx GET            %10.0f req/s" % nginx)
+print("tumbra-server GET    %10.0f req/s (2xx %.0f/s)  ratio to nginx %.2f  (aim >= 0.30)" % (get, get_ok, get_ok / nginx))
+print("tumbra-server PATCH  %10.0f req/s (2xx %.0f/s acknowledged)  (aim >= 5000/s)" % (patch, patch_ok))
+print("last stored record   %s" % sys.argv[6])
+PY
+echo "socket errors: nginx $nginx_err, GET $get_err, PATCH $patch_err"
+for run in nginx get patch; do
+  printf 'latency %-6s p50 %s  p99 %s\n' "$run" \
+    "$(awk '$1 == "50%" {print $2}' "$work/$run.txt")" "$(awk '$1 == "99%" {print $2}' "$work/$run.txt")"
+done
