@@ -141,11 +141,13 @@ void GlobalSoundManager::ChangeBGM(const std::string& key, bool isSmooth, bool i
     bgmSource->SetLoop(isLoop);
     // The resource's volume scaled by the player's: music switched off in the settings stays off.
     SetBgmSourceVolume(resource->volume * GetBGMVolume());
-    changeBgmClip = resource->audio;
-    if (!changeBgmClip) {
+    if (!resource->audio) {
+        // A tune already on its way in keeps its place: a resource without a clip must not leave the
+        // music silent at the end of the fade.
         engine::Log::Error("changeBgmClip is null");
         return;
     }
+    changeBgmClip = resource->audio;
     if (!isSmooth) {
         isBgmChanging = false;
         bgmSource->SetClip(changeBgmClip);

@@ -91,6 +91,12 @@ TEST_F(MusicTest, FailuresAreLogged) {
     EXPECT_FALSE(m.BgmSource()->loop());
     EXPECT_TRUE(m.IsPlayingBGM(Key::Sound::BGM));
     EXPECT_FALSE(m.IsBgmChanging());
+    // During a fade the tune on its way in still comes in.
+    m.ChangeBGM(Key::Sound::FeverBGM, true, true);
+    Step(0.3);
+    m.ChangeBGM("empty", true, true);
+    Step(1.0);
+    EXPECT_TRUE(m.IsPlayingBGM(Key::Sound::FeverBGM));
 }
 
 TEST_F(MusicTest, ASecondChangeDuringAFadeRestartsItWithTheNewTune) {
