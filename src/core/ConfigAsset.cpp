@@ -56,6 +56,7 @@ bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader) {
 }
 
 void ForgetReports() {
+    std::lock_guard lock(ReportedMutex());
     Reported().clear();
 }
 

@@ -24,7 +24,14 @@ bool EventListener::RegisterEvents() {
         return false;
     }
     bus->AddListeners(types, ::Korvel::OnEvent::Bind<&EventListener::OnEvent>(this));
+    registeredBus_ = engine::Ref<GlobalEventManager>(bus);
+    registeredTypes_.insert(registeredTypes_.end(), types.begin(), types.end());
     return true;
+}
+
+EventListener::~EventListener() {
+    if (GlobalEventManager* bus = registeredBus_.Get())
+        bus->RemoveListeners(registeredTypes_, ::Korvel::OnEvent::Bind<&EventListener::OnEvent>(this));
 }
 
 void EventListener::AddEvent(Tumbra::EventType type, std::function<void()> handler) {

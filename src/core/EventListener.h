@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/GlobalEventManager.h"
 #include "engine/log/Log.h"
@@ -19,7 +20,8 @@ using EventAction = std::function<void(EventPayload)>;
 
 class EventListener {
 public:
-    virtual ~EventListener() = default;
+    // Takes this component's listener off the bus: a listener left behind would call into freed memory.
+    virtual ~EventListener();
 
     // Routes an event to its handler; the sender is not used.
     void OnEvent(Tumbra::EventType eventType, engine::Component* sender, EventPayload data);
@@ -51,6 +53,10 @@ protected:
 
 private:
     static void ReportPayloadMismatch(Tumbra::EventType type, EventPayload payload);
+
+    // Where and for which types this component registered (a copy starts unregistered).
+    engine::Ref<GlobalEventManager> registeredBus_;
+    std::vector<Tumbra::EventType> registeredTypes_;
 };
 
 } // namespace Korvel

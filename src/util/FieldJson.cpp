@@ -1,6 +1,7 @@
 #include "util/FieldJson.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/resources/Resources.h"
@@ -59,7 +60,11 @@ void FieldReader::Read(const nlohmann::json& j, const std::string& path, float& 
 }
 
 void FieldReader::Read(const nlohmann::json& j, const std::string& path, int64_t& out) {
-    if (j.is_number_integer()) {
+    if (j.is_number_unsigned() &&
+        j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        // Read as int64 it would wrap to a negative number.
+        Fail(path, "is out of range");
+    } else if (j.is_number_integer()) {
         out = j.get<int64_t>();
     } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>() &&
                std::fabs(j.get<double>()) < 9.2e18) {

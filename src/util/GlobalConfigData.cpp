@@ -4,22 +4,33 @@
 
 namespace Korvel {
 
-namespace {
-// Lines come from any thread; the first one may arrive before the main thread loaded the asset.
-std::mutex& InstanceMutex() {
+std::mutex& GlobalConfigData::Lock() {
     static std::mutex mutex;
     return mutex;
 }
-} // namespace
 
-GlobalConfigData* GlobalConfigData::Instance() {
-    std::lock_guard lock(InstanceMutex());
+GlobalConfigData* GlobalConfigData::InstanceLocked() {
     return ConfigAsset<GlobalConfigData>::Get("GlobalConfigData");
 }
 
+GlobalConfigData* GlobalConfigData::Instance() {
+    std::lock_guard lock(Lock());
+    return InstanceLocked();
+}
+
 void GlobalConfigData::InitStatic() {
-    std::lock_guard lock(InstanceMutex());
+    std::lock_guard lock(Lock());
     ConfigAsset<GlobalConfigData>::Unload();
+}
+
+void ConfigLog::SetIsUseFirebaseLog(bool on) {
+    std::lock_guard lock(::Korvel::GlobalConfigData::Lock());
+    isUseFirebaseLog = on;
+}
+
+void ConfigLog::SetIsUseLogGlobal(bool on) {
+    std::lock_guard lock(::Korvel::GlobalConfigData::Lock());
+    isUseLogGlobal = on;
 }
 
 GlobalConfigData* ConfigLog::GlobalConfigData() {

@@ -26,9 +26,10 @@ class GlobalConfigData;
 class ConfigLog {
 public:
     bool IsUseFirebaseLog() const { return isUseFirebaseLog; }
-    void SetIsUseFirebaseLog(bool on) { isUseFirebaseLog = on; }
+    // The setters take the settings lock: lines being written on other threads read these switches.
+    void SetIsUseFirebaseLog(bool on);
     bool IsUseLogGlobal() const { return isUseLogGlobal; }
-    void SetIsUseLogGlobal(bool on) { isUseLogGlobal = on; }
+    void SetIsUseLogGlobal(bool on);
     bool IsUseLogCategoryList() const { return isUseLogCategoryList; }
     bool IsOnOverrideColor() const { return isOnOverrideColor; }
     engine::Color CategoryColor() const { return categoryColor; }
@@ -67,6 +68,11 @@ public:
     static GlobalConfigData* Instance();
     // Forgets the kept asset; the app calls it once at start, tests between cases.
     static void InitStatic();
+    // Lines come from any thread: they read the settings under this lock, which the switches' setters
+    // and InitStatic also take, so no line sees a half-made change or a freed asset.
+    static std::mutex& Lock();
+    // Instance for a caller that holds Lock().
+    static GlobalConfigData* InstanceLocked();
 
     ::Korvel::ConfigLog& ConfigLog() { return configLog; }
     const ::Korvel::ConfigLog& ConfigLog() const { return configLog; }

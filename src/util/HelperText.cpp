@@ -33,36 +33,30 @@ std::string FormatShortest(double v) {
     return std::string(buf, res.ptr);
 }
 
-// One decimal, rounding half away from zero on the number's first fifteen significant digits, as the
-// designers' number format does (so 1.25 shows 1.3 and 1.15 shows 1.2).
-std::string FormatOneDecimal(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v); // d.dddddddddddddde+XX
+// The mantissa's decimal digits ("1.100000" for 1.1E+005) moved `shift` places to the left of the
+// point, shown whole when no fraction is left and otherwise with one decimal rounded half away from
+// zero. Working on the digits keeps 110000 a whole 110: the binary product 1.1 * 100 is not.
+std::string ShiftedMantissa(const std::string& mantissa, int shift) {
     std::string digits;
-    digits += buf[0];
-    digits.append(buf + 2, 14);
-    int exponent = std::atoi(buf + 17);
-    if (exponent < 0) {
-        std::snprintf(buf, sizeof buf, "%.1f", v);
-        return buf;
-    }
-    size_t keep = static_cast<size_t>(exponent) + 2; // integer digits and one decimal
-    if (keep < digits.size()) {
-        bool up = digits[keep] >= '5';
-        digits.resize(keep);
-        for (size_t i = keep; up && i-- > 0;) {
-            if (digits[i] == '9') {
-                digits[i] = '0';
-            } else {
-                ++digits[i];
-                up = false;
-            }
+    for (char c : mantissa)
+        if (c >= '0' && c <= '9') digits += c;
+    size_t whole = static_cast<size_t>(shift) + 1;
+    if (digits.size() < whole + 2) digits.append(whole + 2 - digits.size(), '0');
+    std::string integer = digits.substr(0, whole);
+    std::string fraction = digits.substr(whole);
+    if (fraction.find_first_not_of('0') == std::string::npos) return integer;
+    std::string rounded = integer + fraction[0];
+    if (fraction[1] >= '5') {
+        size_t i = rounded.size();
+        while (i > 0 && rounded[i - 1] == '9')
+            rounded[--i] = '0';
+        if (i == 0) {
+            rounded.insert(rounded.begin(), '1');
+        } else {
+            ++rounded[i - 1];
         }
-        if (up) digits.insert(digits.begin(), '1');
-    } else {
-        digits.append(keep - digits.size(), '0');
     }
-    return digits.substr(0, digits.size() - 1) + "." + digits.back();
+    return rounded.substr(0, rounded.size() - 1) + "." + rounded.back();
 }
 
 struct SpanParts {
@@ -105,12 +99,9 @@ std::string Helper::GetScoreSymbol(double number) {
     if (exponent < 3) {
         shown = FormatShortest(std::fabs(number));
     } else {
-        if (!head.empty() && head.back() == 'E') head.pop_back();
-        double mantissa = std::strtod(head.c_str(), nullptr);
         // Beyond the last unit the number is shown in that unit.
         unit = std::min<size_t>(static_cast<size_t>(exponent / 3), std::size(CurrencyUnits) - 1);
-        double scaled = std::fabs(mantissa * std::pow(10.0, exponent - 3 * static_cast<int>(unit)));
-        shown = std::fmod(scaled, 1.0) != 0 ? FormatOneDecimal(scaled) : FormatShortest(scaled);
+        shown = ShiftedMantissa(head, exponent - 3 * static_cast<int>(unit));
     }
     return std::string(number < 0 ? "-" : "") + shown + std::string(CurrencyUnits[unit]);
 }

@@ -33,22 +33,26 @@ engine::LogLevel LevelOf(Utils::LogCategory category) {
 bool Utils::BuildLine(LogCategory logCategory, std::string_view message, std::string& out) {
     // Without the settings asset every line is written with the default tag.
     static const ConfigLog defaults;
-    GlobalConfigData* asset = GlobalConfigData::Instance();
-    const ConfigLog& config = asset ? asset->ConfigLog() : defaults;
-    if (!config.IsUseLogGlobal()) return false;
-    if (config.IsUseLogCategoryList()) {
-        for (const auto& entry : config.LogCategoryList())
-            if (entry.logCategory == logCategory && !entry.isUse) return false;
-    }
-    out.clear();
-    if (logCategory != LogCategory::HIDDEN) {
-        char color[8];
+    char color[8];
+    {
+        // Held only while the settings are read; the text is built after.
+        std::lock_guard lock(GlobalConfigData::Lock());
+        GlobalConfigData* asset = GlobalConfigData::InstanceLocked();
+        const ConfigLog& config = asset ? asset->ConfigLog() : defaults;
+        if (!config.IsUseLogGlobal()) return false;
+        if (config.IsUseLogCategoryList()) {
+            for (const auto& entry : config.LogCategoryList())
+                if (entry.logCategory == logCategory && !entry.isUse) return false;
+        }
         if (config.IsOnOverrideColor()) {
             engine::Color c = config.CategoryColor();
             std::snprintf(color, sizeof color, "%02X%02X%02X", Channel(c.r), Channel(c.g), Channel(c.b));
         } else {
             std::snprintf(color, sizeof color, "%s", kDefaultTagColor);
         }
+    }
+    out.clear();
+    if (logCategory != LogCategory::HIDDEN) {
         out += "<color=#";
         out += color;
         out += "> *[";

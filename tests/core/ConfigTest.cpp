@@ -81,6 +81,8 @@ TEST_F(ConfigTest, MalformedAssetIsReportedOnceWithFileLineAndFieldAndTreatedAsM
         {"undeclared item",
          "{\n  \"itemDataArray\": [\n    { \"itemType\": \"Rocket\", \"itemDuration\": 3 }\n  ]\n}",
          ":3: field 'itemDataArray[0].itemType' names no declared value: \"Rocket\""},
+        {"too large to wrap", "{\n  \"continueCount\": 18446744073709551615\n}",
+         ":2: field 'continueCount' is out of range"},
         {"not JSON", "{\n  \"gravity\": -50,,\n}", ":2: not valid JSON"},
         {"root not an object", "[1, 2]", "field '(root)' must be an object"},
     };

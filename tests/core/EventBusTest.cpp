@@ -187,6 +187,26 @@ TEST_F(EventBusTest, APayloadOfAnotherTypeIsReportedAndSkipped) {
     EXPECT_TRUE(log.Contains("Event DeadPlayer carried no payload", engine::LogLevel::Error));
 }
 
+TEST_F(EventBusTest, ADestroyedListeningComponentIsNoLongerCalled) {
+    // A listener bound to a component that is gone would call into freed memory on the next post.
+    auto& flow = engine::GameObject::Create("Flow").AddComponent<GameOverCounter>();
+    flow.journal = &journal;
+    flow.name = "flow";
+    auto& panelObject = engine::GameObject::Create("Panel");
+    auto& panel = panelObject.AddComponent<GameOverCounter>();
+    panel.journal = &journal;
+    panel.name = "panel";
+    engine::DestroyImmediate(&panelObject);
+    bus->PostNotification(EventType::GameOver, nullptr);
+    bus->PostNotification(EventType::DeadPlayer, nullptr, DeadPlayerData{1});
+    EXPECT_EQ(journal, std::vector<std::string>{"flow:GameOver"});
+    EXPECT_EQ(bus->ListenerCount(EventType::GameOver), 1u);
+
+    // With the bus gone first, a listener's end touches nothing.
+    engine::DestroyImmediate(&bus->gameObject());
+    engine::DestroyImmediate(&flow.gameObject());
+}
+
 TEST_F(EventBusTest, BothRegistriesHandOutTheSameBus) {
     EXPECT_EQ(Korvel::Tumbra::ManagerTable::EventManager(), bus);
     EXPECT_EQ(Korvel::GlobalManagerTable::EventManager(), bus);

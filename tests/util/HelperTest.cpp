@@ -57,6 +57,10 @@ TEST_F(HelperTest, ScoreSymbol) {
         {1000, "1K"},
         {1500, "1.5K"},
         {2000, "2K"},
+        // Whole after the shift even where the binary product is not (1.1 * 100 = 110.00000000000001).
+        {110000, "110K"},
+        {4.6e14, "460T"},
+        {123456, "123.5K"},
         {-1500, "-1.5K"},
         {999999, "1000.0K"},
         {1234567, "1.2M"},

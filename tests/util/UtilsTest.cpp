@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,39 @@ TEST_F(UtilsTest, LinesFromManyThreadsStayWhole) {
     ASSERT_EQ(lines.size(), 800u);
     for (const auto& l : lines)
         EXPECT_EQ(l.text.rfind("<color=#AAAADD> *[AUTH]* </color>thread ", 0), 0u);
+}
+
+TEST_F(UtilsTest, LinesFromOtherThreadsSurviveSwitchChangesAndReloads) {
+    // The authentication threads keep writing while the main thread flips the master switch and the
+    // settings are reloaded; a line must never read settings that are being changed or freed.
+    std::string list;
+    for (int i = 0; i < 100; ++i)
+        list += std::string(i ? ", " : "") + R"({"isUse": false, "logCategory": "DRAW"})";
+    UseSettings(R"({"logCategoryList": [)" + list + "]}");
+    engine::LogCapture log;
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            while (!stop.load()) {
+                Utils::MakeAuthLog("signing in");
+                ++written;
+            }
+        });
+    for (int i = 0; i < 200; ++i) {
+        // Let the writers run between changes, so every change lands among lines in progress.
+        for (int before = written.load(); written.load() < before + 8;)
+            std::this_thread::yield();
+        if (auto* asset = Korvel::GlobalConfigData::Instance())
+            asset->ConfigLog().SetIsUseLogGlobal(i % 2 == 0);
+        Korvel::GlobalConfigData::InitStatic();
+    }
+    stop = true;
+    for (auto& th : threads)
+        th.join();
+    for (const auto& l : log.Lines())
+        EXPECT_EQ(l.text, "<color=#AAAADD> *[AUTH]* </color>signing in");
 }
 
 } // namespace
