@@ -2,33 +2,93 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/math/Random.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/StyleShowcase.h"
+
+namespace {
+// The portrait window of a phone-sized screen; headless screenshots use the same size.
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Tumbra - a one-touch arcade runner"};
     bool headless = false;
+    bool offscreenFallback = false;
     double seconds = -1;
     unsigned seed = 0;
-    std::string dataDir;
+    double shotEvery = 0;
+    std::string dataDir, shotDir = "shots", script;
     app.add_flag("--headless", headless, "Run without a window (simulated clock)");
-    app.add_option("--seconds", seconds, "Stop after this many seconds of game clock");
+    app.add_option("--seconds", seconds, "Stop after this many seconds of game clock (headless default: 10)");
     app.add_option("--seed", seed, "Random seed for a deterministic run");
     app.add_option("--data-dir", dataDir, "User data folder (preferences, local back end, logs)");
+    app.add_option("--screenshot-every", shotEvery, "Save a numbered PNG of the screen every S seconds")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-dir", shotDir, "Folder for the screenshots (default: shots)");
+    app.add_option("--script", script,
+                   "Tap script (JSON: {\"taps\": [1.5, {\"time\": 3, \"x\": 270, \"y\": 480}]})");
+    app.add_flag("--offscreen-fallback", offscreenFallback,
+                 "When no window can open, run headless instead of stopping");
     CLI11_PARSE(app, argc, argv);
 
     if (!dataDir.empty()) engine::Paths::SetUserDataDir(dataDir);
+    engine::Random::InitState(seed);
     auto& eng = engine::Engine::Instance();
-    engine::SceneManager::Instance().CreateScene("Empty");
+    auto& render = engine::RenderSystem::Instance();
+
     if (!headless) {
-        engine::Log::Warning("The window is not available in this build yet; running headless");
+        std::string error;
+        if (render.UseWindow(kWindowWidth, kWindowHeight, "Tumbra", error)) {
+            eng.UseRealClock();
+        } else if (offscreenFallback) {
+            engine::Log::Warning("No window could open (" + error + "); running headless");
+            headless = true;
+        } else {
+            std::cerr << "Tumbra cannot open a window: " << error << "\n"
+                      << "Is a display available? To run without one, use --headless "
+                         "(with --screenshot-every S to see the screen as PNG files).\n";
+            return 2;
+        }
     }
-    engine::Log::Info("Tumbra is running an empty scene (the game scenes are not built yet)");
-    eng.UseSimulatedClock();
-    eng.RunFor(seconds < 0 ? 1.0 : seconds);
-    engine::Log::Info("Ran " + std::to_string(engine::Engine::Instance().FrameTimes().size()) + " frames");
+    if (headless) {
+        eng.UseSimulatedClock();
+        if (shotEvery > 0) {
+            std::string error;
+            if (!render.UseOffscreen(kWindowWidth, kWindowHeight, error)) {
+                std::cerr << "Tumbra cannot start the offscreen renderer: " << error << "\n";
+                return 2;
+            }
+        } else {
+            render.UseNull({static_cast<float>(kWindowWidth), static_cast<float>(kWindowHeight)});
+        }
+        if (seconds < 0) seconds = 10;
+    }
+    if (shotEvery > 0) render.ScreenshotEvery(shotEvery, shotDir);
+    if (!script.empty()) {
+        std::string error;
+        if (!engine::Input::LoadScript(script, error)) {
+            std::cerr << "Tumbra: " << error << "\n";
+            return 2;
+        }
+    }
+
+    // The style showcase stands in until the game's scenes are registered.
+    engine::SceneManager::Instance().CreateScene("Showcase");
+    engine::BuildStyleShowcase();
+    eng.RecordFrameTimes(true);
+    eng.RunFor(seconds);
+    engine::Log::Info("Ran " + std::to_string(eng.FrameTimes().size()) + " frames" +
+                      (shotEvery > 0
+                           ? ", " + std::to_string(render.ScreenshotsWritten()) + " screenshots in " + shotDir
+                           : std::string()));
     eng.Reset();
+    render.Shutdown(); // closes the window before the program's statics go
     return 0;
 }

@@ -1,0 +1,36 @@
+#pragma once
+// The animation definitions of the content folder, read once and shared: state machines and
+// skeletons by resource path ("anim/ResultPopup" -> data/anim/ResultPopup.json). A definition that
+// is missing or broken is reported once with its file and field; users then get an empty machine or
+// the placeholder skeleton, never an error.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/SkeletonData.h"
+
+namespace engine {
+
+class AnimationLibrary {
+public:
+    static AnimationLibrary& Instance();
+
+    std::shared_ptr<const AnimatorController> Controller(const std::string& resourcePath);
+    std::shared_ptr<const SkeletonData> Skeleton(const std::string& resourcePath);
+
+    // Start-up check: reads every definition in <content>/anim, logs each problem as an error and
+    // returns them. A file with "bones" is a skeleton, any other a state machine.
+    std::vector<std::string> CheckAll();
+    // Forgets what was read (tests that change the content folder).
+    void Clear();
+
+private:
+    AnimationLibrary() = default;
+    std::map<std::filesystem::path, std::shared_ptr<const AnimatorController>> controllers_;
+    std::map<std::filesystem::path, std::shared_ptr<const SkeletonData>> skeletons_;
+};
+
+} // namespace engine

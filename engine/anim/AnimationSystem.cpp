@@ -1,0 +1,97 @@
+#include "engine/anim/AnimationSystem.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonPlayer.h"
+#include "engine/scene/Engine.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+namespace {
+bool systemGone = false;
+} // namespace
+
+AnimationSystem::~AnimationSystem() {
+    systemGone = true;
+}
+
+void AnimationSystem::Detach(Animator* a) {
+    if (!systemGone) Instance().Remove(a);
+}
+
+void AnimationSystem::Detach(SkeletonPlayer* s) {
+    if (!systemGone) Instance().Remove(s);
+}
+
+AnimationSystem& AnimationSystem::Instance() {
+    static AnimationSystem system;
+    return system;
+}
+
+void AnimationSystem::EnsureHooked() {
+    if (hooked_) return;
+    hooked_ = true;
+    Engine::Instance().AddHook(FramePhase::Animators, [] { AnimationSystem::Instance().Update(); });
+    Engine::Instance().AddResetHook([] {
+        auto& s = AnimationSystem::Instance();
+        s.animators_.clear();
+        s.skeletons_.clear();
+    });
+}
+
+void AnimationSystem::Add(Animator* a) {
+    EnsureHooked();
+    if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) animators_.push_back(a);
+}
+
+void AnimationSystem::Remove(Animator* a) {
+    auto it = std::find(animators_.begin(), animators_.end(), a);
+    if (it != animators_.end()) *it = nullptr;
+}
+
+void AnimationSystem::Add(SkeletonPlayer* s) {
+    EnsureHooked();
+    if (std::find(skeletons_.begin(), skeletons_.end(), s) == skeletons_.end()) skeletons_.push_back(s);
+}
+
+void AnimationSystem::Remove(SkeletonPlayer* s) {
+    auto it = std::find(skeletons_.begin(), skeletons_.end(), s);
+    if (it != skeletons_.end()) *it = nullptr;
+}
+
+void AnimationSystem::Update() {
+    if (updating_) return;
+    updating_ = true;
+    float game = Time::deltaTime();
+    float real = Time::unscaledDeltaTime();
+    // Animators started by an event this frame wait for the next one.
+    size_t count = animators_.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Animator* a = animators_[i])
+            a->Advance(a->updateMode() == AnimatorUpdateMode::UnscaledTime ? real : game);
+    count = skeletons_.size();
+    for (size_t i = 0; i < count; ++i)
+        if (SkeletonPlayer* s = skeletons_[i])
+            s->Advance(s->updateMode() == AnimatorUpdateMode::UnscaledTime ? real : game);
+    updating_ = false;
+    Compact();
+}
+
+void AnimationSystem::Compact() {
+    std::erase(animators_, nullptr);
+    std::erase(skeletons_, nullptr);
+}
+
+size_t AnimationSystem::AnimatorCount() const {
+    return static_cast<size_t>(
+        std::count_if(animators_.begin(), animators_.end(), [](auto* a) { return a; }));
+}
+
+size_t AnimationSystem::SkeletonCount() const {
+    return static_cast<size_t>(
+        std::count_if(skeletons_.begin(), skeletons_.end(), [](auto* s) { return s; }));
+}
+
+} // namespace engine

@@ -1,0 +1,339 @@
+// The two backends that draw: an accelerated window and a software renderer into a surface. Both use
+// SDL's renderer, so what a headless screenshot shows is what the window shows.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/TextEntry.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+namespace {
+
+// SDL's subsystems are started once and stay up; SDL_Quit at exit is left to the process end, since
+// other modules (audio) share SDL.
+bool EnsureSdl(Uint32 flags, std::string& error) {
+    if (SDL_WasInit(flags) == flags) return true;
+    if (SDL_InitSubSystem(flags) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+class SdlBackend : public RenderBackend {
+public:
+    ~SdlBackend() override {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+    }
+    Vec2 OutputSize() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    bool Draws() const override { return true; }
+
+    void Clear(Color c) override {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        Rgba8 p = Rgba8::From(c);
+        SDL_SetRenderDrawColor(renderer_, p.r, p.g, p.b, p.a);
+        SDL_RenderClear(renderer_);
+    }
+    void DrawGeometry(const Vertex* v, int nv, const int* idx, int ni, const Texture* tex,
+                      bool blend) override {
+        if (nv <= 0) return;
+        if (!tex) SetBlend(blend);
+        SDL_RenderGeometry(renderer_, tex ? tex->Handle() : nullptr, reinterpret_cast<const SDL_Vertex*>(v),
+                           nv, idx, ni);
+    }
+    void FillRects(const Rect* rects, int n, Color c) override {
+        if (n <= 0) return;
+        SetBlend(c.a < 0.999f);
+        Rgba8 p = Rgba8::From(c);
+        SDL_SetRenderDrawColor(renderer_, p.r, p.g, p.b, p.a);
+        static_assert(sizeof(Rect) == sizeof(SDL_FRect));
+        SDL_RenderFillRectsF(renderer_, reinterpret_cast<const SDL_FRect*>(rects), n);
+    }
+    void DrawTexture(const Texture& t, const Rect& src, const Rect& dst, Color tint, bool flipX,
+                     bool flipY) override {
+        if (!t.Handle()) return;
+        Rgba8 p = Rgba8::From(tint);
+        SDL_SetTextureColorMod(t.Handle(), p.r, p.g, p.b);
+        SDL_SetTextureAlphaMod(t.Handle(), p.a);
+        SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+                   static_cast<int>(std::lround(src.width)), static_cast<int>(std::lround(src.height))};
+        SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
+        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(renderer_, t.Handle(), &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        // Geometry batches tint through their vertices and expect an untinted texture.
+        SDL_SetTextureColorMod(t.Handle(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(t.Handle(), 255);
+    }
+    void SetClip(const Rect* px) override {
+        clip_ = px ? *px : Rect{0, 0, -1, -1};
+        if (!px) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            return;
+        }
+        SDL_Rect r{static_cast<int>(px->x), static_cast<int>(px->y), static_cast<int>(px->width + 0.5f),
+                   static_cast<int>(px->height + 0.5f)};
+        SDL_RenderSetClipRect(renderer_, &r);
+    }
+    std::unique_ptr<Texture> CreateTexture(SDL_Surface* surface) override {
+        if (!surface) return nullptr;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (!t) {
+            Log::Error(std::string("Cannot upload a picture to the renderer: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return std::make_unique<Texture>(t, surface->w, surface->h);
+    }
+    bool SavePNG(const std::filesystem::path& file, std::string& error) override {
+        Vec2 size = OutputSize();
+        int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!shot) {
+            error = SDL_GetError();
+            return false;
+        }
+        bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                       shot->pitch) == 0;
+        if (ok) {
+            // The frame is opaque; reading a cleared alpha would make a see-through picture.
+            SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
+            auto* px = static_cast<Uint32*>(shot->pixels);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    px[y * (shot->pitch / 4) + x] |= 0xFF000000u;
+            ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
+        }
+        if (!ok) error = "cannot write " + file.string() + ": " + SDL_GetError();
+        SDL_FreeSurface(shot);
+        return ok;
+    }
+    Color ReadPixel(int x, int y) override {
+        SDL_Rect r{x, y, 1, 1};
+        Uint32 px = 0;
+        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return Color::Clear();
+        return {((px >> 16) & 0xFF) / 255.0f, ((px >> 8) & 0xFF) / 255.0f, (px & 0xFF) / 255.0f, 1.0f};
+    }
+
+protected:
+    // Opaque drawing skips blending, which the software renderer does much faster.
+    void SetBlend(bool blend) {
+        if (blend == blending_) return;
+        blending_ = blend;
+        SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    }
+    SDL_Renderer* renderer_ = nullptr;
+    bool blending_ = true;
+    Rect clip_{0, 0, -1, -1}; // negative width: no clip
+};
+
+class OffscreenBackend final : public SdlBackend {
+public:
+    bool Open(int w, int h, std::string& error) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) {
+            error = SDL_GetError();
+            return false;
+        }
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return true;
+    }
+    ~OffscreenBackend() override {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    BackendKind Kind() const override { return BackendKind::Offscreen; }
+    void Present() override { SDL_RenderPresent(renderer_); }
+
+    // Filled straight into the surface: SDL's own fill streams past the cache, which makes many
+    // small rectangles (shapes drawn as pixel rows) several times slower.
+    void FillRects(const Rect* rects, int n, Color c) override {
+        if (n <= 0) return;
+        SDL_RenderFlush(renderer_);
+        Rgba8 p = Rgba8::From(c);
+        if (p.a == 0) return;
+        const Uint32 solid = 0xFF000000u | (Uint32{p.r} << 16) | (Uint32{p.g} << 8) | Uint32{p.b};
+        const Uint32 a = p.a, ia = 255 - p.a;
+        const Uint32 sr = p.r * a, sg = p.g * a, sb = p.b * a;
+        int cx0 = 0, cy0 = 0, cx1 = surface_->w, cy1 = surface_->h;
+        if (clip_.width >= 0) {
+            cx0 = std::max(cx0, static_cast<int>(std::lround(clip_.x)));
+            cy0 = std::max(cy0, static_cast<int>(std::lround(clip_.y)));
+            cx1 = std::min(cx1, static_cast<int>(std::lround(clip_.x + clip_.width)));
+            cy1 = std::min(cy1, static_cast<int>(std::lround(clip_.y + clip_.height)));
+        }
+        auto* base = static_cast<Uint8*>(surface_->pixels);
+        for (int i = 0; i < n; ++i) {
+            const Rect& r = rects[i];
+            int x0 = std::max(cx0, static_cast<int>(std::lround(r.x)));
+            int x1 = std::min(cx1, static_cast<int>(std::lround(r.x + r.width)));
+            int y0 = std::max(cy0, static_cast<int>(std::lround(r.y)));
+            int y1 = std::min(cy1, static_cast<int>(std::lround(r.y + r.height)));
+            for (int y = y0; y < y1; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(base + y * surface_->pitch);
+                if (a == 255) {
+                    std::fill(row + x0, row + std::max(x0, x1), solid);
+                    continue;
+                }
+                for (int x = x0; x < x1; ++x) {
+                    Uint32 d = row[x];
+                    Uint32 r8 = (sr + ((d >> 16) & 0xFF) * ia + 127) / 255;
+                    Uint32 g8 = (sg + ((d >> 8) & 0xFF) * ia + 127) / 255;
+                    Uint32 b8 = (sb + (d & 0xFF) * ia + 127) / 255;
+                    row[x] = 0xFF000000u | (r8 << 16) | (g8 << 8) | b8;
+                }
+            }
+        }
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+class WindowBackend final : public SdlBackend {
+public:
+    bool Open(int w, int h, const std::string& title, std::string& error) {
+        if (!EnsureSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS, error)) return false;
+        // Without a display SDL may still start a video driver that shows nothing; that is no window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name == "offscreen" || name == "dummy" || name == "evdev") {
+            error = "no display found (SDL video driver '" + name + "')";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // Touches arrive as finger events; the synthesised mouse copies would press twice.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            error = SDL_GetError();
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return true;
+    }
+    ~WindowBackend() override {
+        if (TextEntry::Wanted()) SDL_StopTextInput();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        if (window_) SDL_DestroyWindow(window_);
+        // The video driver's own memory goes with it; the audio device, if open, stays.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    BackendKind Kind() const override { return BackendKind::Window; }
+    void Present() override { SDL_RenderPresent(renderer_); }
+
+    void PumpEvents() override {
+        if (TextEntry::Wanted() != textOn_) {
+            textOn_ = TextEntry::Wanted();
+            textOn_ ? SDL_StartTextInput() : SDL_StopTextInput();
+        }
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                Engine::Instance().RequestQuit();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    Input::PushPointerDown(ToPixels(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    Input::PushPointerUp(ToPixels(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && !finger_)
+                    Input::PushPointerMove(ToPixels(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (!finger_) {
+                    finger_ = true;
+                    fingerId_ = e.tfinger.fingerId;
+                    Input::PushPointerDown(FromNormalised(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (finger_ && e.tfinger.fingerId == fingerId_)
+                    Input::PushPointerMove(FromNormalised(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                if (finger_ && e.tfinger.fingerId == fingerId_) {
+                    finger_ = false;
+                    Input::PushPointerUp(FromNormalised(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_TEXTINPUT:
+                TextEntry::PushText(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE) TextEntry::PushKey(EditKey::Backspace);
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    TextEntry::PushKey(EditKey::Enter);
+                if (e.key.keysym.sym == SDLK_ESCAPE) TextEntry::PushKey(EditKey::Escape);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    // Window coordinates to output pixels (they differ on high-density displays).
+    Vec2 ToPixels(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        Vec2 out = OutputSize();
+        return {x * out.x / static_cast<float>(ww), y * out.y / static_cast<float>(wh)};
+    }
+    Vec2 FromNormalised(float x, float y) const {
+        Vec2 out = OutputSize();
+        return {x * out.x, y * out.y};
+    }
+
+    SDL_Window* window_ = nullptr;
+    bool textOn_ = false;
+    bool finger_ = false;
+    SDL_FingerID fingerId_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<RenderBackend> CreateOffscreenBackend(int width, int height, std::string& error) {
+    auto b = std::make_unique<OffscreenBackend>();
+    if (!b->Open(width, height, error)) return nullptr;
+    return b;
+}
+
+std::unique_ptr<RenderBackend> CreateWindowBackend(int width, int height, const std::string& title,
+                                                   std::string& error) {
+    auto b = std::make_unique<WindowBackend>();
+    if (!b->Open(width, height, title, error)) return nullptr;
+    return b;
+}
+
+} // namespace engine

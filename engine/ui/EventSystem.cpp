@@ -1,0 +1,171 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+namespace {
+struct State {
+    Ref<GameObject> hovered; // top-most element under the pointer
+    Ref<GameObject> press;   // object that took the press
+    Ref<GameObject> clickCandidate;
+    Ref<GameObject> selected;
+    std::vector<Ref<GameObject>> enterChain; // objects that got enter and not yet exit
+    Vec2 canvasPoint{};
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+template <class H> H* HandlerOn(GameObject& go) {
+    if (!go.activeInHierarchy()) return nullptr;
+    for (auto& c : go.components())
+        if (c->enabled() && c->IsAlive())
+            if (auto* h = dynamic_cast<H*>(c.get())) return h;
+    return nullptr;
+}
+
+// The nearest object from go up through its parents with an enabled handler of the kind.
+template <class H> GameObject* FindHandler(GameObject* go) {
+    for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+        if (HandlerOn<H>(t->gameObject())) return &t->gameObject();
+    return nullptr;
+}
+
+template <class H, class F> void Send(GameObject* go, F&& call) {
+    if (!go) return;
+    Ref<GameObject> keep(go);
+    for (auto* c : go->GetComponents<Component>()) {
+        if (!keep || !c->enabled()) continue;
+        if (auto* h = dynamic_cast<H*>(c)) call(*h);
+    }
+}
+
+PointerEventData MakeData(Vec2 screen) {
+    PointerEventData e;
+    e.position = screen;
+    e.canvasPosition = S().canvasPoint;
+    e.pointerPress = S().press.Get();
+    e.pointerEnter = S().hovered.Get();
+    e.rawHit = S().hovered.Get();
+    return e;
+}
+
+std::vector<GameObject*> ChainOf(GameObject* go) {
+    std::vector<GameObject*> out;
+    for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+        out.push_back(&t->gameObject());
+    return out;
+}
+
+void UpdateHover(GameObject* hit, Vec2 screen) {
+    State& s = S();
+    std::vector<GameObject*> now = ChainOf(hit);
+    auto inNow = [&](GameObject* g) { return std::find(now.begin(), now.end(), g) != now.end(); };
+    // Leave the objects no longer under the pointer, innermost first; enter the new ones outermost first.
+    std::vector<Ref<GameObject>> kept;
+    for (auto& r : s.enterChain) {
+        GameObject* g = r.Get();
+        if (!g) continue;
+        if (inNow(g)) {
+            kept.push_back(r);
+            continue;
+        }
+        PointerEventData e = MakeData(screen);
+        Send<IPointerExitHandler>(g, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+    }
+    s.hovered = Ref<GameObject>(hit);
+    std::vector<GameObject*> entered;
+    for (GameObject* g : now) {
+        bool had = std::any_of(kept.begin(), kept.end(), [g](auto& r) { return r.Get() == g; });
+        if (!had) entered.push_back(g);
+    }
+    s.enterChain.clear();
+    for (GameObject* g : now)
+        s.enterChain.push_back(Ref<GameObject>(g));
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
+        PointerEventData e = MakeData(screen);
+        Send<IPointerEnterHandler>(*it, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+    }
+}
+} // namespace
+
+void EventSystem::Install() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    // After Update and the tweens, before the animators: a click seen this frame acts this frame.
+    Engine::Instance().AddHook(
+        FramePhase::Animators, [] { Process(); }, -1000);
+    Engine::Instance().AddResetHook([] { Reset(); });
+}
+
+GameObject* EventSystem::RaycastAt(Vec2 screen) {
+    auto canvases = Canvas::RootCanvases();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+        if (Graphic* g = (*it)->Raycast(screen, &S().canvasPoint)) return &g->gameObject();
+    return nullptr;
+}
+
+void EventSystem::Process() {
+    State& s = S();
+    Vec2 screen = Screen::FromWindow(Input::PointerPosition());
+    GameObject* hit = RaycastAt(screen);
+    if (hit != s.hovered.Get() || s.enterChain.size() != ChainOf(hit).size()) UpdateHover(hit, screen);
+
+    if (Input::GetPrimaryPointerDown()) {
+        GameObject* press = FindHandler<IPointerDownHandler>(hit);
+        GameObject* click = FindHandler<IPointerClickHandler>(hit);
+        if (!press) press = click;
+        if (s.selected && s.selected.Get() != press) {
+            GameObject* old = s.selected.Get();
+            s.selected.Reset();
+            Send<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
+        }
+        s.press = Ref<GameObject>(press);
+        s.clickCandidate = Ref<GameObject>(click);
+        PointerEventData e = MakeData(screen);
+        Send<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+    }
+    if (Input::GetPrimaryPointerUp()) {
+        GameObject* press = s.press.Get();
+        GameObject* clickAtRelease = FindHandler<IPointerClickHandler>(hit);
+        PointerEventData e = MakeData(screen);
+        Send<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+        if (clickAtRelease && clickAtRelease == s.clickCandidate.Get())
+            Send<IPointerClickHandler>(clickAtRelease, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+        s.press.Reset();
+        s.clickCandidate.Reset();
+    }
+}
+
+bool EventSystem::IsPointerOverGameObject() {
+    return RaycastAt(Screen::FromWindow(Input::PointerPosition())) != nullptr;
+}
+
+GameObject* EventSystem::selected() {
+    return S().selected.Get();
+}
+void EventSystem::SetSelected(GameObject* go) {
+    S().selected = Ref<GameObject>(go);
+}
+GameObject* EventSystem::hovered() {
+    return S().hovered.Get();
+}
+GameObject* EventSystem::pressed() {
+    return S().press.Get();
+}
+void EventSystem::Reset() {
+    S() = State{};
+}
+
+} // namespace engine

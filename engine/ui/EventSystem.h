@@ -1,0 +1,33 @@
+#pragma once
+// Routes the primary pointer to UI elements: each frame (after Update) it finds the top-most element
+// under the pointer over all canvases and sends enter and exit as the element under the pointer
+// changes, press to the element pressed, release to the element that took the press, and click when
+// the release lands on the element that took the press.
+#include "engine/math/Vector.h"
+#include "engine/scene/Object.h"
+#include "engine/ui/EventHandlers.h"
+
+namespace engine {
+
+class GameObject;
+
+class EventSystem {
+public:
+    // Joins the frame loop (canvases do this when they are enabled).
+    static void Install();
+    // One routing step; the frame loop calls it.
+    static void Process();
+
+    // The top-most element under a screen point, or null.
+    static GameObject* RaycastAt(Vec2 screen);
+    // Whether the pointer is over an element that takes it (the game ignores such taps).
+    static bool IsPointerOverGameObject();
+
+    static GameObject* selected();
+    static void SetSelected(GameObject* go);
+    static GameObject* hovered();
+    static GameObject* pressed();
+    static void Reset();
+};
+
+} // namespace engine

@@ -1,0 +1,98 @@
+#include "engine/ui/Style.h"
+
+#include "engine/log/Log.h"
+#include "engine/resources/Resources.h"
+
+namespace engine {
+
+namespace {
+Style& Instance() {
+    static Style style;
+    return style;
+}
+bool instanceLoaded = false;
+} // namespace
+
+const Style& Style::Get() {
+    if (!instanceLoaded) {
+        instanceLoaded = true;
+        Instance().Load();
+    }
+    return Instance();
+}
+
+void Style::Reload() {
+    instanceLoaded = true;
+    Instance().Load();
+}
+
+void Style::Load() {
+    reported_.clear();
+    file_ = Resources::Resolve("style/style", ".json").string();
+    std::string error;
+    auto j = Resources::LoadJson("style/style", &error);
+    loaded_ = j.has_value() && j->is_object();
+    data_ = loaded_ ? std::move(*j) : nlohmann::json::object();
+    if (!loaded_)
+        Log::Error("The visual style could not be read (" + (error.empty() ? file_ : error) +
+                   "); screens use stand-in colours");
+}
+
+const nlohmann::json* Style::Find(const char* section, const std::string& name) const {
+    auto s = data_.find(section);
+    if (s != data_.end() && s->is_object()) {
+        auto it = s->find(name);
+        if (it != s->end()) return &*it;
+    }
+    std::string key = std::string(section) + "." + name;
+    if (loaded_ && reported_.insert(key).second)
+        Log::Error(file_ + ": no entry '" + key + "'; using a stand-in");
+    return nullptr;
+}
+
+Color Style::color(const std::string& name) const {
+    const nlohmann::json* v = Find("colors", name);
+    if (!v || !v->is_string()) return Color::Magenta();
+    return Color::FromHex(v->get<std::string>().c_str());
+}
+
+TypeRole Style::type(const std::string& role) const {
+    TypeRole t;
+    if (const nlohmann::json* v = Find("type", role); v && v->is_object()) {
+        t.size = v->value("size", t.size);
+        t.bold = v->value("bold", t.bold);
+    }
+    return t;
+}
+
+float Style::radius(const std::string& name) const {
+    const nlohmann::json* v = Find("radii", name);
+    return v && v->is_number() ? v->get<float>() : 0.0f;
+}
+
+DropShadow Style::shadow(const std::string& name) const {
+    DropShadow s;
+    if (const nlohmann::json* v = Find("shadows", name); v && v->is_object()) {
+        if (v->contains("color") && (*v)["color"].is_string())
+            s.color = Color::FromHex((*v)["color"].get<std::string>().c_str());
+        if (v->contains("offset") && (*v)["offset"].is_array() && (*v)["offset"].size() == 2 &&
+            (*v)["offset"][0].is_number() && (*v)["offset"][1].is_number())
+            s.offset = {(*v)["offset"][0].get<float>(), (*v)["offset"][1].get<float>()};
+        s.softness = v->value("softness", 0.0f);
+    }
+    return s;
+}
+
+Motion Style::motion(const std::string& name) const {
+    Motion m;
+    if (const nlohmann::json* v = Find("motion", name); v && v->is_object()) {
+        m.duration = v->value("duration", m.duration);
+        m.scale = v->value("scale", m.scale);
+        std::string ease = v->value("ease", std::string("OutQuad"));
+        if (!ParseEase(ease.c_str(), m.ease))
+            Log::Error(file_ + ": motion '" + name + "' has an unknown ease " + ease);
+    }
+    return m;
+}
+
+} // namespace engine
