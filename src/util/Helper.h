@@ -18,6 +18,7 @@
 #include "engine/tween/Tween.h"
 #include "util/EnumCache.h"
 #include "util/FieldJson.h"
+#include "util/HelperButton.h"
 #include "util/Random.h"
 
 namespace engine {
@@ -139,6 +140,16 @@ public:
     static std::vector<uint8_t> ConvertToByteArray(std::string_view data, TextEncoding encoding);
     // Bytes read as UTF-8; bytes that are not UTF-8 become U+FFFD.
     static std::string ConvertToString(const std::vector<uint8_t>& data);
+
+    // ---- buttons (util/HelperButton.cpp) ----
+    static void SafeOneAddListener(engine::Button& button, std::function<void()> action,
+                                   std::function<void()> soundAction = {}) {
+        Korvel::SafeOneAddListener(button, std::move(action), std::move(soundAction));
+    }
+    static void SafeOneAddListener(engine::Button* button, std::function<void()> action,
+                                   std::function<void()> soundAction = {}) {
+        Korvel::SafeOneAddListener(button, std::move(action), std::move(soundAction));
+    }
 
     // ---- cancellation ----
     static void CreateCancellationTokenSourceSafe(std::unique_ptr<engine::CancellationTokenSource>& cts);

@@ -1,0 +1,37 @@
+#include "audio/ShareSheet.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/app/Application.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "ui/ToastMessage.h"
+
+namespace Korvel::Tumbra {
+
+void ShareSheet::ShareText(const std::string& message, const std::string& shareDialogTitle) {
+    if (!engine::Application::ShareText(message, shareDialogTitle))
+        throw std::runtime_error("The clipboard did not take the text to share");
+    Confirm(CopiedTextNotice);
+}
+
+void ShareSheet::ShareFile(const std::string& path, const std::string& mimeType, const std::string& message,
+                           const std::string& shareDialogTitle) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw std::runtime_error("Cannot share \"" + path + "\": no such file");
+    const std::string text = message.empty() ? path : message + "\n" + path;
+    engine::Application::SetClipboardText(text);
+    engine::Log::Info(shareDialogTitle + ": copied the location of a " + mimeType +
+                      " file to the clipboard: " + path);
+    Confirm(CopiedFileNotice);
+}
+
+void ShareSheet::Confirm(const std::string& notice) {
+    if (ToastMessage* toast = engine::SceneManager::Instance().FindObjectOfType<ToastMessage>(true))
+        toast->Show(notice);
+}
+
+} // namespace Korvel::Tumbra

@@ -1,0 +1,29 @@
+#pragma once
+// The system's share sheet. On the desktop there is none, so sharing copies what would be shared to
+// the clipboard and confirms it with the scene's toast. A platform with a real sheet derives from it.
+#include <string>
+
+#include "engine/scene/Component.h"
+
+namespace Korvel::Tumbra {
+
+class ShareSheet : public engine::Component {
+    TUMBRA_COMPONENT(ShareSheet)
+public:
+    static constexpr const char* CopiedTextNotice = "Copied to the clipboard";
+    static constexpr const char* CopiedFileNotice = "File location copied to the clipboard";
+
+    ShareSheet() = default;
+    ShareSheet(const ShareSheet& o) : engine::Component(o) {}
+
+    // Both throw std::runtime_error when the request cannot be handed over.
+    virtual void ShareText(const std::string& message, const std::string& shareDialogTitle);
+    // One file of the given kind ("image/*") with a message.
+    virtual void ShareFile(const std::string& path, const std::string& mimeType, const std::string& message,
+                           const std::string& shareDialogTitle);
+
+private:
+    void Confirm(const std::string& notice);
+};
+
+} // namespace Korvel::Tumbra
