@@ -2,6 +2,12 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "audio/GlobalSoundManager.h"
+#include "audio/KeySound.h"
+#include "audio/SoundResourceTable.h"
+#include "engine/anim/AnimationLibrary.h"
+#include "engine/app/Application.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
@@ -9,9 +15,32 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/StyleShowcase.h"
+#include "util/Random.h"
 
 namespace {
+
+// Music and the click sound live on a persistent object, as the game's boot scene will place them.
+void StartSound() {
+    auto& go = engine::GameObject::Create("GlobalSoundManager");
+    engine::DontDestroyOnLoad(go);
+    auto& sound = go.AddComponent<Korvel::GlobalSoundManager>();
+    go.AddComponent<Korvel::SoundResourceTable>("sounds/tables/Global");
+    sound.ChangeBGM(Key::Sound::BGM, false, true);
+}
+
+// Every button of the showcase clicks like the game's buttons.
+void AddClickSounds() {
+    for (auto* button : engine::SceneManager::Instance().FindObjectsOfType<engine::Button>(true)) {
+        button->onClick.AddListener([] {
+            if (auto* sound = engine::SceneManager::Instance().FindObjectOfType<Korvel::GlobalSoundManager>())
+                sound->PlaySFX(Key::Sound::Common_ClickButton);
+        });
+    }
+}
+
 // The portrait window of a phone-sized screen; headless screenshots use the same size.
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
@@ -39,13 +68,18 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (!dataDir.empty()) engine::Paths::SetUserDataDir(dataDir);
-    engine::Random::InitState(seed);
+    engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
+    engine::Log::AddFileSink(engine::Paths::UserDataDir() / "logs");
+    Korvel::Random::Seed(seed);
+    // Bad content is reported now, with its file and field, rather than in the middle of a run.
+    engine::AnimationLibrary::Instance().CheckAll();
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
 
     if (!headless) {
         std::string error;
         if (render.UseWindow(kWindowWidth, kWindowHeight, "Tumbra", error)) {
+            engine::Application::OnVideoStarted();
             eng.UseRealClock();
         } else if (offscreenFallback) {
             engine::Log::Warning("No window could open (" + error + "); running headless");
@@ -79,9 +113,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null : engine::AudioOutputKind::Auto);
+
     // The style showcase stands in until the game's scenes are registered.
     engine::SceneManager::Instance().CreateScene("Showcase");
     engine::BuildStyleShowcase();
+    StartSound();
+    AddClickSounds();
     eng.RecordFrameTimes(true);
     eng.RunFor(seconds);
     engine::Log::Info("Ran " + std::to_string(eng.FrameTimes().size()) + " frames" +
@@ -89,6 +127,7 @@ int main(int argc, char** argv) {
                            ? ", " + std::to_string(render.ScreenshotsWritten()) + " screenshots in " + shotDir
                            : std::string()));
     eng.Reset();
+    engine::AudioOutput::Instance().Close();
     render.Shutdown(); // closes the window before the program's statics go
     return 0;
 }
