@@ -44,27 +44,38 @@ struct PromiseBase {
 } // namespace detail
 
 template <class T = void>
-class [[nodiscard]] Task {
-public:
-    struct promise_type : detail::PromiseBase {
-        std::optional<T> value;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        template <class U>
-        void return_value(U&& v) {
-            value.emplace(std::forward<U>(v));
-        }
-    };
+class Task;
 
-    Task() = default;
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Task& operator=(Task&& o) noexcept {
+namespace detail {
+template <class T>
+struct TaskPromise : PromiseBase {
+    std::optional<T> value;
+    Task<T> get_return_object();
+    template <class U>
+    void return_value(U&& v) {
+        value.emplace(std::forward<U>(v));
+    }
+};
+template <>
+struct TaskPromise<void> : PromiseBase {
+    Task<void> get_return_object();
+    void return_void() {}
+};
+
+// Owns the coroutine until it ends or is let go; shared by every Task<T>.
+template <class Promise>
+class TaskHandle {
+public:
+    TaskHandle() = default;
+    TaskHandle(TaskHandle&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    TaskHandle& operator=(TaskHandle&& o) noexcept {
         if (this != &o) {
             Release();
             h_ = std::exchange(o.h_, {});
         }
         return *this;
     }
-    ~Task() { Release(); }
+    ~TaskHandle() { Release(); }
 
     bool IsDone() const { return !h_ || h_.done(); }
     // Lets the task run on by itself.
@@ -72,69 +83,62 @@ public:
 
     bool await_ready() const noexcept { return !h_ || h_.done(); }
     void await_suspend(std::coroutine_handle<> caller) noexcept { h_.promise().continuation = caller; }
-    T await_resume() {
-        auto& p = h_.promise();
-        if (p.error) std::rethrow_exception(p.error);
-        return std::move(*p.value);
-    }
 
-private:
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+protected:
+    explicit TaskHandle(std::coroutine_handle<Promise> h) : h_(h) {}
+    void RethrowError() const {
+        if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
+    }
     void Release() {
         if (!h_) return;
         if (h_.done()) {
-            if (!h_.promise().continuation && h_.promise().error) detail::ReportForgottenError(h_.promise().error);
+            if (!h_.promise().continuation && h_.promise().error) ReportForgottenError(h_.promise().error);
             h_.destroy();
         } else {
             h_.promise().detached = true;
         }
         h_ = {};
     }
-    std::coroutine_handle<promise_type> h_;
+    std::coroutine_handle<Promise> h_;
+};
+} // namespace detail
+
+template <class T>
+class [[nodiscard]] Task : public detail::TaskHandle<detail::TaskPromise<T>> {
+public:
+    using promise_type = detail::TaskPromise<T>;
+    Task() = default;
+    T await_resume() {
+        this->RethrowError();
+        return std::move(*this->h_.promise().value);
+    }
+
+private:
+    friend struct detail::TaskPromise<T>;
+    explicit Task(std::coroutine_handle<promise_type> h) : detail::TaskHandle<promise_type>(h) {}
 };
 
 template <>
-class [[nodiscard]] Task<void> {
+class [[nodiscard]] Task<void> : public detail::TaskHandle<detail::TaskPromise<void>> {
 public:
-    struct promise_type : detail::PromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        void return_void() {}
-    };
-
+    using promise_type = detail::TaskPromise<void>;
     Task() = default;
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) {
-            Release();
-            h_ = std::exchange(o.h_, {});
-        }
-        return *this;
-    }
-    ~Task() { Release(); }
-
-    bool IsDone() const { return !h_ || h_.done(); }
-    void Forget() { Release(); }
-
-    bool await_ready() const noexcept { return !h_ || h_.done(); }
-    void await_suspend(std::coroutine_handle<> caller) noexcept { h_.promise().continuation = caller; }
-    void await_resume() {
-        if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
-    }
+    void await_resume() { RethrowError(); }
 
 private:
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-    void Release() {
-        if (!h_) return;
-        if (h_.done()) {
-            if (!h_.promise().continuation && h_.promise().error) detail::ReportForgottenError(h_.promise().error);
-            h_.destroy();
-        } else {
-            h_.promise().detached = true;
-        }
-        h_ = {};
-    }
-    std::coroutine_handle<promise_type> h_;
+    friend struct detail::TaskPromise<void>;
+    explicit Task(std::coroutine_handle<promise_type> h) : detail::TaskHandle<promise_type>(h) {}
 };
+
+namespace detail {
+template <class T>
+Task<T> TaskPromise<T>::get_return_object() {
+    return Task<T>(std::coroutine_handle<TaskPromise<T>>::from_promise(*this));
+}
+inline Task<void> TaskPromise<void>::get_return_object() {
+    return Task<void>(std::coroutine_handle<TaskPromise<void>>::from_promise(*this));
+}
+} // namespace detail
 
 // An awaitable wait handed to the scheduler.
 class WaitAwaiter {
