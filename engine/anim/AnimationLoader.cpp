@@ -4,24 +4,15 @@
 #include <string_view>
 
 #include "engine/anim/AnimationHash.h"
+#include "engine/anim/DefinitionReader.h"
 #include "engine/math/Vector.h"
-#include "engine/resources/Resources.h"
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
 
-struct Reader {
-    const std::filesystem::path& file;
-    std::vector<std::string>& errors;
-    bool ok = true;
-
-    void Fail(const std::string& field, const std::string& problem) {
-        ok = false;
-        errors.push_back(Resources::FieldError(file, field, problem));
-    }
-};
+using Reader = DefinitionReader;
 
 bool ParseInterpolation(const std::string& text, KeyInterpolation& mode, Ease& ease) {
     if (text == "linear" || text == "Linear") {
@@ -37,13 +28,6 @@ bool ParseInterpolation(const std::string& text, KeyInterpolation& mode, Ease& e
         return true;
     }
     return false;
-}
-
-bool IsHexColor(const std::string& s) {
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    return std::all_of(s.begin() + 1, s.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 // The tracks one authored property expands to: a colour drives four channels, a uniform scale two.

@@ -1,23 +1,16 @@
 #include "engine/anim/SkeletonData.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "engine/resources/Resources.h"
+#include "engine/anim/DefinitionReader.h"
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
 
-struct Reader {
-    const std::filesystem::path& file;
-    std::vector<std::string>& errors;
-    bool ok = true;
-    void Fail(const std::string& field, const std::string& problem) {
-        ok = false;
-        errors.push_back(Resources::FieldError(file, field, problem));
-    }
+// The skeleton's fields add optional numbers, texts and name lists to the shared checks.
+struct Reader : DefinitionReader {
     // An optional number; a present value of another type is an error.
     float Number(const json& obj, const char* key, const std::string& field, float def) {
         if (!obj.contains(key)) return def;
@@ -53,12 +46,6 @@ struct Reader {
         return out;
     }
 };
-
-bool IsHexColor(const std::string& s) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-    return std::all_of(s.begin() + 1, s.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-}
 
 bool ParseKeyMode(const std::string& text, KeyInterpolation& mode, Ease& ease) {
     if (text == "linear")
@@ -291,7 +278,7 @@ SkeletonData SkeletonData::Placeholder() {
 
 bool ParseSkeleton(const json& doc, const std::filesystem::path& file, SkeletonData& out,
                    std::vector<std::string>& errors) {
-    Reader r{file, errors};
+    Reader r{{file, errors}};
     out = SkeletonData{};
     out.source = file.string();
     if (!doc.is_object()) {

@@ -7,6 +7,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/SkeletonRenderer.h"
 #include "engine/log/Log.h"
+#include "engine/render/TransformAffine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -117,11 +118,7 @@ void SkeletonPlayer::Pose() {
 }
 
 Affine2 SkeletonPlayer::RootTransform() const {
-    const Transform& t = transform();
-    Vec2 origin = t.TransformPoint({0, 0});
-    Vec2 ax = t.TransformPoint({1, 0}) - origin;
-    Vec2 ay = t.TransformPoint({0, 1}) - origin;
-    return {ax.x, ax.y, ay.x, ay.y, origin.x, origin.y};
+    return LocalToWorldAffine(transform());
 }
 
 const std::vector<PosedShape>& SkeletonPlayer::PosedShapes() {

@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpExchange.h"
+#include "engine/net/HttpSubmit.h"
 #include "engine/net/HttpUrl.h"
 
 #include <algorithm>
@@ -92,16 +93,9 @@ void HttpRequest::Send(HttpClient& client) {
     setup.timeoutMs = TimeoutMilliseconds(timeoutSeconds_);
     const long defaultMs = TimeoutMilliseconds(kDefaultTimeoutSeconds);
     setup.connectTimeoutMs = setup.timeoutMs > 0 ? std::min(setup.timeoutMs, defaultMs) : defaultMs;
-    exchange_ = std::make_shared<HttpExchange>(std::move(setup));
-    if (std::string problem = CheckHttpUrl(url_); !problem.empty()) {
-        HttpResponse response;
-        response.result = HttpResponse::Result::ConnectionError;
-        response.error = std::move(problem);
-        exchange_->Finish(std::move(response));
-        return;
-    }
-    client_ = &client;
-    client.Submit(exchange_);
+    auto submitted = SubmitExchange(std::move(setup), client);
+    exchange_ = std::move(submitted.exchange);
+    client_ = submitted.client;
 }
 
 void HttpRequest::Abort() {

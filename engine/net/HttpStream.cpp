@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpExchange.h"
+#include "engine/net/HttpSubmit.h"
 #include "engine/net/HttpUrl.h"
 
 #include <cmath>
@@ -66,16 +67,9 @@ void HttpStream::Open(HttpClient& client) {
     setup.connectTimeoutMs = TimeoutMilliseconds(connectTimeoutSeconds_);
     if (setup.connectTimeoutMs == 0) setup.connectTimeoutMs = TimeoutMilliseconds(10.0);
     setup.idleSeconds = idleTimeoutSeconds_ > 0.0 ? std::max(1L, std::lround(idleTimeoutSeconds_)) : 0;
-    exchange_ = std::make_shared<HttpExchange>(std::move(setup));
-    if (std::string problem = CheckHttpUrl(url_); !problem.empty()) {
-        HttpResponse response;
-        response.result = HttpResponse::Result::ConnectionError;
-        response.error = std::move(problem);
-        exchange_->Finish(std::move(response));
-        return;
-    }
-    client_ = &client;
-    client.Submit(exchange_);
+    auto submitted = SubmitExchange(std::move(setup), client);
+    exchange_ = std::move(submitted.exchange);
+    client_ = submitted.client;
 }
 
 void HttpStream::Close() {

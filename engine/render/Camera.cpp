@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/CameraLetterbox.h"
+#include "engine/render/ExitSafeList.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
@@ -11,20 +12,14 @@
 namespace engine {
 
 namespace {
-// The list outlives nothing: components destroyed during the program's exit find it gone and skip it.
-bool CamerasGone = false;
-struct CameraList {
-    std::vector<Camera*> items;
-    ~CameraList() { CamerasGone = true; }
-};
-std::vector<Camera*>& Cameras() {
-    static CameraList list;
-    return list.items;
+ExitSafeList<Camera>& Cameras() {
+    static ExitSafeList<Camera> list;
+    return list;
 }
 } // namespace
 
 Camera* Camera::main() {
-    auto& cams = Cameras();
+    const auto& cams = Cameras().items();
     for (Camera* c : cams)
         if (c->gameObject().CompareTag("MainCamera")) return c;
     return cams.empty() ? nullptr : cams.front();
@@ -32,15 +27,14 @@ Camera* Camera::main() {
 
 void Camera::OnEnable() {
     RenderSystem::Instance();
-    auto& cams = Cameras();
-    if (std::find(cams.begin(), cams.end(), this) == cams.end()) cams.push_back(this);
+    Cameras().Add(this);
 }
 
 void Camera::OnDisable() {
-    if (!CamerasGone) std::erase(Cameras(), this);
+    Cameras().Remove(this);
 }
 Camera::~Camera() {
-    if (!CamerasGone) std::erase(Cameras(), this);
+    Cameras().Remove(this);
 }
 
 float Camera::pixelWidth() const {

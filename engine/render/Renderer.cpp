@@ -1,6 +1,8 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/render/AnimatedColor.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TransformAffine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -17,28 +19,11 @@ void Renderer::OnDisable() {
 }
 
 Affine2 Renderer::LocalToWorld() const {
-    const Transform& t = transform();
-    Vec2 o = t.TransformPoint({0, 0});
-    Vec2 x = t.TransformPoint({1, 0}) - o;
-    Vec2 y = t.TransformPoint({0, 1}) - o;
-    return {x.x, x.y, y.x, y.y, o.x, o.y};
+    return LocalToWorldAffine(transform());
 }
 
 void Renderer::SetAnimatedValue(AnimatedChannel channel, float value) {
-    switch (channel) {
-    case AnimatedChannel::ColorR:
-        color_.r = value;
-        break;
-    case AnimatedChannel::ColorG:
-        color_.g = value;
-        break;
-    case AnimatedChannel::ColorB:
-        color_.b = value;
-        break;
-    case AnimatedChannel::Alpha:
-        color_.a = value;
-        break;
-    }
+    SetAnimatedColorChannel(color_, channel, value);
 }
 
 void Renderer::PrepareSort() {

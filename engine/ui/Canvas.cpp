@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/ExitSafeList.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
@@ -14,15 +15,9 @@
 namespace engine {
 
 namespace {
-// The list outlives nothing: components destroyed during the program's exit find it gone and skip it.
-bool RegistryGone = false;
-struct CanvasList {
-    std::vector<Canvas*> items;
-    ~CanvasList() { RegistryGone = true; }
-};
-std::vector<Canvas*>& Registry() {
-    static CanvasList list;
-    return list.items;
+ExitSafeList<Canvas>& Registry() {
+    static ExitSafeList<Canvas> list;
+    return list;
 }
 
 // Canvases draw as an overlay of the render pass; the event system runs once a frame after Update.
@@ -60,21 +55,21 @@ void WalkNode(const Transform& t, const Rect& parentRect, const Affine2& parentT
 } // namespace
 
 Canvas::~Canvas() {
-    if (!RegistryGone) std::erase(Registry(), this);
+    Registry().Remove(this);
 }
 
 void Canvas::OnEnable() {
     EnsureUiInstalled();
-    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+    Registry().Add(this);
 }
 
 void Canvas::OnDisable() {
-    if (!RegistryGone) std::erase(Registry(), this);
+    Registry().Remove(this);
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : Registry())
+    for (Canvas* c : Registry().items())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });

@@ -1,5 +1,6 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/render/AnimatedColor.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
@@ -14,20 +15,7 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 void Graphic::SetAnimatedValue(AnimatedChannel channel, float value) {
-    switch (channel) {
-    case AnimatedChannel::ColorR:
-        color_.r = value;
-        break;
-    case AnimatedChannel::ColorG:
-        color_.g = value;
-        break;
-    case AnimatedChannel::ColorB:
-        color_.b = value;
-        break;
-    case AnimatedChannel::Alpha:
-        color_.a = value;
-        break;
-    }
+    SetAnimatedColorChannel(color_, channel, value);
 }
 
 } // namespace engine

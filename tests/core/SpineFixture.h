@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/EngineFixture.h"
 #include "core/AIConfigData.h"
 #include "core/ConfigAsset.h"
 #include "core/GameConfigData.h"
@@ -18,17 +19,15 @@
 #include "engine/scene/SceneManager.h"
 #include "util/GlobalConfigData.h"
 
-class SpineTest : public ::testing::Test {
+class SpineTest : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Log::SetConsole(false);
-        engine::Engine::Instance().Reset();
-        engine::SceneManager::Instance().CreateScene("Test");
+        EngineTest::SetUp();
         original_ = engine::Resources::ContentRoot();
         UnloadAssets();
     }
     void TearDown() override {
-        engine::Engine::Instance().Reset();
+        EngineTest::TearDown();
         engine::Resources::SetContentRoot(original_);
         UnloadAssets();
         if (!scratch_.empty()) std::filesystem::remove_all(scratch_);

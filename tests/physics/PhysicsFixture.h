@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/EngineFixture.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -55,19 +56,16 @@ private:
 };
 
 // An empty world on the simulated clock, one physics step a frame.
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Log::SetConsole(false);
-        engine::Engine::Instance().Reset();
-        engine::SceneManager::Instance().CreateScene("Test");
+        EngineTest::SetUp();
         engine::Engine::Instance().SetSimulatedFrameTime(0.02);
     }
     void TearDown() override {
-        engine::Engine::Instance().Reset();
+        EngineTest::TearDown();
         EXPECT_EQ(engine::PhysicsWorld::Instance().BodyCount(), 0u) << "a body outlived its object";
     }
-    engine::Engine& eng() { return engine::Engine::Instance(); }
     void Steps(int n) { eng().StepFrames(n); }
 
     engine::GameObject& Box(const std::string& name, engine::Vec2 pos, engine::Vec2 size = {1, 1},

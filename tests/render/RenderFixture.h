@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/EngineFixture.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -12,15 +13,10 @@
 #include "engine/scene/SceneManager.h"
 
 // A fresh world drawing into a small offscreen surface; the null backend comes back afterwards.
-class RenderTest : public ::testing::Test {
+class RenderTest : public EngineTest {
 protected:
-    void SetUp() override {
-        engine::Log::SetConsole(false);
-        engine::Engine::Instance().Reset();
-        engine::SceneManager::Instance().CreateScene("Test");
-    }
     void TearDown() override {
-        engine::Engine::Instance().Reset();
+        EngineTest::TearDown();
         engine::RenderSystem::Instance().UseNull();
     }
     void Offscreen(int w, int h) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/EngineFixture.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/render/RenderSystem.h"
@@ -18,17 +19,15 @@
 // Element() places a rectangle by its bottom-left corner in canvas units.
 // A world with one design-sized canvas (the null backend reports 1080x1920, so a canvas unit is a
 // pixel and screen y is 1920 minus the window's).
-class UiTest : public ::testing::Test {
+class UiTest : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Log::SetConsole(false);
-        engine::Engine::Instance().Reset();
+        EngineTest::SetUp();
         engine::RenderSystem::Instance().UseNull({1080, 1920});
-        engine::SceneManager::Instance().CreateScene("Test");
         canvas = &engine::UIBuilder::CreateCanvas("Canvas");
     }
     void TearDown() override {
-        engine::Engine::Instance().Reset();
+        EngineTest::TearDown();
         engine::RenderSystem::Instance().UseNull();
     }
     engine::RectTransform& Element(const std::string& name, engine::Vec2 pos, engine::Vec2 size,

@@ -6,25 +6,23 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/EngineFixture.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 
-class FramesTest : public ::testing::Test {
+class FramesTest : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Log::SetConsole(false);
-        engine::Engine::Instance().Reset();
-        engine::Engine::Instance().UseSimulatedClock();
-        engine::SceneManager::Instance().CreateScene("Test");
+        EngineTest::SetUp();
         log = std::make_unique<engine::LogCapture>();
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
         log.reset();
-        engine::Engine::Instance().Reset();
+        EngineTest::TearDown();
     }
     // An inactive object, to be filled and then activated.
     static engine::GameObject& Inactive(const std::string& name, engine::Transform* parent = nullptr) {
