@@ -1,7 +1,10 @@
 #include "engine/prefs/Preferences.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
@@ -47,14 +50,26 @@ int Preferences::GetInt(const std::string& key, int defaultValue) {
     EnsureOpen();
     auto it = values_.find(key);
     if (it == values_.end() || !it->is_number()) return defaultValue;
-    return it->is_number_integer() ? it->get<int>() : static_cast<int>(it->get<double>());
+    // An edited or damaged file can hold numbers no int can carry; those read as the default.
+    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (it->is_number_unsigned()) {
+        auto v = it->get<std::uint64_t>();
+        return v <= static_cast<std::uint64_t>(hi) ? static_cast<int>(v) : defaultValue;
+    }
+    if (it->is_number_integer()) {
+        auto v = it->get<std::int64_t>();
+        return v >= lo && v <= hi ? static_cast<int>(v) : defaultValue;
+    }
+    double d = it->get<double>();
+    return d >= lo && d <= hi ? static_cast<int>(d) : defaultValue;
 }
 
 float Preferences::GetFloat(const std::string& key, float defaultValue) {
     EnsureOpen();
     auto it = values_.find(key);
     if (it == values_.end() || !it->is_number()) return defaultValue;
-    return it->get<float>();
+    double d = it->get<double>();
+    return std::fabs(d) <= std::numeric_limits<float>::max() ? static_cast<float>(d) : defaultValue;
 }
 
 std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {

@@ -20,8 +20,15 @@ bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_
 
 void Component::StartRoutine(const std::function<Task<void>()>& factory) {
     if (!owner_ || !owner_->activeInHierarchy()) return;
-    if (!owner_->routines_) owner_->routines_ = std::make_shared<CancellationState>();
-    RunInRoutine(owner_->routines_, factory);
+    RunInRoutine(RoutineState(), factory);
+}
+
+const std::shared_ptr<CancellationState>& Component::RoutineState() const {
+    auto& objectState = owner_->routines_;
+    if (!objectState) objectState = std::make_shared<CancellationState>();
+    if (!routines_ || routines_->parent != objectState)
+        routines_ = std::make_shared<CancellationState>(CancellationState{false, objectState});
+    return routines_;
 }
 
 void Component::StopAllRoutines() {
@@ -33,8 +40,7 @@ void Component::StopAllRoutines() {
 
 CancellationToken Component::GetCancellationTokenOnDestroy() const {
     if (!owner_) return CancellationToken(std::make_shared<CancellationState>(CancellationState{true, nullptr}));
-    if (!owner_->routines_) owner_->routines_ = std::make_shared<CancellationState>();
-    return CancellationToken(owner_->routines_);
+    return CancellationToken(RoutineState());
 }
 
 } // namespace engine

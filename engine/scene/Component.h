@@ -8,6 +8,7 @@
 
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Object.h"
+#include "engine/task/Cancellation.h"
 
 namespace engine {
 
@@ -38,12 +39,13 @@ public:
     T* GetComponentInParent() const;
 
     // Starts a routine bound to this component: it stops (its waits end in OperationCanceled, which the
-    // routine's runner swallows) when the object is deactivated or destroyed. The factory is invoked
-    // inside the routine's context, so every wait it reaches belongs to the routine.
+    // routine's runner swallows) when the object is deactivated or destroyed, or this component is
+    // destroyed. The factory is invoked inside the routine's context, so every wait it reaches belongs to
+    // the routine.
     void StartRoutine(const std::function<Task<void>()>& factory);
     // Stops every routine started on this component's object.
     void StopAllRoutines();
-    // Cancelled when the object is deactivated or destroyed.
+    // Cancelled when the object is deactivated or destroyed, or this component is destroyed.
     CancellationToken GetCancellationTokenOnDestroy() const;
 
     // Copy for Instantiate; components that can be copied declare TUMBRA_COMPONENT(ClassName).
@@ -77,12 +79,15 @@ protected:
 private:
     friend class GameObject;
     friend class SceneManager;
+    // The stop of this component's routines, linked to its object's (made again once that one is spent).
+    const std::shared_ptr<CancellationState>& RoutineState() const;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false; // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
+    mutable std::shared_ptr<CancellationState> routines_; // cancelled when this component is destroyed
 };
 
 } // namespace engine

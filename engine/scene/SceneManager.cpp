@@ -1,6 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/log/Log.h"
 #include "engine/task/TaskScheduler.h"
@@ -75,8 +76,8 @@ void SceneManager::PerformLoad(SceneLoadOperation& op) {
     // Everything but the persistent scene goes.
     for (auto& s : scenes_) {
         if (s.get() == persistent_ || !s->isLoaded()) continue;
-        auto roots = s->roots_;
-        for (GameObject* go : roots) DestroyNow(*go);
+        // Not a copy of the list: hooks may destroy other roots or create objects in the closing scene.
+        while (!s->roots_.empty()) DestroyNow(*s->roots_.front());
         s->loaded_ = false;
     }
     scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [](auto& s) { return !s->isLoaded(); }),
@@ -143,12 +144,12 @@ void SceneManager::MakePersistent(GameObject& go) {
     AddRoot(r, persistent_);
 }
 
-void SceneManager::OnParentChanged(GameObject& go, bool wasActive) {
+void SceneManager::OnParentChanged(GameObject& go, bool wasActive, Scene* previousScene) {
     Transform* parent = go.transform_.parent();
     if (parent) {
         RemoveRoot(go);
     } else if (!go.scene_) {
-        Scene* s = active_;
+        Scene* s = previousScene && previousScene->isLoaded() ? previousScene : active_;
         if (!s) s = &CreateScene("Untitled");
         AddRoot(go, s);
     }
@@ -263,9 +264,18 @@ void SceneManager::RequestDestroy(Component& c) {
 void SceneManager::DestroyNow(Component& c) {
     if (!c.IsAlive()) return;
     GameObject& go = *c.owner_;
+    auto life = c.Life(); // a hook may destroy the whole object, this component with it
     c.destroyPending_ = true;
+    // Its routines hold the component's address: they end while it is still there to unwind into.
+    if (c.routines_) {
+        c.routines_->cancelled = true;
+        c.routines_.reset();
+        TaskScheduler::Instance().OnCancelled();
+    }
     if (c.enabledCalled_) DisableComponent(c);
-    if (c.awoken_) c.OnDestroy();
+    // Cleared first so that an object destroyed from this hook does not call it a second time.
+    if (std::exchange(c.awoken_, false)) c.OnDestroy();
+    if (!life->alive) return;
     auto it = std::find(components_.begin(), components_.end(), &c);
     if (it != components_.end()) *it = nullptr;
     needsCompaction_ = true;
@@ -275,7 +285,8 @@ void SceneManager::DestroyNow(Component& c) {
 }
 
 void SceneManager::DestroyNow(GameObject& go) {
-    if (!go.IsAlive()) return;
+    // Pending here means a destruction further up the stack, reached again from one of its hooks.
+    if (!go.IsAlive() || go.destroyPending_) return;
     go.destroyPending_ = true;
     for (Transform* child : std::vector<Transform*>(go.transform_.children_)) DestroyNow(child->gameObject());
     StopRoutines(go);
@@ -310,8 +321,12 @@ GameObject* SceneManager::FindGameObject(const std::string& name) const {
 // ---- copies ----
 
 GameObject& SceneManager::CloneTree(const GameObject& original, Transform* parent, CloneMap& map,
-                                    std::vector<std::pair<const Component*, Component*>>& pairs) {
+                                    std::vector<std::pair<const Component*, Component*>>& pairs,
+                                    const GameObject* rootCopy) {
+    // The copy may be placed inside the hierarchy it copies; it is never copied into itself.
+    std::vector<Transform*> children = original.transform_.children_;
     GameObject& copy = NewObject(original.name_, parent);
+    if (!rootCopy) rootCopy = &copy;
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
     copy.activeSelf_ = original.activeSelf_;
@@ -333,7 +348,9 @@ GameObject& SceneManager::CloneTree(const GameObject& original, Transform* paren
         pairs.emplace_back(c.get(), raw);
         copy.Attach(std::move(cc));
     }
-    for (Transform* child : original.transform_.children_) CloneTree(child->gameObject(), &copy.transform_, map, pairs);
+    for (Transform* child : children)
+        if (&child->gameObject() != rootCopy)
+            CloneTree(child->gameObject(), &copy.transform_, map, pairs, rootCopy);
     return copy;
 }
 
@@ -342,7 +359,7 @@ GameObject& SceneManager::Clone(const GameObject& original, Transform* parent) {
     std::vector<std::pair<const Component*, Component*>> pairs;
     bool saved = suppressHooks_;
     suppressHooks_ = true;
-    GameObject& copy = CloneTree(original, parent, map, pairs);
+    GameObject& copy = CloneTree(original, parent, map, pairs, nullptr);
     suppressHooks_ = saved;
     copy.name_ += "(Clone)";
     for (auto& [from, to] : pairs) to->RemapReferences(map);
@@ -411,12 +428,10 @@ void SceneManager::EndOfFrame() {
 }
 
 void SceneManager::Clear() {
-    for (auto& s : scenes_) {
-        auto roots = s->roots_;
-        for (GameObject* go : roots) DestroyNow(*go);
-    }
-    for (auto& p : objects_)
-        if (p && p->IsAlive() && !p->transform_.parent()) DestroyNow(*p);
+    for (auto& s : scenes_)
+        while (!s->roots_.empty()) DestroyNow(*s->roots_.front());
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (GameObject* p = objects_[i].get(); p && p->IsAlive() && !p->transform_.parent()) DestroyNow(*p);
     objects_.clear();
     components_.clear();
     scenes_.clear();

@@ -70,7 +70,8 @@ public:
     // Internal to the object model.
     GameObject& NewObject(std::string name, Transform* parent);
     void OnAttached(Component& c);
-    void OnParentChanged(GameObject& go, bool wasActiveInHierarchy);
+    // previousScene: the scene the object belonged to before; an object taken off its parent stays in it.
+    void OnParentChanged(GameObject& go, bool wasActiveInHierarchy, Scene* previousScene);
     void RefreshActive(GameObject& go);
     void SetComponentEnabled(Component& c, bool on);
     void RequestDestroy(GameObject& go);
@@ -94,7 +95,8 @@ private:
     Scene* SceneOf(const GameObject& go) const;
     void PerformLoad(SceneLoadOperation& op);
     GameObject& CloneTree(const GameObject& original, Transform* parent, CloneMap& map,
-                          std::vector<std::pair<const Component*, Component*>>& pairs);
+                          std::vector<std::pair<const Component*, Component*>>& pairs,
+                          const GameObject* rootCopy);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;

@@ -107,6 +107,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     for (Transform* t = newParent; t; t = t->parent_)
         if (t == this) return;
     bool wasActive = owner_->activeInHierarchy();
+    Scene* previousScene = owner_->scene();
     Vec3 worldPos = position();
     Vec3 worldEuler = eulerAngles();
     Vec3 worldScale = lossyScale();
@@ -123,7 +124,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
     Touch();
-    SceneManager::Instance().OnParentChanged(*owner_, wasActive);
+    SceneManager::Instance().OnParentChanged(*owner_, wasActive, previousScene);
 }
 
 Transform* Transform::root() {

@@ -151,16 +151,17 @@ public:
     }
     void await_suspend(std::coroutine_handle<> h) {
         entry_.handle = h;
-        entry_.cancelledFlag = &cancelled_;
+        entry_.outcome = &outcome_;
         TaskScheduler::Instance().Add(std::move(entry_));
     }
     void await_resume() {
-        if (cancelled_ || TaskScheduler::IsCancelledNow(entry_)) throw OperationCanceled();
+        if (outcome_.error) std::rethrow_exception(outcome_.error);
+        if (outcome_.cancelled || TaskScheduler::IsCancelledNow(entry_)) throw OperationCanceled();
     }
 
 private:
     WaitEntry entry_;
-    bool cancelled_ = false;
+    WaitOutcome outcome_;
 };
 
 // Waits of the task system. Each also ends with OperationCanceled when the token is cancelled or the

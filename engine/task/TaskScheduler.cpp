@@ -4,6 +4,12 @@
 
 namespace engine {
 
+namespace {
+// Frame times summed in floating point land a hair short of whole seconds; without this slack a wait
+// due on that frame would end one frame late.
+constexpr double kDueSlack = 1e-6;
+} // namespace
+
 TaskScheduler& TaskScheduler::Instance() {
     static TaskScheduler scheduler;
     return scheduler;
@@ -28,17 +34,27 @@ bool TaskScheduler::IsDue(const WaitEntry& e) const {
     case WaitKind::Frame:
         return Time::frameCount() > e.frame;
     case WaitKind::GameTime:
-        return Time::time() >= e.until;
+        return Time::time() + kDueSlack >= e.until;
     case WaitKind::RealTime:
-        return Time::unscaledTime() >= e.until;
+        return Time::unscaledTime() + kDueSlack >= e.until;
     case WaitKind::Condition:
         return !e.condition || (*e.condition)();
     }
     return true;
 }
 
+bool TaskScheduler::ConditionDue(WaitEntry& e) {
+    try {
+        return !e.condition || (*e.condition)();
+    } catch (...) {
+        // A condition that throws ends its own wait with the error, not the frame loop.
+        if (e.outcome) e.outcome->error = std::current_exception();
+        return true;
+    }
+}
+
 void TaskScheduler::Resume(WaitEntry& e, bool cancelled) {
-    if (cancelled && e.cancelledFlag) *e.cancelledFlag = true;
+    if (cancelled && e.outcome) e.outcome->cancelled = true;
     auto& current = CurrentRoutine();
     auto handle = e.handle;
     if (!e.routine && !current) {
@@ -61,7 +77,7 @@ void TaskScheduler::Run(TaskPhase phase) {
         WaitEntry& e = batch[i];
         if (IsCancelled(e)) {
             Resume(e, true);
-        } else if (IsDue(e)) {
+        } else if (e.kind == WaitKind::Condition ? ConditionDue(e) : IsDue(e)) {
             Resume(e, false);
         } else {
             pending.push_back(std::move(e));

@@ -3,6 +3,7 @@
 // time, or once a condition holds (checked once per frame). Waits whose token or routine is cancelled
 // resume at once with OperationCanceled.
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +16,12 @@ enum class TaskPhase { Update, Late };
 
 enum class WaitKind { Frame, GameTime, RealTime, Condition };
 
+// What a resumed wait learns besides "due": that it was cancelled, or the error its condition threw.
+struct WaitOutcome {
+    bool cancelled = false;
+    std::exception_ptr error;
+};
+
 struct WaitEntry {
     std::coroutine_handle<> handle;
     WaitKind kind = WaitKind::Frame;
@@ -25,7 +32,7 @@ struct WaitEntry {
     std::unique_ptr<std::function<bool()>> condition;
     CancellationToken token;
     std::shared_ptr<CancellationState> routine; // the routine the waiting code belongs to
-    bool* cancelledFlag = nullptr;              // set before resuming a cancelled wait
+    WaitOutcome* outcome = nullptr;             // filled in before the wait is resumed
 };
 
 class TaskScheduler {
@@ -49,6 +56,7 @@ public:
 private:
     TaskScheduler() = default;
     bool IsDue(const WaitEntry& e) const;
+    static bool ConditionDue(WaitEntry& e);
     static bool IsCancelled(const WaitEntry& e);
     void Resume(WaitEntry& e, bool cancelled);
 

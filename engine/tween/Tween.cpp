@@ -10,6 +10,12 @@ namespace engine {
 
 // ---- core ----
 
+namespace {
+// Frame times summed in a float fall a hair short of whole seconds; without this slack a tween due
+// to end on a frame would end one frame later than a wait of the same length.
+constexpr float kEndSlack = 1e-5f;
+} // namespace
+
 bool TweenCore::GoTo(float time) {
     if (!IsActive()) return true;
     if (TargetDead()) {
@@ -17,19 +23,19 @@ bool TweenCore::GoTo(float time) {
         return true;
     }
     elapsed = time;
-    if (time < delay) return false;
+    if (time + kEndSlack < delay) return false;
     if (!started) {
         started = true;
         Begin();
     }
-    float local = time - delay;
+    float local = std::max(0.0f, time - delay);
     if (duration <= 0) {
         Apply(1, 0);
         if (onUpdate) onUpdate();
         Complete();
         return true;
     }
-    bool finished = loops >= 0 && local >= duration * static_cast<float>(loops);
+    bool finished = loops >= 0 && local + kEndSlack >= duration * static_cast<float>(loops);
     int loopIndex;
     float t;
     if (finished) {
@@ -66,10 +72,16 @@ void TweenCore::Complete() {
     }
 }
 
+namespace {
+void KillNested(TweenCore& sequence);
+} // namespace
+
 void TweenCore::Kill(bool completeFirst) {
     if (!IsActive()) return;
     if (completeFirst) Complete();
     killed = true;
+    // The tweens of a sequence die with it: their handles and awaiters would otherwise wait for ever.
+    if (IsSequence()) KillNested(*this);
     if (onKill) {
         auto fn = onKill;
         fn();
@@ -138,16 +150,18 @@ protected:
     void Begin() override {}
     void Apply(float e, int loopIndex) override {
         if (loopIndex != lastLoop) {
+            // The loop just left still plays to its end: callbacks it had not reached fire once.
+            bool leftBackwards = loopType == LoopType::Yoyo && lastLoop % 2 == 1;
+            PlayTo(leftBackwards ? 0.0f : duration);
             lastLoop = loopIndex;
-            for (auto& it : items) {
-                it.fired = false;
-                if (it.tween) {
-                    it.tween->started = false;
-                    it.tween->complete = false;
-                }
-            }
+            StartLoop(loopType != LoopType::Yoyo);
         }
-        float localTime = e * duration;
+        PlayTo(e * duration);
+    }
+    bool IsSequence() const override { return true; }
+
+private:
+    void PlayTo(float localTime) {
         // Items in time order; the list may grow from a callback, so walk by index.
         for (size_t i = 0; i < items.size() && IsActive(); ++i) {
             Item& it = items[i];
@@ -163,10 +177,29 @@ protected:
             }
         }
     }
-    bool IsSequence() const override { return true; }
+    // Tweens keep the start values they took in the first loop; a restart puts them back there,
+    // latest first so the earliest tween of a property has the last word.
+    void StartLoop(bool rewind) {
+        for (auto& it : items) {
+            it.fired = false;
+            if (it.tween && !it.tween->killed) it.tween->complete = false;
+        }
+        if (!rewind) return;
+        for (size_t i = items.size(); i-- > 0;) {
+            auto& t = items[i].tween;
+            if (t && t->started && t->duration > 0 && !dynamic_cast<SequenceCore*>(t.get()))
+                t->GoTo(t->delay);
+        }
+    }
 };
 
 SequenceCore& SeqOf(const Tween& t) { return static_cast<SequenceCore&>(*t.Core()); }
+
+void KillNested(TweenCore& sequence) {
+    auto items = static_cast<SequenceCore&>(sequence).items; // an onKill may touch the sequence
+    for (auto& it : items)
+        if (it.tween) it.tween->Kill(false);
+}
 
 template <class V>
 Tween MakeValue(std::function<V()> g, std::function<void(V)> s, V end, float duration) {
@@ -278,12 +311,15 @@ Sequence& Sequence::Insert(float at, const Tween& t) {
     auto& s = SeqOf(*this);
     if (!t.Core()) return *this;
     Adopt(t);
+    s.lastAppendAt = at;
     s.items.push_back({at, t.Core(), nullptr, false});
     s.duration = std::max(s.duration, at + t.Core()->FullDuration());
     return *this;
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
+    // A tween joined after an interval starts with the interval, not after it.
+    SeqOf(*this).lastAppendAt = SeqOf(*this).duration;
     SeqOf(*this).duration += std::max(0.0f, seconds);
     return *this;
 }
@@ -299,12 +335,14 @@ Sequence& Sequence::PrependInterval(float seconds) {
 
 Sequence& Sequence::AppendCallback(std::function<void()> fn) {
     auto& s = SeqOf(*this);
+    s.lastAppendAt = s.duration;
     s.items.push_back({s.duration, nullptr, std::move(fn), false});
     return *this;
 }
 
 Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
     auto& s = SeqOf(*this);
+    s.lastAppendAt = at;
     s.items.push_back({at, nullptr, std::move(fn), false});
     s.duration = std::max(s.duration, at);
     return *this;

@@ -76,3 +76,18 @@ TEST_F(PrefsTest, ScriptedTapsGoDownOnTheirFrameAndLiftOnTheNext) {
     EXPECT_NE(error.find("entry 1"), std::string::npos) << error;
     EXPECT_FALSE(Input::LoadScript(dir / "missing.json", error));
 }
+
+TEST_F(PrefsTest, NumbersTooLargeForTheirTypeReadAsTheDefault) {
+    {
+        std::ofstream(dir / "prefs.json")
+            << R"({"big": 1e20, "wide": 9000000000, "huge": 18446744073709551615, "far": 1e300, "ok": 3})";
+    }
+    auto& p = Preferences::Instance();
+    p.Open(dir / "prefs.json");
+    EXPECT_EQ(p.GetInt("big", 7), 7);
+    EXPECT_EQ(p.GetInt("wide", 7), 7);
+    EXPECT_EQ(p.GetInt("huge", 7), 7);
+    EXPECT_FLOAT_EQ(p.GetFloat("far", 0.5f), 0.5f);
+    EXPECT_EQ(p.GetInt("ok", 7), 3);
+    EXPECT_FLOAT_EQ(p.GetFloat("ok", 0.5f), 3.0f);
+}
