@@ -89,6 +89,15 @@ std::shared_ptr<const RuleSet> RuleSet::LoadFile(const std::filesystem::path& fi
     }
 }
 
+// The rule node for a key below node: the named child, else the $ variable (bound to the key), else none.
+const RuleSet::Node* RuleSet::Descend(const Node& node, const std::string& key, Context& context) {
+    auto it = node.children.find(key);
+    if (it != node.children.end()) return it->second.get();
+    if (!node.wildcard) return nullptr;
+    context.variables[node.wildcardName] = key;
+    return node.wildcard.get();
+}
+
 bool RuleSet::CanRead(const Path& path, const json* auth, const DataView& data, std::int64_t now) const {
     Context context;
     context.auth = auth;
@@ -99,14 +108,8 @@ bool RuleSet::CanRead(const Path& path, const json* auth, const DataView& data, 
         if (node->read && EvaluateCondition(*node->read, context)) return true;
         if (depth == path.size()) return false;
         const std::string& key = path[depth];
-        auto it = node->children.find(key);
-        if (it != node->children.end())
-            node = it->second.get();
-        else if (node->wildcard) {
-            context.variables[node->wildcardName] = key;
-            node = node->wildcard.get();
-        } else
-            return false;
+        node = Descend(*node, key, context);
+        if (!node) return false;
         context.location.push_back(key);
     }
 }
@@ -154,14 +157,7 @@ bool RuleSet::CanWrite(const std::vector<Write>& writes, const json* auth, const
                 !newData.At(context.location).is_null() && !EvaluateCondition(*node->validate, context))
                 return false;
             const std::string& key = write.path[depth];
-            auto it = node->children.find(key);
-            if (it != node->children.end())
-                node = it->second.get();
-            else if (node->wildcard) {
-                context.variables[node->wildcardName] = key;
-                node = node->wildcard.get();
-            } else
-                node = nullptr;
+            node = Descend(*node, key, context);
             context.location.push_back(key);
         }
         if (!granted) return false;

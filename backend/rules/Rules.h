@@ -52,6 +52,7 @@ private:
     static void ParseNode(const nlohmann::json& json, Node& node, const std::string& location,
                           std::vector<std::string>& variables);
     bool ValidateBelow(const Node& node, Context& context, const nlohmann::json& value) const;
+    static const Node* Descend(const Node& node, const std::string& key, Context& context);
 
     Node root_;
 };
