@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationLoader.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "engine/anim/AnimationHash.h"
@@ -197,7 +198,11 @@ void ReadState(Reader& r, const json& sj, const std::string& field, AnimatorStat
         if (!sj["clip"].is_string()) return r.Fail(field + ".clip", "must be text");
         st.clip.name = sj["clip"].get<std::string>();
     }
-    if (!sj.contains("length") || !sj["length"].is_number() || sj["length"].get<double>() < 0)
+    // Kept within float range: a length or speed that overflows to infinity breaks the looping maths.
+    auto finiteFloat = [](const json& v) {
+        return v.is_number() && v.get<double>() <= std::numeric_limits<float>::max();
+    };
+    if (!sj.contains("length") || !finiteFloat(sj["length"]) || sj["length"].get<double>() < 0)
         return r.Fail(field + ".length", "must be a number of seconds >= 0");
     st.clip.length = sj["length"].get<float>();
     if (sj.contains("loop")) {
@@ -205,7 +210,7 @@ void ReadState(Reader& r, const json& sj, const std::string& field, AnimatorStat
         st.clip.loop = sj["loop"].get<bool>();
     }
     if (sj.contains("speed")) {
-        if (!sj["speed"].is_number() || sj["speed"].get<double>() < 0)
+        if (!finiteFloat(sj["speed"]) || sj["speed"].get<double>() < 0)
             return r.Fail(field + ".speed", "must be a number >= 0");
         st.speed = sj["speed"].get<float>();
     }

@@ -165,7 +165,8 @@ void Animator::Advance(float dt) {
     double from = time_;
     bool inclusive = fresh_;
     double step = static_cast<double>(dt) * speed_ * st.speed;
-    if (step < 0) step = 0;
+    // A NaN or endless speed would poison the time for good and sample keys outside their range.
+    if (!std::isfinite(step) || step < 0) step = 0;
     time_ += step;
     fresh_ = false;
 

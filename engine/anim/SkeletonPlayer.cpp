@@ -102,6 +102,8 @@ void SkeletonPlayer::ResolveColors() {
 void SkeletonPlayer::Advance(float dt) {
     if (!skeleton_) return;
     float step = std::max(0.0f, dt * timeScale_);
+    // An endless step would leave the clip time at infinity, which no key range holds.
+    if (!std::isfinite(step)) step = 0;
     time_ += step;
     mixElapsed_ += step;
     Pose();

@@ -49,6 +49,7 @@ void AudioMixer::Unregister(AudioVoice* voice) {
 }
 
 void AudioMixer::SetMasterVolume(float volume) {
+    if (std::isnan(volume)) return;
     std::lock_guard lock(mutex_);
     master_ = std::clamp(volume, 0.0f, 1.0f);
 }

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -49,6 +50,8 @@ float AudioSource::volume() const {
 }
 
 void AudioSource::SetVolume(float volume) {
+    // NaN passes through a clamp; on the device it would turn the whole mix into NaN.
+    if (std::isnan(volume)) return;
     std::lock_guard lock(mixer_->mutex());
     voice_.volume = std::clamp(volume, 0.0f, 1.0f);
 }
@@ -59,6 +62,7 @@ float AudioSource::pitch() const {
 }
 
 void AudioSource::SetPitch(float pitch) {
+    if (std::isnan(pitch)) return;
     std::lock_guard lock(mixer_->mutex());
     voice_.pitch = std::clamp(pitch, 0.0f, 3.0f);
 }
@@ -90,6 +94,8 @@ float AudioSource::time() const {
 }
 
 void AudioSource::SetTime(float seconds) {
+    // A NaN position would index the clip anywhere once the device mixes it.
+    if (std::isnan(seconds)) return;
     std::lock_guard lock(mixer_->mutex());
     if (!voice_.clip) return;
     double frames = static_cast<double>(voice_.clip->samples());

@@ -13,6 +13,11 @@ namespace {
 
 using nlohmann::json;
 
+// Four minutes of stereo, about 85 MB once rendered.
+constexpr float kMaxMusicSeconds = 240.0f;
+// Every note is rendered sample by sample: thousands of long notes would stall the start-up for minutes.
+constexpr double kMaxNoteSeconds = 1200.0;
+
 struct DefinitionError {
     std::string text;
 };
@@ -227,6 +232,13 @@ std::optional<SoundDefinition> ParseSoundDefinition(const std::string& name, con
             int steps = static_cast<int>(r.Number(j, "steps", 64.0f, 1.0f, 1024.0f, "steps"));
             float stepSeconds = 60.0f / bpm / static_cast<float>(perBeat);
             def.length = stepSeconds * static_cast<float>(steps);
+            // Slow tempos and many steps multiply: the longest loop would need most of a gigabyte.
+            if (def.length > kMaxMusicSeconds) {
+                std::ostringstream s;
+                s << "make a loop of " << def.length << " seconds; at most " << kMaxMusicSeconds
+                  << " seconds fit (fewer steps or a faster bpm)";
+                r.Fail("steps", s.str());
+            }
             if (!j.contains("tracks") || !j.at("tracks").is_array() || j.at("tracks").empty())
                 r.Fail("tracks", "must be a list of tracks");
             const json& tracks = j.at("tracks");
@@ -248,6 +260,15 @@ std::optional<SoundDefinition> ParseSoundDefinition(const std::string& name, con
                 for (const Note& n : l.notes)
                     def.length = std::max(def.length, n.start + n.duration + l.instrument.envelope.release);
             def.length += 0.01f;
+        }
+        double noteSeconds = 0;
+        for (const Layer& l : def.layers)
+            for (const Note& n : l.notes)
+                noteSeconds += n.duration + l.instrument.envelope.release;
+        if (noteSeconds > kMaxNoteSeconds) {
+            std::ostringstream s;
+            s << "hold " << noteSeconds << " seconds of notes; at most " << kMaxNoteSeconds << " fit";
+            r.Fail(def.music ? "tracks" : "layers", s.str());
         }
         return def;
     } catch (const DefinitionError& e) {

@@ -277,6 +277,18 @@ TEST_F(AnimatorTest, CopiesStartOnTheDefaultStateWithoutTheOriginalsCallbacks) {
     EXPECT_TRUE(log.Contains("\"End\"", LogLevel::Warning));
 }
 
+TEST_F(AnimatorTest, NanSpeedHoldsThePoseInsteadOfSamplingOutsideTheKeys) {
+    anim->Play("Loop");
+    eng().StepFrames(15);
+    float x = child->transform().localPosition().x;
+    anim->SetSpeed(std::nanf(""));
+    eng().StepFrames(3);
+    EXPECT_FLOAT_EQ(child->transform().localPosition().x, x);
+    anim->SetSpeed(1);
+    eng().StepFrames(15);
+    EXPECT_NEAR(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-4);
+}
+
 TEST_F(AnimatorTest, DestroyedDuringItsOwnEventIsSafe) {
     anim->RegisterAnimationEvent("Begin", [this] { Destroy(root); });
     anim->Play("Loop");

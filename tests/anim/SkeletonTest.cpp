@@ -140,6 +140,18 @@ TEST_F(SkeletonTest, GameTimeStopsWithTheTimeScaleAndDisabledPlayersHold) {
     EXPECT_NEAR(player->time(), 0.1f, 1e-4);
 }
 
+TEST_F(SkeletonTest, EndlessTimeScaleHoldsThePose) {
+    ASSERT_TRUE(player->Play("RunIdle"));
+    eng().StepFrames(5);
+    player->SetTimeScale(INFINITY);
+    eng().StepFrames(2);
+    for (const auto& shape : player->PosedShapes()) {
+        EXPECT_TRUE(std::isfinite(shape.center.x)) << shape.data->name;
+        EXPECT_TRUE(std::isfinite(shape.center.y)) << shape.data->name;
+    }
+    EXPECT_TRUE(std::isfinite(player->time()));
+}
+
 TEST_F(SkeletonTest, CopiesPlayOnTheirOwn) {
     player->Play("RunIdle");
     go->SetActive(false);

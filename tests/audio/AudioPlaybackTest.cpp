@@ -1,7 +1,9 @@
 // Sources on the null device follow the engine's simulated clock in real time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
@@ -96,6 +98,26 @@ TEST_F(AudioPlaybackTest, PlayWithoutClipDoesNothingAndDestroyedSourcesLeaveTheM
     DestroyImmediate(&silent.gameObject());
     EXPECT_EQ(AudioMixer::Shared()->VoiceCount(), voices - 1);
     Engine::Instance().StepFrames(2);
+}
+
+TEST_F(AudioPlaybackTest, NanSettingsAreIgnoredAndTheMixStaysFinite) {
+    source->SetVolume(0.5f);
+    source->Play();
+    source->SetTime(0.25f);
+    const float nan = std::nanf("");
+    source->SetTime(nan);
+    source->SetVolume(nan);
+    source->SetPitch(nan);
+    AudioMixer::Shared()->SetMasterVolume(nan);
+    EXPECT_FLOAT_EQ(source->time(), 0.25f);
+    EXPECT_FLOAT_EQ(source->volume(), 0.5f);
+    EXPECT_FLOAT_EQ(source->pitch(), 1.0f);
+    EXPECT_FLOAT_EQ(AudioMixer::Shared()->masterVolume(), 1.0f);
+    std::vector<float> out(480 * 2);
+    AudioMixer::Shared()->Mix(out.data(), 480);
+    for (float s : out)
+        ASSERT_TRUE(std::isfinite(s));
+    EXPECT_NEAR(out[0], 0.25f, 1e-6);
 }
 
 TEST_F(AudioPlaybackTest, NullDeviceIsChosenHeadless) {

@@ -110,6 +110,10 @@ TEST_F(BrokenDefinitionTest, EachProblemIsNamedAndASilentClipStandsIn) {
         {"no_layers", "{ \"layers\": [] }", "layers"},
         {"bad_step", "{ \"music\": true, \"tracks\": [ { \"pattern\": \"C4 . zz\" } ] }", "zz"},
         {"bad_range", "{ \"layers\": [ { \"envelope\": { \"sustain\": 3 } } ] }", "sustain"},
+        {"too_long",
+         "{ \"music\": true, \"bpm\": 30, \"stepsPerBeat\": 1, \"steps\": 1024,"
+         " \"tracks\": [ { \"pattern\": \"C4\" } ] }",
+         "at most 240 seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +127,16 @@ TEST_F(BrokenDefinitionTest, EachProblemIsNamedAndASilentClipStandsIn) {
         EXPECT_TRUE(log.Contains(std::string(c.name) + ".json", LogLevel::Error));
         EXPECT_TRUE(log.Contains(c.expected, LogLevel::Error));
     }
+}
+
+TEST_F(BrokenDefinitionTest, TooManyLongNotesAreRefusedBeforeRendering) {
+    std::string notes;
+    for (int i = 0; i < 50; ++i)
+        notes += std::string(i ? ", " : "") + "{ \"at\": 0, \"len\": 30 }";
+    Write("crowd", "{ \"layers\": [ { \"notes\": [ " + notes + " ] } ] }");
+    LogCapture log;
+    EXPECT_TRUE(SoundLibrary::Instance().Get("crowd")->isSilent());
+    EXPECT_TRUE(log.Contains("seconds of notes; at most 1200 fit", LogLevel::Error));
 }
 
 TEST_F(BrokenDefinitionTest, MissingDefinitionIsReportedOnce) {
