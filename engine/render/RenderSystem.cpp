@@ -147,6 +147,7 @@ void RenderSystem::DrawWorld(Painter& p, const Rect& viewport) {
 void RenderSystem::RenderFrame() {
     if (!backend_->Draws()) {
         pendingShots_.clear();
+        texts_.EndFrame(); // texts are still measured without a screen; their entries age all the same
         return;
     }
     Rect vp = Viewport();

@@ -44,8 +44,13 @@ template <class H> GameObject* FindHandler(GameObject* go) {
 template <class H, class F> void Send(GameObject* go, F&& call) {
     if (!go) return;
     Ref<GameObject> keep(go);
-    for (auto* c : go->GetComponents<Component>()) {
-        if (!keep || !c->enabled()) continue;
+    // A handler may destroy the object, or another component on it, at once: each is checked first.
+    std::vector<Ref<Component>> targets;
+    for (auto* c : go->GetComponents<Component>())
+        targets.emplace_back(c);
+    for (auto& r : targets) {
+        Component* c = r.Get();
+        if (!keep || !c || !c->enabled()) continue;
         if (auto* h = dynamic_cast<H*>(c)) call(*h);
     }
 }
@@ -69,8 +74,13 @@ std::vector<GameObject*> ChainOf(GameObject* go) {
 
 void UpdateHover(GameObject* hit, Vec2 screen) {
     State& s = S();
-    std::vector<GameObject*> now = ChainOf(hit);
-    auto inNow = [&](GameObject* g) { return std::find(now.begin(), now.end(), g) != now.end(); };
+    // Held as references: an exit or enter handler may destroy any of these objects at once.
+    std::vector<Ref<GameObject>> now;
+    for (GameObject* g : ChainOf(hit))
+        now.emplace_back(g);
+    auto inNow = [&](GameObject* g) {
+        return std::any_of(now.begin(), now.end(), [g](auto& r) { return r.Get() == g; });
+    };
     // Leave the objects no longer under the pointer, innermost first; enter the new ones outermost first.
     std::vector<Ref<GameObject>> kept;
     for (auto& r : s.enterChain) {
@@ -83,18 +93,20 @@ void UpdateHover(GameObject* hit, Vec2 screen) {
         PointerEventData e = MakeData(screen);
         Send<IPointerExitHandler>(g, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
     }
-    s.hovered = Ref<GameObject>(hit);
-    std::vector<GameObject*> entered;
-    for (GameObject* g : now) {
-        bool had = std::any_of(kept.begin(), kept.end(), [g](auto& r) { return r.Get() == g; });
-        if (!had) entered.push_back(g);
+    s.hovered = now.empty() ? Ref<GameObject>() : now.front();
+    std::vector<Ref<GameObject>> entered;
+    for (auto& r : now) {
+        GameObject* g = r.Get();
+        if (!g) continue;
+        bool had = std::any_of(kept.begin(), kept.end(), [g](auto& k) { return k.Get() == g; });
+        if (!had) entered.push_back(r);
     }
     s.enterChain.clear();
-    for (GameObject* g : now)
-        s.enterChain.push_back(Ref<GameObject>(g));
+    for (auto& r : now)
+        if (r) s.enterChain.push_back(r);
     for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
         PointerEventData e = MakeData(screen);
-        Send<IPointerEnterHandler>(*it, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+        Send<IPointerEnterHandler>(it->Get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
     }
 }
 } // namespace
@@ -119,30 +131,36 @@ GameObject* EventSystem::RaycastAt(Vec2 screen) {
 void EventSystem::Process() {
     State& s = S();
     Vec2 screen = Screen::FromWindow(Input::PointerPosition());
-    GameObject* hit = RaycastAt(screen);
-    if (hit != s.hovered.Get() || s.enterChain.size() != ChainOf(hit).size()) UpdateHover(hit, screen);
+    // Every handler below may destroy objects at once (a tapped button closing its popup), so the
+    // objects are held as references and read again after each call out.
+    Ref<GameObject> hitRef(RaycastAt(screen));
+    if (hitRef.Get() != s.hovered.Get() || s.enterChain.size() != ChainOf(hitRef.Get()).size())
+        UpdateHover(hitRef.Get(), screen);
+    GameObject* hit = hitRef.Get();
 
     if (Input::GetPrimaryPointerDown()) {
-        GameObject* press = FindHandler<IPointerDownHandler>(hit);
-        GameObject* click = FindHandler<IPointerClickHandler>(hit);
+        Ref<GameObject> press(FindHandler<IPointerDownHandler>(hit));
+        Ref<GameObject> click(FindHandler<IPointerClickHandler>(hit));
         if (!press) press = click;
-        if (s.selected && s.selected.Get() != press) {
+        if (s.selected && s.selected.Get() != press.Get()) {
             GameObject* old = s.selected.Get();
             s.selected.Reset();
             Send<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
         }
-        s.press = Ref<GameObject>(press);
-        s.clickCandidate = Ref<GameObject>(click);
+        s.press = press;
+        s.clickCandidate = click;
         PointerEventData e = MakeData(screen);
-        Send<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+        Send<IPointerDownHandler>(press.Get(), [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+        hit = hitRef.Get();
     }
     if (Input::GetPrimaryPointerUp()) {
         GameObject* press = s.press.Get();
-        GameObject* clickAtRelease = FindHandler<IPointerClickHandler>(hit);
+        Ref<GameObject> clickAtRelease(FindHandler<IPointerClickHandler>(hit));
         PointerEventData e = MakeData(screen);
         Send<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
-        if (clickAtRelease && clickAtRelease == s.clickCandidate.Get())
-            Send<IPointerClickHandler>(clickAtRelease, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+        if (clickAtRelease && clickAtRelease.Get() == s.clickCandidate.Get())
+            Send<IPointerClickHandler>(clickAtRelease.Get(),
+                                       [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
         s.press.Reset();
         s.clickCandidate.Reset();
     }

@@ -72,22 +72,28 @@ void InputField::EndEdit(bool revert) {
     focused_ = false;
     TextEntry::SetWanted(false);
     if (EventSystem::selected() == &gameObject()) EventSystem::SetSelected(nullptr);
+    // A listener may destroy this field at once (a name popup closing on submit).
+    Ref<InputField> self(this);
     if (revert && text_ != before_) {
         text_ = before_;
-        onValueChanged.Invoke(text_);
+        onValueChanged.Invoke(std::string(text_));
+        if (!self) return;
     }
     Refresh();
-    onEndEdit.Invoke(text_);
+    std::string endText = text_; // the listener may change or free the field
+    onEndEdit.Invoke(endText);
 }
 
 void InputField::Update() {
     if (!focused_) return;
+    Ref<InputField> self(this); // the editing events may destroy this field at once
     for (auto& e : TextEntry::Take()) {
+        if (!self) return;
         if (!focused_) break;
         if (e.isKey) {
             if (e.key == EditKey::Backspace && !text_.empty()) {
                 PopCodePoint(text_);
-                onValueChanged.Invoke(text_);
+                onValueChanged.Invoke(std::string(text_));
             } else if (e.key == EditKey::Enter) {
                 EndEdit(false);
             } else if (e.key == EditKey::Escape) {
@@ -103,8 +109,9 @@ void InputField::Update() {
         }
         if (add.empty()) continue;
         text_ += add;
-        onValueChanged.Invoke(text_);
+        onValueChanged.Invoke(std::string(text_));
     }
+    if (!self) return;
     Refresh();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/Style.h"
 
+#include <type_traits>
+
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 
@@ -11,6 +13,26 @@ Style& Instance() {
     return style;
 }
 bool instanceLoaded = false;
+
+// A field of the wrong kind ("size": "big") is logged once and reads as the stand-in: the library's
+// own reading would throw and take the game down over a typo in the file.
+template <class T>
+T Read(const nlohmann::json& obj, const char* key, T fallback, const std::string& where,
+       std::set<std::string>& reported) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return fallback;
+    bool ok = false;
+    if constexpr (std::is_same_v<T, bool>)
+        ok = it->is_boolean();
+    else if constexpr (std::is_same_v<T, std::string>)
+        ok = it->is_string();
+    else
+        ok = it->is_number();
+    if (ok) return it->get<T>();
+    if (reported.insert(where + "." + key).second)
+        Log::Error(where + "." + key + " has the wrong kind of value; using a stand-in");
+    return fallback;
+}
 } // namespace
 
 const Style& Style::Get() {
@@ -59,8 +81,9 @@ Color Style::color(const std::string& name) const {
 TypeRole Style::type(const std::string& role) const {
     TypeRole t;
     if (const nlohmann::json* v = Find("type", role); v && v->is_object()) {
-        t.size = v->value("size", t.size);
-        t.bold = v->value("bold", t.bold);
+        std::string where = file_ + ": type." + role;
+        t.size = Read(*v, "size", t.size, where, reported_);
+        t.bold = Read(*v, "bold", t.bold, where, reported_);
     }
     return t;
 }
@@ -78,7 +101,7 @@ DropShadow Style::shadow(const std::string& name) const {
         if (v->contains("offset") && (*v)["offset"].is_array() && (*v)["offset"].size() == 2 &&
             (*v)["offset"][0].is_number() && (*v)["offset"][1].is_number())
             s.offset = {(*v)["offset"][0].get<float>(), (*v)["offset"][1].get<float>()};
-        s.softness = v->value("softness", 0.0f);
+        s.softness = Read(*v, "softness", 0.0f, file_ + ": shadows." + name, reported_);
     }
     return s;
 }
@@ -86,9 +109,10 @@ DropShadow Style::shadow(const std::string& name) const {
 Motion Style::motion(const std::string& name) const {
     Motion m;
     if (const nlohmann::json* v = Find("motion", name); v && v->is_object()) {
-        m.duration = v->value("duration", m.duration);
-        m.scale = v->value("scale", m.scale);
-        std::string ease = v->value("ease", std::string("OutQuad"));
+        std::string where = file_ + ": motion." + name;
+        m.duration = Read(*v, "duration", m.duration, where, reported_);
+        m.scale = Read(*v, "scale", m.scale, where, reported_);
+        std::string ease = Read(*v, "ease", std::string("OutQuad"), where, reported_);
         if (!ParseEase(ease.c_str(), m.ease))
             Log::Error(file_ + ": motion '" + name + "' has an unknown ease " + ease);
     }

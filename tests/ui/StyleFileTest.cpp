@@ -1,0 +1,41 @@
+// A style file with values of the wrong kind is reported and read as stand-ins, never a crash.
+#include <filesystem>
+#include <fstream>
+
+#include "UiFixture.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Style.h"
+
+using namespace engine;
+
+TEST_F(UiTest, StyleValuesOfTheWrongKindAreReportedAndReplaced) {
+    auto saved = Resources::ContentRoot();
+    auto dir = std::filesystem::path(TUMBRA_TEST_BINARY_DIR) / "ui_style_content";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "style");
+    std::ofstream(dir / "style" / "style.json") << R"({
+        "type": {"title": {"size": "big", "bold": 1}},
+        "shadows": {"card": {"softness": "soft"}},
+        "motion": {"pop": {"duration": "slow", "scale": [2], "ease": 3}}
+    })";
+    Resources::SetContentRoot(dir);
+    LogCapture log;
+    Style::Reload();
+    TypeRole t = Style::Get().type("title");
+    DropShadow sh = Style::Get().shadow("card");
+    Motion m = Style::Get().motion("pop");
+    Resources::SetContentRoot(saved);
+    Style::Reload();
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(t.size, TypeRole{}.size);
+    EXPECT_FALSE(t.bold);
+    EXPECT_EQ(sh.softness, 0.0f);
+    EXPECT_EQ(m.duration, Motion{}.duration);
+    EXPECT_EQ(m.scale, Motion{}.scale);
+    EXPECT_EQ(m.ease, Ease::OutQuad);
+    int reports = 0;
+    for (auto& l : log.Lines())
+        if (l.text.find("wrong kind") != std::string::npos) ++reports;
+    EXPECT_EQ(reports, 6);
+}
