@@ -195,7 +195,38 @@ void Collider2D::SyncToTransform() {
         Rehome();
         return;
     }
-    if (!ComputeFrame().Near(frame_)) Rehome();
+    ShapeFrame frame = ComputeFrame();
+    if (!frame.Near(frame_)) Reshape(frame);
+}
+
+void Collider2D::Reshape(const ShapeFrame& frame) {
+    // A new fixture would end every contact and begin it again a step later: a runner growing on the
+    // floor would land anew each frame. The derived class builds the shape on a nameless scratch
+    // fixture, which no contact or query ever sees, and the live fixture takes it over.
+    b2Body* body = host_->body();
+    b2FixtureDef def;
+    def.density = 1.0f;
+    def.isSensor = isTrigger_;
+    b2Fixture* scratch = CreateShapeFixture(*body, def, frame);
+    b2Shape* to = fixture_->GetShape();
+    const b2Shape* from = scratch->GetShape();
+    bool copied = true;
+    if (to->GetType() == b2Shape::e_polygon && from->GetType() == b2Shape::e_polygon) {
+        *static_cast<b2PolygonShape*>(to) = *static_cast<const b2PolygonShape*>(from);
+    } else if (to->GetType() == b2Shape::e_circle && from->GetType() == b2Shape::e_circle) {
+        *static_cast<b2CircleShape*>(to) = *static_cast<const b2CircleShape*>(from);
+    } else {
+        copied = false;
+    }
+    body->DestroyFixture(scratch);
+    if (!copied) {
+        Rehome();
+        return;
+    }
+    frame_ = frame;
+    // The broad phase learns the new bounds.
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+    if (Rigidbody2D* rb = host_->rigidbody()) rb->ApplyMass();
 }
 
 } // namespace engine

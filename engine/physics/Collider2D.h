@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/math/Vector.h"
+#include "engine/physics/BodyProxy.h"
 #include "engine/scene/Component.h"
 
 class b2Body;
@@ -78,6 +79,8 @@ protected:
 private:
     void Attach();
     void Detach(bool keepRegistered = false);
+    // Gives the fixture the shape of the new frame in place, so the pairs it is in carry on.
+    void Reshape(const ShapeFrame& frame);
     ShapeFrame ComputeFrame() const;
 
     Vec2 offset_;

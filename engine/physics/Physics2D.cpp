@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/Collider2D.h"
@@ -85,11 +86,16 @@ private:
 
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask) {
     RaycastHit2D result;
-    float length = direction.Magnitude();
+    if (!std::isfinite(direction.x) || !std::isfinite(direction.y)) return result;
+    // Scaled first so that a long but finite direction does not overflow its own length.
+    float largest = std::max(std::fabs(direction.x), std::fabs(direction.y));
+    if (!(largest > 0.0f)) return result;
+    Vec2 scaled = direction / largest;
+    float length = scaled.Magnitude() * largest;
     if (!(distance > 0.0f) || !(length > 1e-6f) || !std::isfinite(origin.x) || !std::isfinite(origin.y))
         return result;
     distance = std::min(distance, kMaxRayDistance);
-    Vec2 dir = direction / length;
+    Vec2 dir = scaled / scaled.Magnitude();
     PhysicsWorld& physics = PhysicsWorld::Instance();
     bool triggers = physics.queriesHitTriggers();
     b2World& world = physics.world();
@@ -110,6 +116,8 @@ RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int
     } else {
         NearestRay ray(layerMask, triggers);
         b2Vec2 p2(origin.x + dir.x * distance, origin.y + dir.y * distance);
+        // Box2D aborts on a ray with no length, which a short ray far from the origin rounds to.
+        if (p2 == p1 || !p2.IsValid()) return result;
         world.RayCast(&ray, p1, p2);
         if (!ray.hit) return result;
         result.collider = ColliderOf(ray.hit);

@@ -183,9 +183,17 @@ bool Transform::IsChildOf(const Transform* other) const {
     return false;
 }
 
+namespace {
+// Every change takes a stamp higher than all before it, so the newest stamp along a chain names the
+// chain's last change, whichever transform it touched.
+unsigned long long lastStamp = 0;
+} // namespace
+
+void Transform::Touch() { version_ = ++lastStamp; }
+
 unsigned long long Transform::Version() const {
     unsigned long long v = 0;
-    for (const Transform* t = this; t; t = t->parent_) v += t->version_;
+    for (const Transform* t = this; t; t = t->parent_) v = std::max(v, t->version_);
     return v;
 }
 

@@ -54,13 +54,14 @@ public:
     Transform* Find(const std::string& path) const;
     bool IsChildOf(const Transform* other) const;
 
-    // Increases on every change to this transform or any ancestor's; physics reads it to notice moves.
+    // Changes on every change to this transform or any ancestor's, and never returns to an earlier
+    // value (reparenting included); physics reads it to notice moves.
     unsigned long long Version() const;
 
 private:
     friend class GameObject;
     friend class SceneManager;
-    void Touch() { ++version_; }
+    void Touch();
     void DetachFromParent();
 
     GameObject* owner_;

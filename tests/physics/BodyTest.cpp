@@ -1,6 +1,9 @@
 // Bodies: impulses and mass, kinematic bodies, Transform write-through, activation, copies and the
 // hand-over of colliders between bodies.
+#include <box2d/box2d.h>
+
 #include "PhysicsFixture.h"
+#include "engine/physics/BodyProxy.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/tween/TransformTweens.h"
 
@@ -180,6 +183,38 @@ TEST_F(BodyTest, CollidersMoveBetweenBodies) {
     EXPECT_NE(Physics2D::OverlapCircle({3, 1}, 0.1f), nullptr);
     box->SetSize({4, 4});
     EXPECT_NE(Physics2D::OverlapCircle({1.8f, 1}, 0.1f), nullptr) << "a new size rebuilds the shape";
+}
+
+TEST_F(BodyTest, ReparentIsNoticedWhateverTheParentsHistory) {
+    // A transform's change count sums its ancestors' counts, so moving under a parent that moved fewer
+    // times can leave the sum where it was; the move between bodies must still be seen.
+    auto& a = GameObject::Create("a");
+    auto& b = GameObject::Create("b");
+    b.transform().SetPosition({5, 0, 0});
+    auto& rbA = Body(a, RigidbodyType2D::Kinematic);
+    auto& rbB = Body(b, RigidbodyType2D::Kinematic);
+    auto& child = GameObject::Create("child", &a.transform());
+    auto& box = child.AddComponent<BoxCollider2D>(Vec2{1, 1});
+    auto& rider = GameObject::Create("rider", &a.transform());
+    auto& riderBody = Body(rider, RigidbodyType2D::Kinematic);
+    // A reparent with world pose kept touches the child three times, one without it once.
+    while (a.transform().Version() < b.transform().Version() + 3)
+        a.transform().SetPosition({0, 0, 0});
+    Steps(1);
+    ASSERT_EQ(box.attachedRigidbody(), &rbA);
+    child.transform().SetParent(&b.transform());
+    Steps(1);
+    EXPECT_EQ(box.attachedRigidbody(), &rbB);
+    EXPECT_EQ(box.fixture()->GetBody(), rbB.proxy()->body());
+
+    while (a.transform().Version() > b.transform().Version() + 1)
+        b.transform().SetPosition({5, 0, 0});
+    while (a.transform().Version() < b.transform().Version() + 1)
+        a.transform().SetPosition({0, 0, 0});
+    Steps(1);
+    rider.transform().SetParent(&b.transform(), false);
+    Steps(1);
+    EXPECT_NEAR(riderBody.position().x, 5.0f, 1e-4f) << "the body follows its object to the new parent";
 }
 
 TEST_F(BodyTest, ScaleAndOffsetShapeTheCollider) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "PhysicsFixture.h"
+#include "engine/physics/Physics2D.h"
 
 using namespace engine;
 
@@ -47,6 +48,33 @@ TEST_F(ContactTest, SolidContactEntersThenStaysEveryStepThenExitsOnce) {
     size_t total = log.size();
     Steps(3);
     EXPECT_EQ(log.size(), total) << "no notices once the pair has parted";
+}
+
+TEST_F(ContactTest, GrowingOrMovingAColliderOnItsBodyKeepsItsContacts) {
+    // A runner growing into a giant inside a zone and on a floor stays in touch with both throughout.
+    auto& zone = Box("zone", {0, 0}, {20, 20});
+    zone.GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+    Box("floor", {0, -1}, {10, 1});
+    auto& runner = Box("runner", {0, 0.0f});
+    auto& rb = Body(runner);
+    auto& feet = GameObject::Create("feet", &runner.transform());
+    feet.AddComponent<BoxCollider2D>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, true);
+    Record(runner);
+    Steps(2);
+    ASSERT_EQ(Only("runner:TriggerEnter:zone").size(), 2u) << "the body and the feet";
+    ASSERT_EQ(Only("runner:CollisionEnter:floor").size(), 1u);
+    for (int i = 1; i <= 10; ++i) {
+        runner.transform().SetLocalScale({1 + 0.1f * static_cast<float>(i), 1, 1});
+        feet.transform().SetLocalPosition({0.01f * static_cast<float>(i), 0, 0});
+        Steps(1);
+    }
+    EXPECT_EQ(Only("Exit").size(), 0u);
+    EXPECT_EQ(Only("Enter").size(), 3u);
+    EXPECT_EQ(Only("runner:CollisionStay:floor").size(), 11u);
+    EXPECT_NE(Physics2D::OverlapCircle({0.95f, 0}, 0.01f, LayerMask::GetMask({"Default"})), nullptr);
+    EXPECT_EQ(Physics2D::OverlapCircle({0.95f, 0}, 0.01f), runner.GetComponent<Collider2D>())
+        << "the body's shape grew";
+    EXPECT_EQ(rb.mass(), 1.0f);
 }
 
 TEST_F(ContactTest, TriggersGiveTriggerNoticesAndDoNotStopBodies) {

@@ -2,6 +2,8 @@
 #include "PhysicsFixture.h"
 #include "engine/physics/Physics2D.h"
 
+#include <limits>
+
 using namespace engine;
 
 using QueryTest = PhysicsTest;
@@ -46,6 +48,17 @@ TEST_F(QueryTest, DegenerateArgumentsFindNothing) {
         EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, d, found, 4), 0) << d;
     }
     EXPECT_FALSE(Physics2D::Raycast({0, 5}, {0, 0}, 10));
+    // Box2D aborts on a ray with no length or a broken direction; these must come back empty instead.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (Vec2 dir : {Vec2{inf, 0}, Vec2{0, -inf}, Vec2{nan, 1}}) {
+        EXPECT_FALSE(Physics2D::Raycast({0, 5}, dir, 10)) << dir.x << "," << dir.y;
+        EXPECT_FALSE(Physics2D::Raycast({0, 0}, dir, 10)) << "from inside, " << dir.x << "," << dir.y;
+    }
+    EXPECT_FALSE(Physics2D::Raycast({1000, 5}, {0, -1}, 1e-5f)) << "rounds to no length at all";
+    EXPECT_FALSE(Physics2D::Raycast({0, 5}, {0, nan}, 10));
+    // A long but finite direction is still a direction.
+    EXPECT_TRUE(Physics2D::Raycast({0, 5}, {0, -3e38f}, 10));
     EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, 1, found, 0), 0);
     EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, 1, nullptr, 4), 0);
     EXPECT_EQ(found[0], nullptr);
