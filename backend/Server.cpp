@@ -1,5 +1,6 @@
 #include "backend/Server.h"
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -43,6 +44,7 @@ struct Server::Parts {
     httplib::Server http;
     int socket = -1;
     int port = 0;
+    std::atomic<bool> listenEnded{false};
 };
 
 Server::Server() = default;
@@ -165,7 +167,15 @@ void Server::Start(const Settings& settings, ServerHooks hooks) {
     if (parts->socket >= 0) ::listen(parts->socket, kListenBacklog);
 
     parts_ = std::move(parts);
-    thread_ = std::thread([&http] { http.listen_after_bind(); });
+    std::atomic<bool>& listenEnded = parts_->listenEnded;
+    thread_ = std::thread([&http, &listenEnded] {
+        http.listen_after_bind();
+        listenEnded = true;
+    });
+    // httplib's stop() does nothing until the accept loop has begun: a Stop() that came before it
+    // would leave the server listening and the join waiting for ever.
+    while (!http.is_running() && !listenEnded)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 void Server::Stop() {

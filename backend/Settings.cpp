@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include "backend/db/Validation.h"
 
@@ -16,6 +17,11 @@ namespace {
 template <typename T> void Read(const json& document, const char* name, T& target) {
     auto it = document.find(name);
     if (it == document.end()) return;
+    // json's conversion would turn -1 into the largest size, which lifts the limit instead of refusing it.
+    if constexpr (std::is_unsigned_v<T>) {
+        if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<std::int64_t>() >= 0))
+            throw SettingsError(std::string("setting \"") + name + "\" is a whole number, not negative");
+    }
     try {
         target = it->get<T>();
     } catch (const json::exception&) {
@@ -108,6 +114,11 @@ void Settings::Check() const {
     if (maxStreams < 0 || maxStreams > threads / 2)
         throw SettingsError("maxStreams is 0 to half of threads, so that listeners leave room for requests");
     if (streamKeepAliveSeconds < 1) throw SettingsError("streamKeepAliveSeconds is at least 1");
+    // The logger reads a name it does not know as "off", which would silence the server unasked.
+    static const std::set<std::string> kLogLevels = {"trace", "debug", "info",     "warn", "warning",
+                                                     "error", "err",   "critical", "off"};
+    if (!kLogLevels.count(logLevel))
+        throw SettingsError("logLevel is trace, debug, info, warn, error, critical or off");
     if (!operatorToken.empty() && operatorToken.size() < 16)
         throw SettingsError("operatorToken, when set, is at least 16 characters");
     std::set<std::string> keys, names;
