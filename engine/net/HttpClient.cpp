@@ -171,6 +171,12 @@ bool Configure(Transfer& t) {
     CURL* e = t.easy.get();
     if (curl_easy_setopt(e, CURLOPT_URL, setup.url.c_str()) != CURLE_OK) return false;
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A name lookup stuck on a dead DNS server would otherwise be waited for when its transfer
+    // ends (timeout, abort, shutdown), stalling every other transfer on the worker; it is left to
+    // finish on its own thread instead.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
     // Only web protocols, also after redirects: a URL from outside must not reach files or mail.
     if (curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) return false;
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -6,6 +6,7 @@
 #include "engine/net/HttpSubmit.h"
 #include "engine/net/HttpUrl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -66,7 +67,9 @@ void HttpStream::Open(HttpClient& client) {
     setup.timeoutMs = 0;
     setup.connectTimeoutMs = TimeoutMilliseconds(connectTimeoutSeconds_);
     if (setup.connectTimeoutMs == 0) setup.connectTimeoutMs = TimeoutMilliseconds(10.0);
-    setup.idleSeconds = idleTimeoutSeconds_ > 0.0 ? std::max(1L, std::lround(idleTimeoutSeconds_)) : 0;
+    // Capped before rounding: lround of an infinite or huge value gives LONG_MIN, i.e. one second.
+    setup.idleSeconds =
+        idleTimeoutSeconds_ > 0.0 ? std::max(1L, std::lround(std::min(idleTimeoutSeconds_, 86400.0))) : 0;
     auto submitted = SubmitExchange(std::move(setup), client);
     exchange_ = std::move(submitted.exchange);
     client_ = submitted.client;

@@ -7,6 +7,9 @@ namespace engine {
 
 SubmittedExchange SubmitExchange(HttpRequestSetup setup, HttpClient& client) {
     std::string problem = CheckHttpUrl(setup.url);
+    // The method goes verbatim into the request line; anything but a token could forge a request.
+    if (problem.empty() && !IsValidHeader(setup.method, ""))
+        problem = "Malformed HTTP method: it must be a token such as GET or POST";
     SubmittedExchange out{std::make_shared<HttpExchange>(std::move(setup))};
     if (!problem.empty()) {
         HttpResponse response;

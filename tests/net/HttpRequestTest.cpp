@@ -176,6 +176,18 @@ TEST(HttpRequestFailure, MalformedUrlIsAnErrorResultAtOnce) {
     }
 }
 
+TEST(HttpRequestFailure, MethodThatWouldForgeTheRequestLineIsAnErrorAtOnce) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/";
+    for (const char* method : {"", "GET / HTTP/1.1\r\nX-Injected: 1\r\n\r\nGET", "PO ST"}) {
+        SCOPED_TRACE(method);
+        HttpRequest request(method, url, "");
+        request.Send();
+        ASSERT_TRUE(request.IsDone());
+        EXPECT_EQ(request.Result(), Result::ConnectionError);
+        EXPECT_NE(request.Error().find("method"), std::string::npos) << request.Error();
+    }
+}
+
 TEST(HttpRequestFailure, AbortEndsARequestInFlight) {
     test::SilentListener silent;
     auto request = HttpRequest::Get(silent.Url("/"));

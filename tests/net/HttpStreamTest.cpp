@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -141,6 +142,15 @@ TEST(HttpStreamFailure, SilentPeerEndsAtTheIdleTimeout) {
     stream->Open();
     ASSERT_TRUE(WaitUntil([&] { return !stream->IsOpen(); }));
     EXPECT_FALSE(stream->Error().empty());
+}
+
+TEST(HttpStreamFailure, UnboundedIdleTimeoutNeverEndsAQuietStream) {
+    test::SilentListener silent;
+    auto stream = HttpStream::Create(silent.Url("/"));
+    stream->SetIdleTimeout(std::numeric_limits<double>::infinity());
+    stream->Open();
+    // Past the shortest idle limit the client can set.
+    EXPECT_FALSE(WaitUntil([&] { return !stream->IsOpen(); }, std::chrono::seconds(2))) << stream->Error();
 }
 
 TEST(HttpStreamFailure, ClientShutdownEndsOpenStreams) {
