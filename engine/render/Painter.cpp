@@ -135,18 +135,13 @@ void Painter::FillPolygon(const std::vector<Vec2>& local, const Affine2& m, cons
         local[1].x == local[2].x && local[0].x < local[1].x && local[0].y < local[3].y &&
         TryRect({local[0].x, local[0].y, local[1].x - local[0].x, local[3].y - local[0].y}, m, fill))
         return;
-    Begin(fill.texture, Translucent(fill));
-    int base = static_cast<int>(vertices_.size());
+    // Triangles and quads are convex enough to fan from a corner; larger polygons fan from the centre.
     if (n == 4 || n == 3) {
-        for (Vec2 p : local)
-            vertices_.push_back(MakeVertex(p, m, fill));
-        for (size_t i = 1; i + 1 < n; ++i) {
-            indices_.push_back(base);
-            indices_.push_back(base + static_cast<int>(i));
-            indices_.push_back(base + static_cast<int>(i) + 1);
-        }
+        FillFan(local, m, fill);
         return;
     }
+    Begin(fill.texture, Translucent(fill));
+    int base = static_cast<int>(vertices_.size());
     Vec2 centre{};
     for (Vec2 p : local)
         centre += p;
