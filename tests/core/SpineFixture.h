@@ -8,15 +8,15 @@
 #include <string>
 #include <unistd.h>
 
-#include "tests/support/EngineFixture.h"
 #include "core/AIConfigData.h"
-#include "core/ConfigAsset.h"
 #include "core/GameConfigData.h"
 #include "core/PlayerConfigData.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/EngineFixture.h"
+#include "util/ConfigAsset.h"
 #include "util/GlobalConfigData.h"
 
 class SpineTest : public EngineTest {

@@ -20,8 +20,9 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBuilder.h"
 #include "ui/ToastMessage.h"
+#include "ui/ToastShareSheet.h"
+#include "ui/UIBuilder.h"
 
 using namespace Korvel::Tumbra;
 
@@ -92,6 +93,7 @@ protected:
 };
 
 TEST_F(ShareTest, DesktopShareCopiesTheTextAndConfirmsWithTheToast) {
+    engine::GameObject::Create("Sheet").AddComponent<ToastShareSheet>();
     EXPECT_TRUE(share->ShowShareText("https://example.com/tumbra", "Share App"));
     EXPECT_EQ(engine::Application::ClipboardText(), "https://example.com/tumbra");
     EXPECT_TRUE(group->gameObject().activeSelf());
@@ -122,6 +124,8 @@ TEST_F(ShareTest, ImagesShareTheirLocationAndAMissingFileFailsCleanly) {
     std::ofstream(file) << "png";
     EXPECT_TRUE(share->ShowShareImage(file.string(), "look", "Share"));
     EXPECT_EQ(engine::Application::ClipboardText(), "look\n" + file.string());
+    // Without the screens' sheet the confirmation goes to the log.
+    EXPECT_TRUE(log->Contains(ShareSheet::CopiedFileNotice, engine::LogLevel::Info));
     std::filesystem::remove(file);
 }
 
@@ -201,9 +205,9 @@ TEST_F(PressTest, AGivenTargetAndIdleSizeAreKept) {
 // A real button on a design-sized canvas, pressed through the input and the event system.
 TEST_F(PressTest, AButtonPressedThroughTheEventSystemShrinksAndClicksAfterSpringingBack) {
     engine::RenderSystem::Instance().UseNull({1080, 1920});
-    auto& canvas = engine::UIBuilder::CreateCanvas("Canvas");
+    auto& canvas = UIBuilder::CreateCanvas("Canvas");
     engine::Button& button =
-        engine::UIBuilder::CreateButton("Play", canvas.transform(), "Play", "primary", {400, 160}, {0, 0});
+        UIBuilder::CreateButton("Play", canvas.transform(), "Play", "primary", {400, 160}, {0, 0});
     auto& press = button.gameObject().AddComponent<ControlScaleOnClick>();
     int clicks = 0;
     button.onClick.AddListener([&] { ++clicks; });

@@ -60,8 +60,8 @@ TEST_F(EventDestroyTest, EndingAnEditThatClosesThePanelUnderThePress) {
     auto& fieldRect = Element("Field", {100, 100}, {400, 100});
     fieldRect.gameObject().AddComponent<Image>();
     auto& field = fieldRect.gameObject().AddComponent<InputField>();
-    Canvas& popup = UIBuilder::CreateCanvas("Popup", 5);
-    auto& ok = UIBuilder::CreateRect("Ok", popup.transform(), {0, 0}, {200, 200}, {700, 700});
+    Canvas& popup = ui_test::MakeCanvas("Popup", 5);
+    auto& ok = ui_test::MakeRect("Ok", popup.transform(), {0, 0}, {200, 200}, {700, 700});
     ok.pivot = {0, 0};
     ok.gameObject().AddComponent<Image>();
     int clicks = 0;
@@ -81,8 +81,8 @@ TEST_F(EventDestroyTest, EndingAnEditThatClosesThePanelUnderThePress) {
 }
 
 TEST_F(EventDestroyTest, AClickThatDestroysItsOwnCanvasAndASiblingHandler) {
-    Canvas& popup = UIBuilder::CreateCanvas("Popup", 5);
-    auto& ok = UIBuilder::CreateRect("Ok", popup.transform(), {0, 0}, {200, 200}, {700, 700});
+    Canvas& popup = ui_test::MakeCanvas("Popup", 5);
+    auto& ok = ui_test::MakeRect("Ok", popup.transform(), {0, 0}, {200, 200}, {700, 700});
     ok.pivot = {0, 0};
     ok.gameObject().AddComponent<Image>();
     auto& button = ok.gameObject().AddComponent<Button>();
@@ -103,11 +103,11 @@ TEST_F(EventDestroyTest, AClickThatDestroysItsOwnCanvasAndASiblingHandler) {
 TEST_F(EventDestroyTest, AFieldWhoseListenerDestroysItsPopupAtOnce) {
     for (bool onSubmit : {true, false}) {
         SCOPED_TRACE(onSubmit ? "end of editing" : "value changed");
-        Canvas& popup = UIBuilder::CreateCanvas("NamePopup", 5);
-        auto& rt = UIBuilder::CreateRect("Name", popup.transform(), {0, 0}, {600, 120}, {100, 100});
+        Canvas& popup = ui_test::MakeCanvas("NamePopup", 5);
+        auto& rt = ui_test::MakeRect("Name", popup.transform(), {0, 0}, {600, 120}, {100, 100});
         auto& field = rt.gameObject().AddComponent<InputField>();
-        auto& label = UIBuilder::CreateStretched("Label", rt.transform());
-        field.SetTextComponent(&UIBuilder::AddText(label, "", "body"));
+        auto& label = ui_test::MakeStretched("Label", rt.transform());
+        field.SetTextComponent(&ui_test::AddText(label, ""));
         std::vector<std::string> seen;
         auto& event = onSubmit ? field.onEndEdit : field.onValueChanged;
         event.AddListener([&](const std::string&) { DestroyImmediate(&popup.gameObject()); });

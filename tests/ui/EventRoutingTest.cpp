@@ -53,7 +53,7 @@ TEST_F(EventRoutingTest, AGroupThatLetsThePointerThroughUncoversTheElementBelow)
 
 TEST_F(EventRoutingTest, ACoverWithoutHandlersSwallowsTheTap) {
     // A popup's dimmed background: a full-screen picture above everything, even when see-through.
-    auto& cover = UIBuilder::CreateStretched("Cover", canvas->transform());
+    auto& cover = ui_test::MakeStretched("Cover", canvas->transform());
     cover.gameObject().AddComponent<Image>().SetOpacity(0);
     Press({400, 400});
     Release({400, 400});
@@ -65,7 +65,7 @@ TEST_F(EventRoutingTest, ACoverWithoutHandlersSwallowsTheTap) {
 }
 
 TEST_F(EventRoutingTest, ALabelPassesTheTapToItsParentsHandler) {
-    auto& label = UIBuilder::CreateStretched("Label", top->transform());
+    auto& label = ui_test::MakeStretched("Label", top->transform());
     label.gameObject().AddComponent<Image>();
     Press({400, 400});
     Release({400, 400});
@@ -73,8 +73,8 @@ TEST_F(EventRoutingTest, ALabelPassesTheTapToItsParentsHandler) {
 }
 
 TEST_F(EventRoutingTest, ALaterCanvasIsAbove) {
-    Canvas& over = UIBuilder::CreateCanvas("Over", 5);
-    auto& e = UIBuilder::CreateRect("Overlay", over.transform(), {0, 0}, {100, 100}, {350, 350});
+    Canvas& over = ui_test::MakeCanvas("Over", 5);
+    auto& e = ui_test::MakeRect("Overlay", over.transform(), {0, 0}, {100, 100}, {350, 350});
     e.gameObject().AddComponent<Image>();
     e.gameObject().AddComponent<Recorder>(&log);
     Press({400, 400});
@@ -84,7 +84,7 @@ TEST_F(EventRoutingTest, ALaterCanvasIsAbove) {
 }
 
 TEST_F(UiTest, ButtonClicksOnlyWhileInteractable) {
-    Button& b = UIBuilder::CreateButton("Play", canvas->transform(), "PLAY", "primary", {400, 150}, {0, 0});
+    Button& b = ui_test::MakeButton("Play", canvas->transform(), "PLAY", {400, 150}, {0, 0});
     int clicks = 0;
     b.onClick.AddListener([&] { ++clicks; });
     b.onClick.AddListener([&] { clicks += 10; });
@@ -117,7 +117,7 @@ TEST_F(UiTest, ButtonClicksOnlyWhileInteractable) {
 }
 
 TEST_F(UiTest, ScriptedTapClicksAButton) {
-    Button& b = UIBuilder::CreateButton("Play", canvas->transform(), "PLAY", "primary", {400, 150}, {0, 0});
+    Button& b = ui_test::MakeButton("Play", canvas->transform(), "PLAY", {400, 150}, {0, 0});
     int clicks = 0;
     b.onClick.AddListener([&] { ++clicks; });
     Input::SetScript({{0.5, -1, -1}}); // no position: the screen's centre

@@ -18,7 +18,7 @@ TEST_F(UiTest, RectanglesFollowAnchorsPivotAndSize) {
         {"moved off its anchor", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {500, 160}, {0, 215}, {290, 215, 500, 160}},
     };
     for (const auto& c : cases) {
-        auto& rt = UIBuilder::CreateRect(c.what, canvas->transform());
+        auto& rt = ui_test::MakeRect(c.what, canvas->transform());
         rt.anchorMin = c.anchorMin;
         rt.anchorMax = c.anchorMax;
         rt.pivot = c.pivot;
@@ -33,8 +33,8 @@ TEST_F(UiTest, RectanglesFollowAnchorsPivotAndSize) {
 }
 
 TEST_F(UiTest, ChildrenLayOutInTheirParentAndItsScale) {
-    auto& parent = UIBuilder::CreateRect("Parent", canvas->transform(), {0.5f, 0.5f}, {400, 200}, {100, 0});
-    auto& child = UIBuilder::CreateRect("Child", parent.transform());
+    auto& parent = ui_test::MakeRect("Parent", canvas->transform(), {0.5f, 0.5f}, {400, 200}, {100, 0});
+    auto& child = ui_test::MakeRect("Child", parent.transform());
     child.Stretch(10, 20, 30, 40);
     Rect r = child.CanvasRect();
     EXPECT_NEAR(r.x, 440 + 10, 1e-3f); // the parent's centre is at (640, 960)

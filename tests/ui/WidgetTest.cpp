@@ -1,11 +1,10 @@
-// Text fields, tweens of widgets, the style, and what the widgets look like on screen.
+// Text fields, tweens of widgets, and what the widgets look like on screen.
 #include "UiFixture.h"
 #include "engine/render/TextEntry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/Style.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITweens.h"
 
@@ -18,8 +17,8 @@ protected:
         auto& rt = Element("Name", {100, 100}, {600, 120});
         rt.gameObject().AddComponent<Image>();
         field = &rt.gameObject().AddComponent<InputField>();
-        auto& label = UIBuilder::CreateStretched("Label", rt.transform());
-        field->SetTextComponent(&UIBuilder::AddText(label, "", "body"));
+        auto& label = ui_test::MakeStretched("Label", rt.transform());
+        field->SetTextComponent(&ui_test::AddText(label, ""));
         field->onEndEdit.AddListener([this](const std::string& t) { ended.push_back(t); });
     }
     InputField* field = nullptr;
@@ -91,24 +90,6 @@ TEST_F(UiTest, WidgetTweensAreBoundToTheirWidget) {
     Time::SetTimeScale(1);
 }
 
-TEST_F(UiTest, StyleReadsTheDataFileAndFlagsUnknownNames) {
-    Style::Reload();
-    const Style& s = Style::Get();
-    ASSERT_TRUE(s.loaded());
-    EXPECT_EQ(s.color("primary"), Color::FromHex("#FF6B6B"));
-    EXPECT_GT(s.type("title").size, s.type("body").size);
-    EXPECT_TRUE(s.type("title").bold);
-    EXPECT_GT(s.radius("button"), 0);
-    EXPECT_EQ(s.motion("popupOpen").ease, Ease::OutBack);
-    LogCapture log;
-    EXPECT_EQ(s.color("noSuchColour"), Color::Magenta());
-    EXPECT_EQ(s.color("noSuchColour"), Color::Magenta());
-    int lines = 0;
-    for (auto& l : log.Lines())
-        if (l.text.find("colors.noSuchColour") != std::string::npos) ++lines;
-    EXPECT_EQ(lines, 1);
-}
-
 // Drawn in the software renderer at a tenth of the design: 108x192 pixels, 0.1 pixels a unit.
 class UiScreenshotTest : public UiTest {
 protected:
@@ -122,12 +103,12 @@ protected:
 
 TEST_F(UiScreenshotTest, ImagesGroupsAndFillsLandWhereLaidOut) {
     auto& red = Element("Red", {0, 1520}, {400, 400}); // top-left 40x40 pixels
-    UIBuilder::AddImage(red, "primary").SetColor({1, 0, 0, 1});
+    ui_test::AddImage(red).SetColor({1, 0, 0, 1});
     auto& half = Element("Half", {680, 1520}, {400, 400}); // top-right, at half opacity over black
-    UIBuilder::AddImage(half, "primary").SetColor({1, 1, 1, 1});
+    ui_test::AddImage(half).SetColor({1, 1, 1, 1});
     half.gameObject().AddComponent<CanvasGroup>().alpha = 0.5f;
     auto& bar = Element("Bar", {0, 0}, {1080, 200}); // bottom band, filled to 30% from the left
-    Image& fill = UIBuilder::AddImage(bar, "primary");
+    Image& fill = ui_test::AddImage(bar);
     fill.SetColor({0, 1, 0, 1});
     fill.type = ImageType::Filled;
     fill.fillAmount = 0.3f;
@@ -147,7 +128,7 @@ TEST_F(UiScreenshotTest, ImagesGroupsAndFillsLandWhereLaidOut) {
 
 TEST_F(UiScreenshotTest, TextIsDrawnInsideItsRectangle) {
     auto& rt = Element("Title", {0, 800}, {1080, 320});
-    Text& t = UIBuilder::AddText(rt, "TUMBRA", "display", "textOnColor");
+    Text& t = ui_test::AddText(rt, "TUMBRA", 150, true);
     t.SetColor({1, 1, 1, 1});
     Engine::Instance().Step();
     int lit = 0, outside = 0;
@@ -166,8 +147,8 @@ TEST_F(UiScreenshotTest, MissingFontShowsAPlaceholderAndIsLoggedOnce) {
     texts.SetFontDir(std::string(TUMBRA_TEST_BINARY_DIR) + "/no_fonts_here");
     LogCapture log;
     auto& rt = Element("Title", {0, 800}, {1080, 320});
-    UIBuilder::AddText(rt, "TUMBRA", "display", "textOnColor");
-    UIBuilder::AddText(Element("Other", {0, 0}, {1080, 200}), "PLAY", "button", "textOnColor");
+    ui_test::AddText(rt, "TUMBRA", 150, true);
+    ui_test::AddText(Element("Other", {0, 0}, {1080, 200}), "PLAY", 60, true);
     Engine::Instance().StepFrames(3);
     Color c = Pixel(54, 96);
     EXPECT_GT(c.r, 0.4f);

@@ -9,12 +9,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Style.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBuilder.h"
 #include "ui/KeyPopup.h"
 #include "ui/PanelBuilder.h"
 #include "ui/PopupBuilder.h"
+#include "ui/Style.h"
+#include "ui/UIBuilder.h"
 
 using namespace Korvel::Tumbra;
 
@@ -31,7 +31,7 @@ class BuilderTest : public FramesTest {
 protected:
     void SetUp() override {
         FramesTest::SetUp();
-        canvas = &engine::UIBuilder::CreateCanvas("Canvas");
+        canvas = &UIBuilder::CreateCanvas("Canvas");
     }
     void TearDown() override {
         engine::RenderSystem::Instance().UseNull();
@@ -98,7 +98,7 @@ TEST_F(BuilderTest, AnOpenPopupDrawsItsBodyOverTheDimmedScreen) {
     render.RequestScreenshot(shot);
     Step();
     engine::Color centre = render.Backend().ReadPixel(270, 560);
-    engine::Color panel = engine::Style::Get().color("panel");
+    engine::Color panel = Style::Get().color("panel");
     EXPECT_NEAR(centre.r, panel.r, 0.05f);
     EXPECT_NEAR(centre.g, panel.g, 0.05f);
     EXPECT_NEAR(centre.b, panel.b, 0.05f);

@@ -3,6 +3,7 @@
 
 #include "FramesFixture.h"
 #include "audio/GlobalSoundManager.h"
+#include "audio/HelperButton.h"
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
 #include "engine/audio/AudioClip.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/Text.h"
 #include "ui/BasePanel.h"
 #include "ui/PopUp.h"
-#include "util/HelperButton.h"
 
 using namespace Korvel::Tumbra;
 

@@ -8,8 +8,11 @@
 #include "core/EventType.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/task/Cancellation.h"
+#include "engine/tween/Tween.h"
 #include "tests/core/SpineFixture.h"
 #include "util/Helper.h"
+#include "util/HelperDeepCopy.h"
 
 using Korvel::Helper;
 using namespace Korvel::Tumbra;

@@ -1,6 +1,7 @@
 #pragma once
-// Wiring a button with exactly one click behaviour, preceded by the click sound. Belongs with Helper;
-// declared here until Helper.h declares it.
+// Wiring a button with exactly one click behaviour, preceded by the click sound. Helper's
+// SafeOneAddListener is defined with these: the click sound is the sound manager's, a layer above
+// Helper's.
 #include <functional>
 
 namespace engine {

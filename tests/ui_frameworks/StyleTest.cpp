@@ -1,14 +1,36 @@
-// A style file with values of the wrong kind is reported and read as stand-ins, never a crash.
+// The game's style file: its names are read, unknown names and values of the wrong kind are reported
+// and read as stand-ins, never a crash.
 #include <filesystem>
 #include <fstream>
 
-#include "UiFixture.h"
 #include "engine/resources/Resources.h"
-#include "engine/ui/Style.h"
+#include "tests/support/EngineFixture.h"
+#include "ui/Style.h"
 
 using namespace engine;
+using namespace Korvel::Tumbra;
 
-TEST_F(UiTest, StyleValuesOfTheWrongKindAreReportedAndReplaced) {
+using StyleTest = EngineTest;
+
+TEST_F(StyleTest, ReadsTheDataFileAndFlagsUnknownNames) {
+    Style::Reload();
+    const Style& s = Style::Get();
+    ASSERT_TRUE(s.loaded());
+    EXPECT_EQ(s.color("primary"), Color::FromHex("#FF6B6B"));
+    EXPECT_GT(s.type("title").size, s.type("body").size);
+    EXPECT_TRUE(s.type("title").bold);
+    EXPECT_GT(s.radius("button"), 0);
+    EXPECT_EQ(s.motion("popupOpen").ease, Ease::OutBack);
+    LogCapture log;
+    EXPECT_EQ(s.color("noSuchColour"), Color::Magenta());
+    EXPECT_EQ(s.color("noSuchColour"), Color::Magenta());
+    int lines = 0;
+    for (auto& l : log.Lines())
+        if (l.text.find("colors.noSuchColour") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(StyleTest, ValuesOfTheWrongKindAreReportedAndReplaced) {
     auto saved = Resources::ContentRoot();
     auto dir = std::filesystem::path(TUMBRA_TEST_BINARY_DIR) / "ui_style_content";
     std::filesystem::remove_all(dir);

@@ -10,7 +10,7 @@
 #include "engine/tween/Ease.h"
 #include "engine/ui/Graphic.h"
 
-namespace engine {
+namespace Korvel::Tumbra {
 
 struct TypeRole {
     float size = 48;
@@ -19,7 +19,7 @@ struct TypeRole {
 
 struct Motion {
     float duration = 0.2f;
-    Ease ease = Ease::OutQuad;
+    engine::Ease ease = engine::Ease::OutQuad;
     float scale = 1.0f; // for motions that scale (press, punch)
 };
 
@@ -30,10 +30,10 @@ public:
     // Reads the file again (tests, content changes).
     static void Reload();
 
-    Color color(const std::string& name) const;
+    engine::Color color(const std::string& name) const;
     TypeRole type(const std::string& role) const;
     float radius(const std::string& name) const;
-    DropShadow shadow(const std::string& name) const;
+    engine::DropShadow shadow(const std::string& name) const;
     Motion motion(const std::string& name) const;
     bool loaded() const { return loaded_; }
 
@@ -46,4 +46,4 @@ private:
     mutable std::set<std::string> reported_;
 };
 
-} // namespace engine
+} // namespace Korvel::Tumbra

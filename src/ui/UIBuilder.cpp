@@ -1,4 +1,4 @@
-#include "engine/ui/UIBuilder.h"
+#include "ui/UIBuilder.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -6,10 +6,13 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Style.h"
 #include "engine/ui/Text.h"
+#include "ui/Style.h"
 
-namespace engine::UIBuilder {
+namespace Korvel::Tumbra::UIBuilder {
+
+// Built of engine widgets throughout.
+using namespace engine;
 
 Canvas& CreateCanvas(const std::string& name, int sortingOrder) {
     GameObject& go = GameObject::Create(name);
@@ -84,4 +87,4 @@ Image& CreatePanel(const std::string& name, Transform& parent, Vec2 size, Vec2 p
     return img;
 }
 
-} // namespace engine::UIBuilder
+} // namespace Korvel::Tumbra::UIBuilder

@@ -1,4 +1,4 @@
-#include "util/HelperButton.h"
+#include "audio/HelperButton.h"
 
 #include "audio/GlobalSoundManager.h"
 #include "audio/KeySound.h"
@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
+#include "util/Helper.h"
 
 namespace Korvel {
 
@@ -28,6 +29,16 @@ void SafeOneAddListener(engine::Button& button, std::function<void()> action,
 void SafeOneAddListener(engine::Button* button, std::function<void()> action,
                         std::function<void()> soundAction) {
     if (button) SafeOneAddListener(*button, std::move(action), std::move(soundAction));
+}
+
+void Helper::SafeOneAddListener(engine::Button& button, std::function<void()> action,
+                                std::function<void()> soundAction) {
+    Korvel::SafeOneAddListener(button, std::move(action), std::move(soundAction));
+}
+
+void Helper::SafeOneAddListener(engine::Button* button, std::function<void()> action,
+                                std::function<void()> soundAction) {
+    Korvel::SafeOneAddListener(button, std::move(action), std::move(soundAction));
 }
 
 } // namespace Korvel

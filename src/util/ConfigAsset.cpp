@@ -1,4 +1,4 @@
-#include "core/ConfigAsset.h"
+#include "util/ConfigAsset.h"
 
 #include <mutex>
 #include <set>

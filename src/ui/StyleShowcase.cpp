@@ -1,4 +1,4 @@
-#include "engine/ui/StyleShowcase.h"
+#include "ui/StyleShowcase.h"
 
 #include <cmath>
 #include <string>
@@ -18,14 +18,17 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Style.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBuilder.h"
 #include "engine/ui/UITweens.h"
+#include "ui/Style.h"
+#include "ui/UIBuilder.h"
 
-namespace engine {
+namespace Korvel::Tumbra {
 
 namespace {
+
+// The showcase is made of engine pieces throughout.
+using namespace engine;
 
 constexpr float kCourseHalf = 4.8f;   // half the square course's side, world units
 constexpr float kGroundDepth = 0.45f; // thickness of each ground
@@ -421,4 +424,4 @@ void BuildStyleShowcase() {
     BuildInterface();
 }
 
-} // namespace engine
+} // namespace Korvel::Tumbra

@@ -1,11 +1,14 @@
-#include "engine/ui/Style.h"
+#include "ui/Style.h"
 
 #include <type_traits>
 
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 
-namespace engine {
+namespace Korvel::Tumbra {
+
+// Read with the engine's content files and log.
+using namespace engine;
 
 namespace {
 Style& Instance() {
@@ -119,4 +122,4 @@ Motion Style::motion(const std::string& name) const {
     return m;
 }
 
-} // namespace engine
+} // namespace Korvel::Tumbra
