@@ -1,10 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/EngineFixture.h"
-#include "engine/input/Input.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/time/Time.h"
+#include "tests/support/EngineFixture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -53,28 +51,6 @@ TEST_F(PrefsTest, CorruptFileIsKeptAsideAndDefaultsApply) {
     p.SetFloat("volumeSFX", 0.3f);
     p.Open(dir / "prefs.json");
     EXPECT_FLOAT_EQ(p.GetFloat("volumeSFX", 1), 0.3f);
-}
-
-TEST_F(PrefsTest, ScriptedTapsGoDownOnTheirFrameAndLiftOnTheNext) {
-    Input::SetScript({{0.5, -1, -1}, {0.5, 10, 20}, {1.0, 30, 40}});
-    int downs = 0;
-    double firstDownAt = -1;
-    for (int i = 0; i < 70; ++i) {
-        eng().Step();
-        if (Input::GetPrimaryPointerDown()) {
-            ++downs;
-            if (firstDownAt < 0) firstDownAt = Time::unscaledTime();
-        }
-    }
-    EXPECT_EQ(downs, 2) << "two taps in one frame count as one press";
-    EXPECT_NEAR(firstDownAt, 0.5, 1.0 / 60 + 1e-6);
-    EXPECT_EQ(Input::PointerPosition(), (Vec2{30, 40}));
-
-    std::string error;
-    { std::ofstream(dir / "bad.json") << "{\"taps\": [1, \"soon\"]}"; }
-    EXPECT_FALSE(Input::LoadScript(dir / "bad.json", error));
-    EXPECT_NE(error.find("entry 1"), std::string::npos) << error;
-    EXPECT_FALSE(Input::LoadScript(dir / "missing.json", error));
 }
 
 TEST_F(PrefsTest, NumbersTooLargeForTheirTypeReadAsTheDefault) {

@@ -226,3 +226,82 @@ TEST_F(SceneTest, HooksThatDestroyComponentsDoNotTouchFreedMemory) {
     go.SetActive(true);
     eng().Step();
 }
+
+TEST_F(SceneTest, AChildTakenOffAPersistentParentStaysInThePersistentScene) {
+    SceneManager::Instance().RegisterScene("Next", [](Scene&) {});
+    auto& keeper = GameObject::Create("keeper");
+    DontDestroyOnLoad(keeper);
+    auto& child = GameObject::Create("child", &keeper.transform());
+    Ref<GameObject> ref(&child);
+    child.transform().SetParent(nullptr);
+    EXPECT_EQ(child.scene(), &SceneManager::Instance().PersistentScene());
+    SceneManager::Instance().LoadScene("Next");
+    eng().Step();
+    EXPECT_TRUE(ref) << "the object was never moved out of the surviving scene";
+}
+
+namespace {
+// Does what a hook at a scene's close may do: take another object down at once, or leave one behind.
+class Farewell : public Component {
+public:
+    GameObject* takesAlong = nullptr;
+    bool leavesOne = false;
+    bool destroysOwnObject = false;
+    int* destroyed = nullptr;
+    void OnDestroy() override {
+        if (destroyed) ++*destroyed;
+        if (takesAlong) DestroyImmediate(takesAlong);
+        if (leavesOne) GameObject::Create("left behind");
+        if (destroysOwnObject) DestroyImmediate(&gameObject());
+    }
+};
+} // namespace
+
+TEST_F(SceneTest, ClosingASceneSurvivesHooksThatDestroyOrCreateObjects) {
+    SceneManager::Instance().RegisterScene("Next", [](Scene&) {});
+    auto& first = GameObject::Create("first");
+    auto& second = GameObject::Create("second");
+    first.AddComponent<Farewell>().takesAlong = &second;
+    second.AddComponent<Farewell>().leavesOne = true;
+    SceneManager::Instance().LoadScene("Next");
+    eng().Step();
+    EXPECT_EQ(SceneManager::Instance().FindGameObject("left behind"), nullptr)
+        << "an object made while its scene closed goes with the scene";
+    EXPECT_EQ(SceneManager::Instance().ObjectCount(), 0u);
+}
+
+TEST_F(SceneTest, AnObjectDestroyedFromItsOwnDestroyHookGoesOnce) {
+    int destroyed = 0;
+    auto& go = GameObject::Create("self");
+    auto& f = go.AddComponent<Farewell>();
+    f.destroyed = &destroyed;
+    f.destroysOwnObject = true;
+    Ref<GameObject> ref(&go);
+    Destroy(&go);
+    eng().Step();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(ref);
+
+    // The same from a component destroyed on its own.
+    auto& other = GameObject::Create("other");
+    auto& g = other.AddComponent<Farewell>();
+    g.destroyed = &destroyed;
+    g.destroysOwnObject = true;
+    Ref<GameObject> otherRef(&other);
+    DestroyImmediate(&g);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_FALSE(otherRef);
+}
+
+TEST_F(SceneTest, AnObjectCanBeCopiedIntoItsOwnHierarchy) {
+    auto& original = GameObject::Create("row");
+    auto& cell = GameObject::Create("cell", &original.transform());
+    auto& copy = Instantiate(original, &original.transform());
+    EXPECT_EQ(original.transform().childCount(), 2);
+    ASSERT_EQ(copy.transform().childCount(), 1);
+    EXPECT_EQ(copy.transform().GetChild(0)->gameObject().name(), "cell");
+
+    auto& deeper = Instantiate(original, &cell.transform());
+    EXPECT_EQ(deeper.transform().childCount(), 2) << "the cell and the first copy, not the copy being made";
+    EXPECT_EQ(cell.transform().childCount(), 1);
+}

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/EngineFixture.h"
@@ -134,4 +135,88 @@ TEST_F(TaskTest, BoundRoutineStopsWhenObjectIsDeactivatedOrDestroyed) {
     Destroy(&go);
     eng().Step();
     EXPECT_EQ(TaskScheduler::Instance().PendingCount(), 0u);
+}
+
+namespace {
+class Ticker : public Component {
+public:
+    int ticks = 0;
+    int* seen = nullptr;
+    Task<void> Run() {
+        for (;;) {
+            co_await NextFrame();
+            ++ticks; // reads the component: it must never run after the component is gone
+            *seen = ticks;
+        }
+    }
+};
+} // namespace
+
+TEST_F(TaskTest, DestroyingAComponentStopsItsRoutinesWhileTheObjectLivesOn) {
+    auto& go = GameObject::Create("host");
+    auto& keeper = go.AddComponent<Ticker>();
+    auto& doomed = go.AddComponent<Ticker>();
+    int keeperSeen = 0, doomedSeen = 0;
+    keeper.seen = &keeperSeen;
+    doomed.seen = &doomedSeen;
+    keeper.StartRoutine([&keeper] { return keeper.Run(); });
+    doomed.StartRoutine([&doomed] { return doomed.Run(); });
+    eng().StepFrames(2);
+    EXPECT_EQ(doomedSeen, 2);
+
+    Destroy(&doomed); // goes at the end of the next frame, which it still runs
+    eng().StepFrames(3);
+    EXPECT_EQ(doomedSeen, 3);
+    EXPECT_EQ(keeperSeen, 5) << "the other component's routine goes on";
+
+    // A token taken from a component ends with that component too.
+    auto& another = go.AddComponent<Ticker>();
+    CancellationToken token = another.GetCancellationTokenOnDestroy();
+    DestroyImmediate(&another);
+    EXPECT_TRUE(token.IsCancellationRequested());
+}
+
+TEST_F(TaskTest, GameAndRealSecondWaitsEndOnTheFrameTheTimeIsReached) {
+    // Whole seconds of 1/60 s frames add up to a hair under the mark; a wait must not slip a frame.
+    eng().StepFrames(60);
+    unsigned long long gameAt = 0, realAt = 0;
+    [](unsigned long long& at) -> Task<void> {
+        co_await WaitSeconds(1.0);
+        at = Time::frameCount();
+    }(gameAt)
+                                      .Forget();
+    [](unsigned long long& at) -> Task<void> {
+        co_await WaitRealSeconds(1.0);
+        at = Time::frameCount();
+    }(realAt)
+                                      .Forget();
+    eng().StepFrames(61);
+    EXPECT_EQ(gameAt, 120u);
+    EXPECT_EQ(realAt, 120u);
+}
+
+TEST_F(TaskTest, AConditionThatThrowsEndsItsOwnWaitWithTheError) {
+    int frame = 0;
+    std::string caught;
+    bool otherRan = false;
+    [](int& frame, std::string& caught) -> Task<void> {
+        try {
+            co_await WaitUntil([&frame]() -> bool {
+                if (frame == 2) throw std::runtime_error("no such manager");
+                return false;
+            });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+    }(frame, caught)
+                                               .Forget();
+    [](bool& ran) -> Task<void> {
+        co_await WaitFrames(3);
+        ran = true;
+    }(otherRan)
+                         .Forget();
+    for (frame = 1; frame <= 3; ++frame)
+        EXPECT_NO_THROW(eng().Step());
+    EXPECT_EQ(caught, "no such manager");
+    EXPECT_TRUE(otherRan) << "the other waits of the frame go on";
 }

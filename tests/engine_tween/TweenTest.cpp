@@ -116,3 +116,93 @@ TEST_F(TweenTest, LongValuesLoopsAndAwaitingCompletion) {
     eng().StepSeconds(0.2);
     EXPECT_FLOAT_EQ(y, 0) << "an even yoyo ends where it began";
 }
+
+TEST_F(TweenTest, ALoopingSequenceFiresItsEndCallbackEveryLoop) {
+    int fired = 0;
+    Sequence s;
+    s.AppendInterval(0.5f).AppendCallback([&] { ++fired; });
+    s.SetLoops(3);
+    eng().StepSeconds(2.0);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(s.IsActive());
+}
+
+TEST_F(TweenTest, ARestartingSequencePlaysItsTweensFromTheirStartEachLoop) {
+    float v = 0;
+    Sequence s;
+    s.Append(Tweens::To([&] { return v; }, [&](float x) { v = x; }, 10.0f, 1.0f).SetEase(Ease::Linear));
+    s.SetLoops(2);
+    eng().StepSeconds(1.5); // half-way through the second loop
+    EXPECT_NEAR(v, 5.0f, 0.5f);
+    eng().StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(v, 10.0f);
+}
+
+namespace {
+Tween Filler(float& sink) {
+    return Tweens::To([&sink] { return sink; }, [&sink](float x) { sink = x; }, 1.0f, 1.0f);
+}
+} // namespace
+
+TEST_F(TweenTest, JoinStartsWithTheLastTweenIntervalOrCallbackAdded) {
+    struct Case {
+        const char* name;
+        void (*build)(Sequence&, float&);
+        double joinedStart;
+    };
+    const Case cases[] = {
+        {"after an interval", [](Sequence& s, float& f) { s.Append(Filler(f)).AppendInterval(1.0f); }, 1.0},
+        {"after an insert", [](Sequence& s, float& f) { s.Append(Filler(f)).Insert(2.0f, Filler(f)); }, 2.0},
+        {"after a callback", [](Sequence& s, float&) { s.AppendInterval(1.5f).AppendCallback([] {}); }, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng().Reset();
+        SceneManager::Instance().CreateScene("Test");
+        float sink = 0, joined = 0;
+        Sequence s;
+        c.build(s, sink);
+        s.Join(Tweens::To([&] { return joined; }, [&](float x) { joined = x; }, 1.0f, 1.0f)
+                   .SetEase(Ease::Linear));
+        eng().StepSeconds(c.joinedStart - 0.1);
+        EXPECT_EQ(joined, 0.0f);
+        eng().StepSeconds(0.6);
+        EXPECT_NEAR(joined, 0.5f, 0.05f);
+    }
+}
+
+TEST_F(TweenTest, ATweenEndsOnTheSameFrameAsAWaitOfItsLength) {
+    unsigned long long tweenAt = 0, waitAt = 0, delayedAt = 0;
+    float v = 0;
+    Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f).OnComplete([&] {
+        tweenAt = Time::frameCount();
+    });
+    Tweens::DelayedCall(2.0f, [&] { delayedAt = Time::frameCount(); });
+    [](unsigned long long& at) -> Task<void> {
+        co_await WaitSeconds(1.0);
+        at = Time::frameCount();
+    }(waitAt)
+                                      .Forget();
+    eng().StepFrames(121);
+    EXPECT_EQ(waitAt, 60u);
+    EXPECT_EQ(tweenAt, 60u);
+    EXPECT_EQ(delayedAt, 120u);
+}
+
+TEST_F(TweenTest, KillingASequenceEndsTheTweensInside) {
+    float v = 0;
+    Tween inner = Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f);
+    Sequence s;
+    s.Append(inner);
+    bool awaited = false;
+    [](Tween t, bool& done) -> Task<void> {
+        co_await t.AwaitCompletion();
+        done = true;
+    }(inner, awaited)
+                                   .Forget();
+    eng().StepSeconds(0.2);
+    s.Kill();
+    eng().StepFrames(2);
+    EXPECT_FALSE(inner.IsActive());
+    EXPECT_TRUE(awaited);
+}

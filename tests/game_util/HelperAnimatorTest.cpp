@@ -1,4 +1,4 @@
-#include "AnimFixture.h"
+#include "tests/engine_anim/AnimFixture.h"
 #include "util/Helper.h"
 
 using namespace engine;
