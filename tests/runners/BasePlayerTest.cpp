@@ -1,6 +1,5 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "runners/PlayerAnimation.h"
-#include "util/Helper.h"
 #include "tests/runners/RunnerFixture.h"
 
 using namespace Korvel::Tumbra;

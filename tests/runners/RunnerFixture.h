@@ -29,6 +29,7 @@
 #include "runners/RunnerEffects.h"
 #include "runners/RunnerTemplates.h"
 #include "tests/support/EngineFixture.h"
+#include "util/Helper.h"
 #include "util/Random.h"
 
 // Keeps every event of the listed types with the payloads the runners care about.
