@@ -1,6 +1,6 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "runners/PlayerAnimation.h"
-#include "tests/runners/RunnerFixture.h"
+#include "tests/game_runners/RunnerFixture.h"
 
 using namespace Korvel::Tumbra;
 

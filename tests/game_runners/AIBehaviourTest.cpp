@@ -1,6 +1,6 @@
 #include "core/Const.h"
 #include "engine/log/Log.h"
-#include "tests/runners/RunnerFixture.h"
+#include "tests/game_runners/RunnerFixture.h"
 
 using namespace Korvel::Tumbra;
 

@@ -1,7 +1,7 @@
 #include "core/Const.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer.h"
-#include "tests/runners/RunnerFixture.h"
+#include "tests/game_runners/RunnerFixture.h"
 
 using namespace Korvel::Tumbra;
 

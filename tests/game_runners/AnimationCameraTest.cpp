@@ -3,7 +3,7 @@
 #include "engine/render/RenderSystem.h"
 #include "runners/CameraSetting.h"
 #include "runners/PlayerAnimation.h"
-#include "tests/runners/RunnerFixture.h"
+#include "tests/game_runners/RunnerFixture.h"
 
 using State = PlayerAnimation::AnimationState;
 
