@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/ConfigAsset.h"
+#include "util/ConfigAsset.h"
 #include "core/EventListener.h"
 #include "core/GameConfigData.h"
 #include "core/GlobalEventManager.h"
