@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "audio/HelperButton.h"
 #include "core/ManagerTable.h"
 #include "engine/anim/Animator.h"
 #include "engine/log/Log.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
-#include "util/HelperButton.h"
 #include "util/Utils.h"
 
 namespace Korvel::Tumbra {
