@@ -67,7 +67,8 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     parts->settings = settings;
     std::error_code ec;
     bool created = std::filesystem::create_directories(settings.dataDir, ec);
-    if (ec) return common::Fail("cannot create data folder " + settings.dataDir.string() + ": " + ec.message());
+    if (ec)
+        return common::Fail("cannot create data folder " + settings.dataDir.string() + ": " + ec.message());
     // The folder holds the token secret and every account: owner only. A folder that already
     // existed is the operator's to set; it is only warned about.
     if (created) {
@@ -83,7 +84,8 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     if (!lock) return lock.Error();
     parts->lock = std::move(*lock);
 
-    common::Result<std::unique_ptr<Store>> store = OpenSqliteStore(settings.dataDir / "database.sqlite", settings.sync);
+    common::Result<std::unique_ptr<Store>> store =
+        OpenSqliteStore(settings.dataDir / "database.sqlite", settings.sync);
     if (!store) return store.Error();
     parts->store = std::move(*store);
     common::Result<std::unique_ptr<Database>> database =

@@ -37,10 +37,13 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
 
 // A misspelt key would otherwise be ignored and its setting silently left at the default.
 void RefuseUnknownKeys(const json& document) {
-    static const std::set<std::string> kKeys = {
-        "bind",     "port",       "dataDir",  "apiKey",   "operatorToken", "idTokenLifetimeSeconds",
-        "maxBodyBytes", "maxStreams", "threads", "streamKeepAliveSeconds", "logLevel", "defaultNs",
-        "sync",     "instances"};
+    static const std::set<std::string> kKeys = {"bind",          "port",
+                                                "dataDir",       "apiKey",
+                                                "operatorToken", "idTokenLifetimeSeconds",
+                                                "maxBodyBytes",  "maxStreams",
+                                                "threads",       "streamKeepAliveSeconds",
+                                                "logLevel",      "defaultNs",
+                                                "sync",          "instances"};
     static const std::set<std::string> kInstanceKeys = {"ns", "rules"};
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
@@ -69,13 +72,15 @@ json ReadDocument(const std::filesystem::path& file) {
 
 // Relative paths of a file are taken from the file's folder, before another file layers over it.
 void ResolvePaths(json& document, const std::filesystem::path& baseDir) {
-    if (auto it = document.find("dataDir"); it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+    if (auto it = document.find("dataDir");
+        it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
         *it = Resolve(baseDir, it->get<std::string>()).string();
     auto instances = document.find("instances");
     if (instances == document.end() || !instances->is_object()) return;
     for (auto& entry : *instances) {
         if (!entry.is_object()) continue;
-        if (auto rules = entry.find("rules"); rules != entry.end() && rules->is_string() && !rules->get_ref<const std::string&>().empty())
+        if (auto rules = entry.find("rules");
+            rules != entry.end() && rules->is_string() && !rules->get_ref<const std::string&>().empty())
             *rules = Resolve(baseDir, rules->get<std::string>()).string();
     }
 }
@@ -167,7 +172,8 @@ void Settings::Check() const {
     if (port < 0 || port > 65535) throw SettingsError("port is 0 to 65535");
     if (bind.empty()) throw SettingsError("bind names no address");
     if (apiKey.empty()) throw SettingsError("apiKey must not be empty (it is in data/backend/settings.json)");
-    if (idTokenLifetimeSeconds < kMinIdTokenLifetimeSeconds || idTokenLifetimeSeconds > kMaxIdTokenLifetimeSeconds)
+    if (idTokenLifetimeSeconds < kMinIdTokenLifetimeSeconds ||
+        idTokenLifetimeSeconds > kMaxIdTokenLifetimeSeconds)
         throw SettingsError("idTokenLifetimeSeconds is 60 to 86400");
     if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
     if (threads < 4 || threads > 4096) throw SettingsError("threads is 4 to 4096");

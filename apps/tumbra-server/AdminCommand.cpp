@@ -26,7 +26,8 @@ common::Status Run(const Settings& settings, const AdminRequest& request, std::o
     }
     json value;
     if (request.verb == "set") {
-        if (!NestingWithin(request.json, kMaxDepth + 1)) return BadRequest("the value nests deeper than 32 levels");
+        if (!NestingWithin(request.json, kMaxDepth + 1))
+            return BadRequest("the value nests deeper than 32 levels");
         value = json::parse(request.json, nullptr, false);
         if (value.is_discarded()) return BadRequest("the value is not valid JSON");
     }

@@ -119,7 +119,8 @@ common::Result<AnalyticsBatch> ParseAnalyticsBatch(const std::string& body) {
     const auto id = root.find("appInstanceId");
     if (id == root.end() || !id->is_string() || id->get_ref<const std::string&>().empty() ||
         id->get_ref<const std::string&>().size() > kMaxAppInstanceIdLength) {
-        return BadRequest("appInstanceId: must be a text of 1 to " + std::to_string(kMaxAppInstanceIdLength) + " bytes");
+        return BadRequest("appInstanceId: must be a text of 1 to " + std::to_string(kMaxAppInstanceIdLength) +
+                          " bytes");
     }
     for (unsigned char c : id->get_ref<const std::string&>()) {
         if (c < 0x20 || c == 0x7f) return BadRequest("appInstanceId: must not hold control characters");
@@ -129,7 +130,8 @@ common::Result<AnalyticsBatch> ParseAnalyticsBatch(const std::string& body) {
     const auto events = root.find("events");
     if (events == root.end() || !events->is_array() || events->empty() ||
         events->size() > kMaxAnalyticsEvents) {
-        return BadRequest("events: must be an array of 1 to " + std::to_string(kMaxAnalyticsEvents) + " events");
+        return BadRequest("events: must be an array of 1 to " + std::to_string(kMaxAnalyticsEvents) +
+                          " events");
     }
     batch.events.reserve(events->size());
     for (std::size_t i = 0; i < events->size(); ++i) {

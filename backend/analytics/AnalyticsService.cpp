@@ -48,10 +48,13 @@ std::int64_t NowMillis() {
 
 AnalyticsService::AnalyticsService(lite::Database db) : db_(std::move(db)) {}
 
-common::Result<std::unique_ptr<AnalyticsService>> AnalyticsService::Open(const std::filesystem::path& dataDir) {
+common::Result<std::unique_ptr<AnalyticsService>>
+AnalyticsService::Open(const std::filesystem::path& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (ec) return common::Fail("analytics: cannot create the data folder " + dataDir.string() + ": " + ec.message());
+    if (ec)
+        return common::Fail("analytics: cannot create the data folder " + dataDir.string() + ": " +
+                            ec.message());
     try {
         lite::Database db = lite::Database::Open(StoreFile(dataDir));
         db.Exec(kSchema);
@@ -111,8 +114,8 @@ common::Status AnalyticsService::Export(const std::filesystem::path& dataDir, st
     const auto file = StoreFile(dataDir);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        return common::Fail("no analytics store at " + file.string() + " (is --data-dir the server's data folder?)",
-                            404);
+        return common::Fail(
+            "no analytics store at " + file.string() + " (is --data-dir the server's data folder?)", 404);
     }
     try {
         lite::Database db = lite::Database::Open(file, true);

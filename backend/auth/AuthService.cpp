@@ -50,8 +50,8 @@ template <typename Work> auto Guarded(Work work) -> decltype(work()) {
 
 } // namespace
 
-common::Result<std::unique_ptr<AuthService>> AuthService::Open(sqlite3* db, const std::filesystem::path& dataDir,
-                                                               AuthSettings settings, AuthClock clock) {
+common::Result<std::unique_ptr<AuthService>>
+AuthService::Open(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings, AuthClock clock) {
     if (settings.apiKey.empty()) return common::Fail("auth: the apiKey setting must not be empty");
     if (settings.idTokenLifetimeSeconds < kMinIdTokenLifetimeSeconds ||
         settings.idTokenLifetimeSeconds > kMaxIdTokenLifetimeSeconds)
@@ -59,12 +59,15 @@ common::Result<std::unique_ptr<AuthService>> AuthService::Open(sqlite3* db, cons
     if (settings.projectId.empty()) return common::Fail("auth: the projectId setting must not be empty");
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (ec) return common::Fail("auth: cannot create the data folder " + dataDir.string() + ": " + ec.message());
+    if (ec)
+        return common::Fail("auth: cannot create the data folder " + dataDir.string() + ": " + ec.message());
     common::Result<std::string> secret = LoadOrCreateTokenSecret(dataDir / "token-secret");
     if (!secret) return common::Fail("auth: " + secret.Error().message);
     try {
-        lite::Database accounts = db ? lite::Database::Borrow(db) : lite::Database::Open(dataDir / "auth.sqlite");
-        return std::make_unique<AuthService>(std::move(settings), std::move(clock), *secret, std::move(accounts));
+        lite::Database accounts =
+            db ? lite::Database::Borrow(db) : lite::Database::Open(dataDir / "auth.sqlite");
+        return std::make_unique<AuthService>(std::move(settings), std::move(clock), *secret,
+                                             std::move(accounts));
     } catch (const std::exception& error) {
         return common::Fail(std::string("auth: ") + error.what());
     }
@@ -133,11 +136,13 @@ common::Result<SignInResult> AuthService::SignInAnonymously() {
     });
 }
 
-common::Result<SignInResult> AuthService::SignUpWithPassword(const std::string& email, const std::string& password) {
+common::Result<SignInResult> AuthService::SignUpWithPassword(const std::string& email,
+                                                             const std::string& password) {
     return Guarded([&] { return SignUp(email, password); });
 }
 
-common::Result<SignInResult> AuthService::SignInWithPassword(const std::string& email, const std::string& password) {
+common::Result<SignInResult> AuthService::SignInWithPassword(const std::string& email,
+                                                             const std::string& password) {
     return Guarded([&] { return SignIn(email, password); });
 }
 

@@ -62,8 +62,8 @@ public:
     // db: a connection to keep the accounts in, owned by the caller; nullptr opens
     // <dataDir>/auth.sqlite. The token secret lives in <dataDir>/token-secret. Fails with a
     // readable message when the settings or the data folder are unusable.
-    static common::Result<std::unique_ptr<AuthService>> Open(sqlite3* db, const std::filesystem::path& dataDir,
-                                                             AuthSettings settings, AuthClock clock = {});
+    static common::Result<std::unique_ptr<AuthService>>
+    Open(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings, AuthClock clock = {});
     // The parts Open makes; `settings` already checked.
     AuthService(AuthSettings settings, AuthClock clock, const std::string& tokenSecret, lite::Database db);
     ~AuthService();

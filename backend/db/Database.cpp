@@ -78,15 +78,14 @@ common::Status Instance::Read(const Path& path, const Caller& caller,
     std::shared_lock lock(mutex_);
     if (!caller.isOperator) {
         json auth = caller.AuthObject();
-        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs()))
-            return PermissionDenied();
+        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs())) return PermissionDenied();
     }
     use(tree::Find(image_, path));
     return {};
 }
 
 common::Result<std::shared_ptr<const std::string>> Instance::ReadText(const Path& path, const Caller& caller,
-                                                                    bool pretty) const {
+                                                                      bool pretty) const {
     constexpr size_t kMaxTexts = 256;
     std::string key = (pretty ? "p/" : "c/") + protocol::JoinPath(path);
     std::shared_ptr<const std::string> text;
@@ -119,8 +118,9 @@ common::Result<json> Instance::Set(const Path& path, json value, const Caller& c
 common::Result<json> Instance::Update(const Path& path, const json& object, const Caller& caller) {
     if (common::Status valid = CheckPath(path); !valid) return valid.Error();
     if (!object.is_object())
-        return BadRequest("Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
-                          "key names?");
+        return BadRequest(
+            "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
+            "key names?");
     Change change;
     change.patch = true;
     change.base = path;
@@ -168,8 +168,7 @@ common::Status Instance::Commit(Change change, const Caller& caller) {
         json auth = caller.AuthObject();
         TreeView data(image_);
         OverlayView newData(image_, change.writes);
-        if (!config_.rules->CanWrite(change.writes, &auth, data, newData, NowMs()))
-            return PermissionDenied();
+        if (!config_.rules->CanWrite(change.writes, &auth, data, newData, NowMs())) return PermissionDenied();
     }
     if (common::Status stored = store_.Commit(config_.key, change.writes); !stored)
         return common::Fail("The write could not be stored: " + stored.Error().message, 503);
@@ -236,8 +235,7 @@ common::Status Instance::Listen(const std::shared_ptr<Subscription>& subscriptio
     const Caller& caller = subscription->Who();
     if (!caller.isOperator) {
         json auth = caller.AuthObject();
-        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs()))
-            return PermissionDenied();
+        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs())) return PermissionDenied();
     }
     std::lock_guard listenersLock(listenersMutex_);
     if (listenersClosed_) return common::Fail("The server is stopping", 503);

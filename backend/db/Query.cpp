@@ -78,7 +78,8 @@ common::Status Query::ParseOne(const std::string& name, const std::string& text,
             query.order = Order::Child;
             query.child = protocol::SplitPath(by);
             if (query.child.empty()) return BadRequest("orderBy needs a child path");
-            if (common::Status valid = CheckPath(query.child); !valid) return BadRequest("orderBy: " + valid.Error().message);
+            if (common::Status valid = CheckPath(query.child); !valid)
+                return BadRequest("orderBy: " + valid.Error().message);
         }
     } else if (name == "startAt") {
         query.startAt = value;

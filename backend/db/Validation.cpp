@@ -4,14 +4,13 @@ namespace tumbra::backend {
 
 using nlohmann::json;
 
-
 common::Status CheckKey(std::string_view key) {
     if (key.empty()) return BadRequest("Invalid key: keys can't be empty");
     if (key.size() > kMaxKeyBytes) return BadRequest("Invalid key: longer than 768 bytes");
     for (unsigned char c : key) {
         if (c < 0x20 || c == 0x7f || c == '.' || c == '$' || c == '#' || c == '[' || c == ']' || c == '/')
             return BadRequest("Invalid key \"" + std::string(key.substr(0, 64)) +
-                   "\": keys can't contain . $ # [ ] / or control characters");
+                              "\": keys can't contain . $ # [ ] / or control characters");
     }
     // The tree's text must stay valid UTF-8 for every reader.
     try {
@@ -25,7 +24,8 @@ common::Status CheckKey(std::string_view key) {
 common::Status CheckPath(const Path& path) {
     if (path.size() > kMaxDepth) return BadRequest("Invalid path: deeper than 32 levels");
     for (const std::string& key : path) {
-        if (common::Status valid = CheckKey(key); !valid) return BadRequest("Invalid path: " + valid.Error().message);
+        if (common::Status valid = CheckKey(key); !valid)
+            return BadRequest("Invalid path: " + valid.Error().message);
     }
     return {};
 }

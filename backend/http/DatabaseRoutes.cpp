@@ -173,7 +173,8 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
         if (!key) return SendError(res, key.Error());
         return answer(json{{"name", *key}}.dump(pretty ? 2 : -1));
     }
-    if (method != "PUT" && method != "DELETE" && method != "PATCH") return SendError(res, 405, "Method not allowed");
+    if (method != "PUT" && method != "DELETE" && method != "PATCH")
+        return SendError(res, 405, "Method not allowed");
     common::Result<json> written = method == "PATCH" ? instance->Update(path, body, caller)
                                                      : instance->Set(path, std::move(body), caller);
     if (!written) return SendError(res, written.Error());

@@ -57,7 +57,8 @@ void RuleSet::ParseNode(const json& object, Node& node, const std::string& locat
             ParseNode(it.value(), *node.wildcard, location + "/" + key, variables);
             variables.pop_back();
         } else {
-            if (common::Status valid = CheckKey(key); !valid) throw RulesError(location + ": " + valid.Error().message);
+            if (common::Status valid = CheckKey(key); !valid)
+                throw RulesError(location + ": " + valid.Error().message);
             auto child = std::make_unique<Node>();
             ParseNode(it.value(), *child, location + "/" + key, variables);
             node.children[key] = std::move(child);

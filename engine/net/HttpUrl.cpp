@@ -37,7 +37,8 @@ common::Status CheckHttpUrl(std::string_view url) {
         return common::Fail("Malformed URL " + quoted + ": no scheme");
     std::unique_ptr<char, CurlStringDeleter> scheme(rawScheme);
     const std::string_view s(scheme.get());
-    if (s != "http" && s != "https") return common::Fail("Unsupported URL " + quoted + ": only http and https are allowed");
+    if (s != "http" && s != "https")
+        return common::Fail("Unsupported URL " + quoted + ": only http and https are allowed");
     return {};
 }
 

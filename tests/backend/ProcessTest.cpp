@@ -183,7 +183,8 @@ TEST_F(ProcessTest, AdminCommandsWorkOnTheDataFolderAndRespectARunningServer) {
     std::filesystem::create_directories(data);
     CommandResult notServed = admin({"get", "Common", "aosVer"});
     EXPECT_EQ(notServed.exitCode, 2);
-    EXPECT_NE(notServed.output.find("holds no tumbra-server database"), std::string::npos) << notServed.output;
+    EXPECT_NE(notServed.output.find("holds no tumbra-server database"), std::string::npos)
+        << notServed.output;
     CommandResult set = admin({"set", "Common", "aosVer", "\"2.0.0\""});
     EXPECT_EQ(set.exitCode, 0) << set.output;
     EXPECT_EQ(admin({"set", "Ranking", "ranking/u1", "\"5,1\""}).exitCode, 0);
@@ -239,29 +240,36 @@ TEST_F(ProcessTest, BadInputIsRefusedWithOneLineAndExitCodeTwo) {
         const char* says; // in the one line printed
     } cases[] = {
         {"missing settings file", {"--settings", (dir.Path() / "missing.json").string()}, "missing.json"},
-        {"unknown key", {"--settings", write("typo.json", R"({"operatorTokn": "x"})"), "--print-settings"},
+        {"unknown key",
+         {"--settings", write("typo.json", R"({"operatorTokn": "x"})"), "--print-settings"},
          "unknown setting \"operatorTokn\""},
         {"unknown instance key",
-         {"--settings", write("typo2.json", R"({"instances": {"Common": {"rule": "x"}}})"), "--print-settings"},
+         {"--settings", write("typo2.json", R"({"instances": {"Common": {"rule": "x"}}})"),
+          "--print-settings"},
          "unknown setting \"rule\""},
-        {"api key removed", {"--settings", write("nokey.json", R"({"apiKey": null})"), "--print-settings"},
+        {"api key removed",
+         {"--settings", write("nokey.json", R"({"apiKey": null})"), "--print-settings"},
          "apiKey must not be empty"},
         {"broken rules file",
-         {"--settings", write("rules.json", json{{"instances", {{"Common", {{"rules", brokenRules}}}}}}.dump()),
+         {"--settings",
+          write("rules.json", json{{"instances", {{"Common", {{"rules", brokenRules}}}}}}.dump()),
           "--print-settings"},
          "broken.rules.json"},
         {"port out of range", {"--port", "70000"}, "--port"},
         {"unknown flag", {"--prot", "1"}, "--prot"},
-        {"admin on a missing data folder", {"admin", "--data-dir", missingDir.string(), "get", "Common", "/"},
+        {"admin on a missing data folder",
+         {"admin", "--data-dir", missingDir.string(), "get", "Common", "/"},
          "no data folder at"},
-        {"export from a missing data folder", {"admin", "--data-dir", missingDir.string(), "export-analytics"},
+        {"export from a missing data folder",
+         {"admin", "--data-dir", missingDir.string(), "export-analytics"},
          "no data folder at"},
     };
     for (const auto& c : cases) {
         CommandResult result = RunServerCommand(c.args);
         EXPECT_EQ(result.exitCode, 2) << c.name << ": " << result.output;
         EXPECT_NE(result.output.find(c.says), std::string::npos) << c.name << ": " << result.output;
-        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << c.name << ": " << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+            << c.name << ": " << result.output;
     }
     EXPECT_FALSE(std::filesystem::exists(missingDir)) << "a refused command creates nothing";
 

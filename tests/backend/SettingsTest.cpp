@@ -61,7 +61,8 @@ TEST(SettingsTest, UnknownKeyIsRefusedWithItsNameAndFile) {
         Settings::LoadLayers({file});
         ADD_FAILURE() << "the misspelt key was taken";
     } catch (const SettingsError& error) {
-        EXPECT_NE(std::string(error.what()).find("typo.json: unknown setting \"maxBodyByte\""), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("typo.json: unknown setting \"maxBodyByte\""),
+                  std::string::npos)
             << error.what();
     }
 }
