@@ -78,7 +78,8 @@ float Length(Vec2 v) {
 }
 } // namespace
 
-int Painter::EdgeRing(const Vec2* local, size_t n, const Affine2& m, const Fill& f, bool fadeOutside) {
+Painter::EdgeRing& Painter::MakeRing(int slot, const Vec2* local, size_t n, const Affine2& m, const Fill& f,
+                                     bool fadeOutside) {
     pixels_.resize(n);
     float area = 0;
     for (size_t i = 0; i < n; ++i)
@@ -102,8 +103,9 @@ int Painter::EdgeRing(const Vec2* local, size_t n, const Affine2& m, const Fill&
             }
         }
     }
-    Begin(nullptr, true);
-    int base = static_cast<int>(vertices_.size());
+    EdgeRing& ring = rings_[slot];
+    ring.edge.clear();
+    ring.fade.clear();
     for (size_t i = 0; i < n; ++i) {
         // The edge before i is the last real edge that ends at i.
         Vec2 before = normals_[(i + n - 1) % n];
@@ -119,14 +121,36 @@ int Painter::EdgeRing(const Vec2* local, size_t n, const Affine2& m, const Fill&
         edge.position = pixels_[i] - offset;
         fade.position = pixels_[i] + offset;
         fade.color.a = 0;
-        vertices_.push_back(edge);
-        vertices_.push_back(fade);
+        ring.edge.push_back(edge);
+        ring.fade.push_back(fade);
     }
-    for (size_t i = 0; i < n; ++i) {
-        int e0 = base + 2 * static_cast<int>(i), e1 = base + 2 * static_cast<int>((i + 1) % n);
-        indices_.insert(indices_.end(), {e0, e1, e1 + 1, e0, e1 + 1, e0 + 1});
-    }
+    return ring;
+}
+
+int Painter::BeginInside(const Fill& f, const EdgeRing& ring) {
+    Begin(nullptr, Translucent(f));
+    int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), ring.edge.begin(), ring.edge.end());
     return base;
+}
+
+void Painter::DrawFades(int count) {
+    // Blending the whole inside of a large opaque shape would cost the software renderer far more
+    // than a second batch for its one-pixel fade.
+    Begin(nullptr, true);
+    for (int slot = 0; slot < count; ++slot) {
+        const EdgeRing& ring = rings_[slot];
+        int n = static_cast<int>(ring.edge.size());
+        int base = static_cast<int>(vertices_.size());
+        for (int i = 0; i < n; ++i) {
+            vertices_.push_back(ring.edge[i]);
+            vertices_.push_back(ring.fade[i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            int e0 = base + 2 * i, e1 = base + 2 * ((i + 1) % n);
+            indices_.insert(indices_.end(), {e0, e1, e1 + 1, e0, e1 + 1, e0 + 1});
+        }
+    }
 }
 
 bool Painter::TryRect(const Rect& local, const Affine2& m, const Fill& f) {
@@ -261,21 +285,21 @@ void Painter::FillPolygon(const std::vector<Vec2>& local, const Affine2& m, cons
     for (Vec2 p : local)
         centre += p;
     centre = centre / static_cast<float>(n);
-    int ring = -1;
-    if (!fill.texture) ring = EdgeRing(local.data(), n, m, fill, true);
-    else Begin(fill.texture, true);
-    int middle = static_cast<int>(vertices_.size());
-    vertices_.push_back(MakeVertex(centre, m, fill));
-    int base = ring >= 0 ? ring : middle + 1;
-    int step = ring >= 0 ? 2 : 1;
-    if (ring < 0)
+    int base = 0;
+    if (fill.texture) {
+        Begin(fill.texture, true);
+        base = static_cast<int>(vertices_.size());
         for (Vec2 p : local)
             vertices_.push_back(MakeVertex(p, m, fill));
-    for (size_t i = 0; i < n; ++i) {
-        indices_.push_back(middle);
-        indices_.push_back(base + step * static_cast<int>(i));
-        indices_.push_back(base + step * static_cast<int>((i + 1) % n));
+    } else {
+        base = BeginInside(fill, MakeRing(0, local.data(), n, m, fill, true));
     }
+    int middle = static_cast<int>(vertices_.size());
+    vertices_.push_back(MakeVertex(centre, m, fill));
+    for (size_t i = 0; i < n; ++i)
+        indices_.insert(indices_.end(),
+                        {middle, base + static_cast<int>(i), base + static_cast<int>((i + 1) % n)});
+    if (!fill.texture) DrawFades(1);
 }
 
 void Painter::FillFan(const std::vector<Vec2>& local, const Affine2& m, const Fill& fill) {
@@ -293,29 +317,33 @@ void Painter::FillFan(const std::vector<Vec2>& local, const Affine2& m, const Fi
     // A sweep all the way round closes on itself: its edge is the rim alone, faded all round.
     bool closed = n > 3 && Length(m.Apply(local[1]) - m.Apply(local[n - 1])) < 1e-3f;
     if (closed) {
-        int ring = EdgeRing(local.data() + 1, n - 2, m, fill, true);
+        const int rim = static_cast<int>(n) - 2;
+        int ring = BeginInside(fill, MakeRing(0, local.data() + 1, rim, m, fill, true));
         int centre = static_cast<int>(vertices_.size());
         vertices_.push_back(MakeVertex(local[0], m, fill));
-        for (int i = 0; i < static_cast<int>(n - 2); ++i)
-            indices_.insert(indices_.end(), {centre, ring + 2 * i, ring + 2 * ((i + 1) % static_cast<int>(n - 2))});
-        return;
+        for (int i = 0; i < rim; ++i)
+            indices_.insert(indices_.end(), {centre, ring + i, ring + (i + 1) % rim});
+    } else {
+        int ring = BeginInside(fill, MakeRing(0, local.data(), n, m, fill, true));
+        for (int i = 1; i + 1 < static_cast<int>(n); ++i)
+            indices_.insert(indices_.end(), {ring, ring + i, ring + i + 1});
     }
-    int ring = EdgeRing(local.data(), n, m, fill, true);
-    for (int i = 1; i + 1 < static_cast<int>(n); ++i)
-        indices_.insert(indices_.end(), {ring, ring + 2 * i, ring + 2 * (i + 1)});
+    DrawFades(1);
 }
 
 void Painter::FillBand(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, const Affine2& m,
                        const Fill& fill) {
     size_t n = outer.size();
     if (n < 3 || inner.size() != n) return;
-    int o = -1, in = -1, step = 2;
+    int o = 0, in = 0;
     if (!fill.texture) {
-        o = EdgeRing(outer.data(), n, m, fill, true);
-        in = EdgeRing(inner.data(), n, m, fill, false);
+        MakeRing(0, outer.data(), n, m, fill, true);
+        MakeRing(1, inner.data(), n, m, fill, false);
+        o = BeginInside(fill, rings_[0]);
+        in = static_cast<int>(vertices_.size());
+        vertices_.insert(vertices_.end(), rings_[1].edge.begin(), rings_[1].edge.end());
     } else {
         Begin(fill.texture, true);
-        step = 1;
         o = static_cast<int>(vertices_.size());
         for (Vec2 p : outer)
             vertices_.push_back(MakeVertex(p, m, fill));
@@ -324,10 +352,11 @@ void Painter::FillBand(const std::vector<Vec2>& outer, const std::vector<Vec2>& 
             vertices_.push_back(MakeVertex(p, m, fill));
     }
     for (size_t i = 0; i < n; ++i) {
-        int o0 = o + step * static_cast<int>(i), o1 = o + step * static_cast<int>((i + 1) % n);
-        int i0 = in + step * static_cast<int>(i), i1 = in + step * static_cast<int>((i + 1) % n);
+        int o0 = o + static_cast<int>(i), o1 = o + static_cast<int>((i + 1) % n);
+        int i0 = in + static_cast<int>(i), i1 = in + static_cast<int>((i + 1) % n);
         indices_.insert(indices_.end(), {o0, o1, i1, o0, i1, i0});
     }
+    if (!fill.texture) DrawFades(2);
 }
 
 void Painter::Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, const Affine2& m, const Fill& f) {
@@ -363,8 +392,8 @@ void Painter::FillRoundedRect(const Rect& r, float radius, float ppu, const Affi
     // a vertex in the middle of any edge.
     const float x1 = r.x + rad, x2 = r.x + r.width - rad, y1 = r.y + rad, y2 = r.y + r.height - rad;
     const int per = static_cast<int>(outline_.size()) / 4, seg = per - 1;
-    int ring = EdgeRing(outline_.data(), outline_.size(), m, f, true);
-    auto at = [&](int corner, int i) { return ring + 2 * (corner * per + i); };
+    int ring = BeginInside(f, MakeRing(0, outline_.data(), outline_.size(), m, f, true));
+    auto at = [&](int corner, int i) { return ring + corner * per + i; };
     int c = static_cast<int>(vertices_.size());
     for (Vec2 centre : {Vec2{x2, y1}, Vec2{x2, y2}, Vec2{x1, y2}, Vec2{x1, y1}})
         vertices_.push_back(MakeVertex(centre, m, f));
@@ -377,6 +406,7 @@ void Painter::FillRoundedRect(const Rect& r, float radius, float ppu, const Affi
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < seg; ++i)
             indices_.insert(indices_.end(), {c + k, at(k, i), at(k, i + 1)});
+    DrawFades(1);
 }
 
 void Painter::FillPixelRect(const Rect& r, Color colour) {

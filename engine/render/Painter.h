@@ -57,10 +57,17 @@ private:
     Vertex MakeVertex(Vec2 local, const Affine2& m, const Fill& f) const;
     void Begin(const Texture* texture, bool translucent);
     void Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, const Affine2& m, const Fill& f);
-    // The outline's vertices, each twice: moved half a pixel in (the shape's edge, index
-    // base + 2 i) and half a pixel out with no opacity (the fade, base + 2 i + 1), with the band
-    // between them. fadeOutside false puts the fade inside the outline (the hole of a ring).
-    int EdgeRing(const Vec2* local, size_t n, const Affine2& m, const Fill& f, bool fadeOutside);
+    // An outline's vertices moved half a pixel in (the shape's edge) and half a pixel out with no
+    // opacity (the end of its fade). fadeOutside false puts the fade inside the outline (the hole of
+    // a ring). Rings are kept in slots until their fades are drawn.
+    struct EdgeRing {
+        std::vector<Vertex> edge, fade;
+    };
+    EdgeRing& MakeRing(int slot, const Vec2* local, size_t n, const Affine2& m, const Fill& f, bool fadeOutside);
+    // Starts the inside of a plain shape; an opaque one is drawn without blending.
+    int BeginInside(const Fill& f, const EdgeRing& ring);
+    // The fade bands of the first count slots, blended.
+    void DrawFades(int count);
     // An axis-aligned rectangle of pixels of one coverage (0..1) of the fill colour.
     void AddCoverage(float x0, float y, float x1, float coverage);
     static bool Translucent(const Fill& f);
@@ -71,6 +78,7 @@ private:
     std::vector<Rect> rows_;
     std::vector<std::vector<Rect>> partial_; // edge pixels by coverage level
     std::vector<Vec2> outline_, pixels_, normals_;
+    EdgeRing rings_[2];
 
     RenderBackend& backend_;
     const Texture* texture_ = nullptr;
