@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "core/GlobalEventManager.h"
 #include "engine/log/Log.h"
@@ -25,8 +26,11 @@ void BM_PostEvent_10Listeners(benchmark::State& state) {
     engine::SceneManager::Instance().CreateScene("Bench");
     auto& bus = engine::GameObject::Create("Bus").AddComponent<Korvel::GlobalEventManager>();
     Counter counters[10];
+    std::vector<Korvel::Subscription> subscriptions;
     for (auto& c : counters)
-        bus.AddListener(Korvel::Tumbra::EventType::DeadPlayer, Korvel::OnEvent::Bind<&Counter::OnEvent>(&c));
+        subscriptions.push_back(bus.AddListener(
+            Korvel::Tumbra::EventType::DeadPlayer,
+            [&c](Korvel::Tumbra::EventType e, engine::Component* s, Korvel::EventPayload p) { c.OnEvent(e, s, p); }));
     Korvel::Tumbra::DeadPlayerData data{1};
     for (auto _ : state) {
         bus.PostNotification(Korvel::Tumbra::EventType::DeadPlayer, nullptr, data);
