@@ -5,6 +5,7 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
+#include "core/ContentCheck.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioOutput.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     Korvel::Random::Seed(seed);
     // Bad content is reported now, with its file and field, rather than in the middle of a run.
     engine::AnimationLibrary::Instance().CheckAll();
+    if (!Korvel::CheckContent().empty()) return 2;
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
 
