@@ -1,6 +1,7 @@
 // The event bus and the nickname check at their game sizes.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/resources/Resources.h"
+#include "util/GlobalConfigData.h"
 #include "util/Helper.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -53,5 +57,28 @@ void BM_IsIllegalChar_3651(benchmark::State& state) {
         benchmark::DoNotOptimize(Korvel::Helper::IsIllegalChar(name));
 }
 BENCHMARK(BM_IsIllegalChar_3651);
+
+// One categorised line at its full cost (settings lookup, category walk, text) into the engine log,
+// with the console off; with the settings asset and without it, which must cost the same.
+void MakeLogLines(benchmark::State& state, const std::filesystem::path& contentRoot) {
+    engine::Log::SetConsole(false);
+    const std::filesystem::path original = engine::Resources::ContentRoot();
+    engine::Resources::SetContentRoot(contentRoot);
+    Korvel::GlobalConfigData::InitStatic();
+    for (auto _ : state)
+        Korvel::Utils::MakeLog(Korvel::Utils::LogCategory::INGAME, "speed step");
+    engine::Resources::SetContentRoot(original);
+    Korvel::GlobalConfigData::InitStatic();
+}
+
+void BM_MakeLog(benchmark::State& state) {
+    MakeLogLines(state, engine::Resources::ContentRoot());
+}
+BENCHMARK(BM_MakeLog);
+
+void BM_MakeLog_NoSettingsAsset(benchmark::State& state) {
+    MakeLogLines(state, std::filesystem::temp_directory_path() / "tumbra-bench-no-content");
+}
+BENCHMARK(BM_MakeLog_NoSettingsAsset);
 
 } // namespace
