@@ -18,7 +18,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/StyleShowcase.h"
+#include "ui/StyleShowcase.h"
 #include "util/Random.h"
 
 namespace {
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
     // The style showcase stands in until the game's scenes are registered.
     engine::SceneManager::Instance().CreateScene("Showcase");
-    engine::BuildStyleShowcase();
+    Korvel::Tumbra::BuildStyleShowcase();
     StartSound();
     AddClickSounds();
     eng.RecordFrameTimes(true);

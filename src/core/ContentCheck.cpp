@@ -1,10 +1,10 @@
 #include "core/ContentCheck.h"
 
 #include "core/AIConfigData.h"
-#include "core/ConfigAsset.h"
 #include "core/GameConfigData.h"
 #include "core/PlayerConfigData.h"
 #include "engine/log/Log.h"
+#include "util/ConfigAsset.h"
 #include "util/ForbiddenWords.h"
 #include "util/GlobalConfigData.h"
 

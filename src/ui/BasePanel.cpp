@@ -1,5 +1,6 @@
 #include "ui/BasePanel.h"
 
+#include "audio/HelperButton.h"
 #include "engine/anim/Animator.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
@@ -7,7 +8,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
-#include "util/HelperButton.h"
 #include "util/Utils.h"
 
 namespace Korvel::Tumbra {

@@ -1,6 +1,6 @@
 #include "util/GlobalConfigData.h"
 
-#include "core/ConfigAsset.h"
+#include "util/ConfigAsset.h"
 
 namespace Korvel {
 
