@@ -7,10 +7,10 @@
 
 #include "core/GlobalEventManager.h"
 #include "engine/log/Log.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/resources/Resources.h"
 #include "util/GlobalConfigData.h"
 #include "util/Helper.h"
 #include "util/Utils.h"
@@ -32,9 +32,9 @@ void BM_PostEvent_10Listeners(benchmark::State& state) {
     Counter counters[10];
     std::vector<Korvel::Subscription> subscriptions;
     for (auto& c : counters)
-        subscriptions.push_back(bus.AddListener(
-            Korvel::Tumbra::EventType::DeadPlayer,
-            [&c](Korvel::Tumbra::EventType e, engine::Component* s, Korvel::EventPayload p) { c.OnEvent(e, s, p); }));
+        subscriptions.push_back(bus.AddListener(Korvel::Tumbra::EventType::DeadPlayer,
+                                                [&c](Korvel::Tumbra::EventType e, engine::Component* s,
+                                                     Korvel::EventPayload p) { c.OnEvent(e, s, p); }));
     Korvel::Tumbra::DeadPlayerData data{1};
     for (auto _ : state) {
         bus.PostNotification(Korvel::Tumbra::EventType::DeadPlayer, nullptr, data);

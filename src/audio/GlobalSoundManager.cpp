@@ -93,7 +93,8 @@ engine::AudioSource* GlobalSoundManager::PlaySFX(const std::string& key, float p
 
 void GlobalSoundManager::PlaySFXOnce(const std::string& key) {
     for (const auto& ref : sfxSourceList)
-        if (engine::AudioSource* s = ref.Get(); s && ClipNamed(*s, key) && s->isPlaying() && s->time() < kOnceWindow)
+        if (engine::AudioSource* s = ref.Get();
+            s && ClipNamed(*s, key) && s->isPlaying() && s->time() < kOnceWindow)
             return;
     PlaySFX(key, 1.0f, false, 1.0f);
 }
@@ -132,7 +133,8 @@ void GlobalSoundManager::ChangeBGM(const std::string& key, bool isSmooth, bool i
         return;
     }
     if (!bgmSource) {
-        engine::Log::Warning("ChangeBGM without a music source (the sound manager was never enabled): " + key);
+        engine::Log::Warning("ChangeBGM without a music source (the sound manager was never enabled): " +
+                             key);
         return;
     }
     engine::AudioClipPtr current = bgmSource->clip();

@@ -29,8 +29,8 @@ bool EventListener::RegisterEventTable() {
     types.reserve(eventActionDict.size());
     for (const auto& [key, action] : eventActionDict)
         types.push_back(static_cast<Tumbra::EventType>(key));
-    subscriptions_.push_back(bus->AddListeners(
-        types, [this](Tumbra::EventType e, engine::Component* sender, EventPayload p) { OnEvent(e, sender, p); }));
+    subscriptions_.push_back(bus->AddListeners(types, [this](Tumbra::EventType e, engine::Component* sender,
+                                                             EventPayload p) { OnEvent(e, sender, p); }));
     return true;
 }
 

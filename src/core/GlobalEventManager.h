@@ -22,7 +22,8 @@
 namespace Korvel {
 
 // A listener: the event, the posting component and the payload (possibly empty).
-using OnEvent = std::function<void(Tumbra::EventType eventType, engine::Component* sender, EventPayload param)>;
+using OnEvent =
+    std::function<void(Tumbra::EventType eventType, engine::Component* sender, EventPayload param)>;
 
 // Keys of the bus are the plain integers of the event types.
 struct EventTypeComparer {

@@ -21,7 +21,8 @@ std::mutex& ReportedMutex() {
     return mutex;
 }
 
-void ReportOnce(engine::LogLevel level, const std::string& text, std::vector<std::string>* problems = nullptr) {
+void ReportOnce(engine::LogLevel level, const std::string& text,
+                std::vector<std::string>* problems = nullptr) {
     // The start-up check hears of every problem, also of one the log has already said.
     if (problems) problems->push_back(text);
     bool first = false;
@@ -48,7 +49,8 @@ std::optional<nlohmann::json> LoadAssetJson(const std::string& resourcePath, std
     return json;
 }
 
-bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader, std::vector<std::string>* problems) {
+bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader,
+                 std::vector<std::string>* problems) {
     for (const auto& w : reader.Warnings())
         ReportOnce(engine::LogLevel::Warning, w);
     if (reader.Ok()) return true;

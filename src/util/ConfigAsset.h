@@ -20,7 +20,8 @@ namespace detail {
 std::optional<nlohmann::json> LoadAssetJson(const std::string& resourcePath, std::filesystem::path* file,
                                             std::vector<std::string>* problems);
 // Reports the problems of a parsed asset (each once, errors also to `problems`); true when usable.
-bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader, std::vector<std::string>* problems);
+bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader,
+                 std::vector<std::string>* problems);
 void ForgetReports();
 } // namespace detail
 

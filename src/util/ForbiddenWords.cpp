@@ -32,7 +32,8 @@ std::filesystem::path ForbiddenWords::ShippedFile() {
     return engine::Resources::ContentRoot() / "text" / "forbidden_words.txt";
 }
 
-ForbiddenWords ForbiddenWords::LoadFile(const std::filesystem::path& file, std::vector<std::string>* problems) {
+ForbiddenWords ForbiddenWords::LoadFile(const std::filesystem::path& file,
+                                        std::vector<std::string>* problems) {
     auto text = engine::Resources::LoadText(file);
     if (!text) {
         engine::Log::Error("Forbidden-word list not found: " + file.string() +
@@ -60,7 +61,8 @@ ForbiddenWords ForbiddenWords::LoadFile(const std::filesystem::path& file, std::
         }
         entries.push_back(std::move(line));
     }
-    if (entries.empty() && problems) problems->push_back(file.string() + ": forbidden-word list has no entries");
+    if (entries.empty() && problems)
+        problems->push_back(file.string() + ": forbidden-word list has no entries");
     return ForbiddenWords(std::move(entries));
 }
 

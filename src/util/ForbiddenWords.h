@@ -20,7 +20,8 @@ public:
     // file gives an empty list with an error line; a line that is not UTF-8 is skipped with a warning.
     // With `problems` given, each of these, and a list without entries, is added to it: the start-up
     // check does not start a game whose names would pass unfiltered.
-    static ForbiddenWords LoadFile(const std::filesystem::path& file, std::vector<std::string>* problems = nullptr);
+    static ForbiddenWords LoadFile(const std::filesystem::path& file,
+                                   std::vector<std::string>* problems = nullptr);
 
     // The entries as the file gives them, in order.
     const std::vector<std::string>& Entries() const { return entries_; }

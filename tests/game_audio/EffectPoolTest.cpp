@@ -47,9 +47,9 @@ TEST_F(EffectPoolTest, PlaySfxUsesStoredVolumeTimesFactorAndSkipsUnknownKeys) {
 
 struct TakeOverCase {
     const char* what;
-    std::vector<bool> looping; // per pool source, in pool order
-    double playedSeconds;      // before the eleventh effect
-    int expectedSource;        // -1: no source may be taken
+    std::vector<bool> looping;      // per pool source, in pool order
+    double playedSeconds;           // before the eleventh effect
+    int expectedSource;             // -1: no source may be taken
     const char* sameClip = nullptr; // every source plays this clip (equal fractions); else "e<i>"
 };
 
@@ -89,17 +89,15 @@ const std::vector<bool> kNone(10, false);
 const std::vector<bool> kFirstLoops = {true, false, false, false, false, false, false, false, false, false};
 const std::vector<bool> kAll(10, true);
 
-INSTANTIATE_TEST_SUITE_P(Pool, TakeOverTest,
-                         ::testing::Values(TakeOverCase{"largest played fraction", kNone, 0.5, 0},
-                                           TakeOverCase{"a looping effect is never cut", kFirstLoops, 0.5, 1},
-                                           TakeOverCase{"nothing played yet: first non-looping", kFirstLoops,
-                                                        0.0, 1},
-                                           TakeOverCase{"every effect loops: none", kAll, 0.5, -1},
-                                           TakeOverCase{"equal fractions: the first of them", kNone, 0.5, 0,
-                                                        "e5"},
-                                           TakeOverCase{"equal fractions after a looping one", kFirstLoops,
-                                                        0.5, 1, "e5"}),
-                         [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Pool, TakeOverTest,
+    ::testing::Values(TakeOverCase{"largest played fraction", kNone, 0.5, 0},
+                      TakeOverCase{"a looping effect is never cut", kFirstLoops, 0.5, 1},
+                      TakeOverCase{"nothing played yet: first non-looping", kFirstLoops, 0.0, 1},
+                      TakeOverCase{"every effect loops: none", kAll, 0.5, -1},
+                      TakeOverCase{"equal fractions: the first of them", kNone, 0.5, 0, "e5"},
+                      TakeOverCase{"equal fractions after a looping one", kFirstLoops, 0.5, 1, "e5"}),
+    [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
 
 TEST_F(EffectPoolTest, FreeSourceBeforeTakeOverAndOnceRule) {
     auto& m = MakeManager();

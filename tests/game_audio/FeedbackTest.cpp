@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/game_ui/FramesFixture.h"
 #include "audio/ControlScaleOnClick.h"
 #include "audio/HapticManager.h"
 #include "audio/NeverSleepSetter.h"
@@ -20,6 +19,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "tests/game_ui/FramesFixture.h"
 #include "ui/ToastMessage.h"
 #include "ui/ToastShareSheet.h"
 #include "ui/UIBuilder.h"

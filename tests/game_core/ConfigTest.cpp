@@ -176,8 +176,8 @@ TEST_P(StartCheckTest, BadContentStopsTheStartAndSaysWhere) {
     const std::filesystem::path root = UseScratchContent();
     std::filesystem::create_directories(root / "text");
     for (const char* file : {"GlobalConfigData.json", "Data/Korvel.Tumbra.GameConfigData.json",
-                             "Data/Korvel.Tumbra.PlayerConfigData.json", "Data/Korvel.Tumbra.AIConfigData.json",
-                             "text/forbidden_words.txt"})
+                             "Data/Korvel.Tumbra.PlayerConfigData.json",
+                             "Data/Korvel.Tumbra.AIConfigData.json", "text/forbidden_words.txt"})
         std::filesystem::copy_file(shipped / file, root / file);
     if (c.file) {
         if (c.text) {
@@ -208,9 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         StartCheckCase{"runner physics malformed", "Data/Korvel.Tumbra.PlayerConfigData.json",
                        "{\n  \"jumpForce\": \"high\"\n}",
                        "Korvel.Tumbra.PlayerConfigData.json:2: field 'jumpForce' must be a number"},
-        StartCheckCase{"computer runner timing not JSON", "Data/Korvel.Tumbra.AIConfigData.json", "{\n\n  ,\n}",
-                       "Korvel.Tumbra.AIConfigData.json:3: not valid JSON"},
-        StartCheckCase{"log settings missing", "GlobalConfigData.json", nullptr, "GlobalConfigData not found"},
+        StartCheckCase{"computer runner timing not JSON", "Data/Korvel.Tumbra.AIConfigData.json",
+                       "{\n\n  ,\n}", "Korvel.Tumbra.AIConfigData.json:3: not valid JSON"},
+        StartCheckCase{"log settings missing", "GlobalConfigData.json", nullptr,
+                       "GlobalConfigData not found"},
         StartCheckCase{"log settings malformed", "GlobalConfigData.json",
                        "{\"configLog\": {\n  \"isUseLogGlobal\": 1\n}}",
                        "GlobalConfigData.json:2: field 'configLog.isUseLogGlobal' must be true or false"},

@@ -114,8 +114,8 @@ TEST_F(EventBusTest, ASubscriptionTakesOffExactlyTheEntriesItAdded) {
     EXPECT_EQ(bus->ListenerCount(EventType::GameOver), 0u);
 
     // A type named twice gets the listener twice; the same listener added again is a separate entry.
-    Subscription both = bus->AddListeners({EventType::GameOver, EventType::GameOver, EventType::StartGame},
-                                          Listen(a));
+    Subscription both =
+        bus->AddListeners({EventType::GameOver, EventType::GameOver, EventType::StartGame}, Listen(a));
     Subscription again = bus->AddListener(EventType::GameOver, Listen(a));
     EXPECT_EQ(bus->ListenerCount(EventType::GameOver), 3u);
     again.Reset();
@@ -311,26 +311,30 @@ TEST_P(MidDeliveryTest, EveryLivingListenerHearsTheEventOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Bus, MidDeliveryTest,
     ::testing::Values(
-        MidDeliveryCase{"A destroys itself", "A", [](Cast& c) { c.Destroy("A"); }, {"A", "B", "C"}, {"B", "C"}},
-        MidDeliveryCase{"B destroys C before its turn", "B", [](Cast& c) { c.Destroy("C"); }, {"A", "B"},
-                        {"A", "B"}},
-        MidDeliveryCase{"C destroys A after its turn", "C", [](Cast& c) { c.Destroy("A"); }, {"A", "B", "C"},
-                        {"B", "C"}},
-        MidDeliveryCase{"A destroys itself and B", "A",
+        MidDeliveryCase{
+            "A destroys itself", "A", [](Cast& c) { c.Destroy("A"); }, {"A", "B", "C"}, {"B", "C"}},
+        MidDeliveryCase{
+            "B destroys C before its turn", "B", [](Cast& c) { c.Destroy("C"); }, {"A", "B"}, {"A", "B"}},
+        MidDeliveryCase{
+            "C destroys A after its turn", "C", [](Cast& c) { c.Destroy("A"); }, {"A", "B", "C"}, {"B", "C"}},
+        MidDeliveryCase{"A destroys itself and B",
+                        "A",
                         [](Cast& c) {
                             c.Destroy("A");
                             c.Destroy("B");
                         },
                         {"A", "C"},
                         {"C"}},
-        MidDeliveryCase{"A destroys itself and a new listener joins", "A",
+        MidDeliveryCase{"A destroys itself and a new listener joins",
+                        "A",
                         [](Cast& c) {
                             c.Destroy("A");
                             c.Add("D");
                         },
                         {"A", "B", "C", "D"},
                         {"B", "C", "D"}},
-        MidDeliveryCase{"a nested delivery destroys the listener that posted it", "A",
+        MidDeliveryCase{"a nested delivery destroys the listener that posted it",
+                        "A",
                         [](Cast& c) {
                             // D joins and, hearing the nested ResetGame, ends A and itself inside it.
                             Listener& d = c.Add("D");
