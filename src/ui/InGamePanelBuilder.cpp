@@ -13,6 +13,7 @@
 #include "engine/ui/UIBuilder.h"
 #include "ui/GameButton.h"
 #include "ui/PanelBuilder.h"
+#include "util/HelperButton.h"
 
 namespace Korvel::Tumbra {
 
@@ -228,7 +229,10 @@ TestPanel& BuildTestPanel(engine::Transform& canvas) {
 
 engine::Button* BuildDebugButton(engine::Transform& canvas, bool on) {
     if (!on) return nullptr;
-    return &BuildGameButton("DebugButton", canvas, "DBG", "accent", {150, 150}, {115, -115}, {0, 1});
+    engine::Button& button = BuildGameButton("DebugButton", canvas, "DBG", "accent", {150, 150}, {115, -115}, {0, 1});
+    // The manager adds the opening action after this one.
+    button.onClick.AddListener(DefaultClickSoundAction());
+    return &button;
 }
 
 } // namespace Korvel::Tumbra
