@@ -69,22 +69,20 @@ MainPanel& BuildMainPanel(engine::Transform& canvas) {
         &ShadowedLabel("ScoreCaption", root, {0.5f, 1}, {600, 70}, {0, -150}, "SCORE", "body");
     panel.currentScoreText = &ShadowedLabel("Score", root, {0.5f, 1}, {700, 170}, {0, -265}, "0", "display");
 
-    // The best score in a chip at the top right.
-    engine::Image& chip = Pill("BestChip", root, {1, 1}, {330, 110}, {-215, -150}, "panel");
-    engine::RectTransform& star = UB::CreateRect("Star", chip.transform(), {0, 0.5f}, {76, 76}, {62, 0});
+    // The best score in a chip at the top right; the star says what the number is.
+    engine::Image& chip = Pill("BestChip", root, {1, 1}, {260, 110}, {-160, -150}, "panel");
+    engine::RectTransform& star = UB::CreateRect("Star", chip.transform(), {0, 0.5f}, {76, 76}, {58, 0});
     UB::AddImage(star, "accent").SetSprite("star");
-    Label("BestLabel", chip.transform(), {0, 0.5f}, {110, 50}, {160, 20}, "BEST", "caption", "inkSoft")
-        .alignment = engine::TextAnchor::MiddleLeft;
-    engine::Text& best = Label("Best", chip.transform(), {0, 0.5f}, {200, 70}, {205, -14}, "0", "heading", "ink");
+    engine::Text& best = Label("Best", chip.transform(), {0, 0.5f}, {150, 80}, {185, 0}, "0", "heading", "ink");
     best.alignment = engine::TextAnchor::MiddleLeft;
     panel.bestScoreText = &best;
 
     // The banner over the caption while a new best is reached.
-    engine::Image& banner = Pill("BestScoreBanner", root, {0.5f, 1}, {560, 110}, {0, -150}, "accent");
+    engine::Image& banner = Pill("BestScoreBanner", root, {0.5f, 1}, {460, 110}, {0, -150}, "accent");
     banner.gradient = engine::GradientDirection::Vertical;
     banner.gradientColor = engine::Style::Get().color("accentDark");
     banner.gameObject().AddComponent<engine::CanvasGroup>();
-    Label("Text", banner.transform(), {0.5f, 0.5f}, {540, 100}, {0, 0}, "NEW BEST!", "heading", "ink");
+    Label("Text", banner.transform(), {0.5f, 0.5f}, {440, 100}, {0, 0}, "NEW BEST!", "heading", "ink");
     panel.bestScoreAnimator = &banner.gameObject().AddComponent<engine::Animator>("anim/BestScoreBanner");
     banner.gameObject().SetActive(false);
 
@@ -103,7 +101,7 @@ MainPanel& BuildMainPanel(engine::Transform& canvas) {
     engine::RectTransform& iconBack = UB::CreateRect("IconBack", item.transform(), {0.5f, 0.5f}, {124, 124});
     UB::AddImage(iconBack, "panel").shape = engine::ImageShape::Circle;
     engine::RectTransform& icon = UB::CreateRect("Icon", item.transform(), {0.5f, 0.5f}, {96, 96});
-    engine::Image& iconImage = UB::AddImage(icon, "textOnColor");
+    engine::Image& iconImage = UB::AddImage(icon, "textOnColor"); // white: the picture keeps its colours
     iconImage.preserveAspect = true;
     panel.itemImage = &iconImage;
     panel.itemObj = &item.gameObject();
@@ -161,11 +159,14 @@ TitleLoadPanel& BuildTitleLoadPanel(engine::Transform& canvas) {
     engine::RectTransform& spinner = UB::CreateRect("Spinner", curtain.transform(), {0.5f, 0}, {150, 150}, {0, 420});
     engine::Image& ring = UB::AddImage(spinner, "textOnColor");
     ring.shape = engine::ImageShape::Circle;
-    ring.type = engine::ImageType::Filled;
-    ring.fillMethod = engine::FillMethod::Radial360;
-    ring.fillAmount = 0.75f;
-    ring.outlineWidth = 18;
+    ring.outlineWidth = 14;
+    ring.SetOpacity(0.45f);
     ring.raycastTarget = false;
+    // The dot on the ring shows the turn.
+    engine::RectTransform& dot = UB::CreateRect("Dot", spinner.transform(), {0.5f, 1}, {40, 40}, {0, -7});
+    engine::Image& dotImage = UB::AddImage(dot, "textOnColor");
+    dotImage.shape = engine::ImageShape::Circle;
+    dotImage.raycastTarget = false;
 
     engine::RectTransform& logo = UB::CreateRect("Logo", root, {0.5f, 1}, {1000, 320}, {0, -520});
     engine::Text& title = ShadowedLabel("Title", logo.transform(), {0.5f, 0.5f}, {1000, 180}, {0, 40}, "TUMBRA",
