@@ -2,36 +2,37 @@
 
 #include <string>
 
+#include "audio/HelperButton.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Style.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBuilder.h"
 #include "ui/GameButton.h"
 #include "ui/PanelBuilder.h"
-#include "util/HelperButton.h"
+#include "ui/Style.h"
+#include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {
 
-namespace UB = engine::UIBuilder;
+namespace UB = UIBuilder;
 
 namespace {
 
 // A panel whose own animation states replace the shared entry.
-template <class T> T& BuildAnimatedPanel(const std::string& name, engine::Transform& canvas, const char* anim) {
+template <class T>
+T& BuildAnimatedPanel(const std::string& name, engine::Transform& canvas, const char* anim) {
     T& panel = BuildPanel<T>(name, canvas, PanelBeginAnimationType::None);
     panel.gameObject().template AddComponent<engine::Animator>(anim);
     panel.panelBeginAnimationType = PanelBeginAnimationType::Animator;
     return panel;
 }
 
-engine::Text& Label(const std::string& name, engine::Transform& parent, engine::Vec2 anchor, engine::Vec2 size,
-                    engine::Vec2 position, const std::string& text, const std::string& role,
-                    const std::string& colour) {
+engine::Text& Label(const std::string& name, engine::Transform& parent, engine::Vec2 anchor,
+                    engine::Vec2 size, engine::Vec2 position, const std::string& text,
+                    const std::string& role, const std::string& colour) {
     engine::RectTransform& rt = UB::CreateRect(name, parent, anchor, size, position);
     engine::Text& label = UB::AddText(rt, text, role, colour);
     label.raycastTarget = false;
@@ -42,17 +43,17 @@ engine::Text& ShadowedLabel(const std::string& name, engine::Transform& parent, 
                             engine::Vec2 size, engine::Vec2 position, const std::string& text,
                             const std::string& role) {
     engine::Text& label = Label(name, parent, anchor, size, position, text, role, "textOnColor");
-    label.shadow = engine::Style::Get().shadow("text");
+    label.shadow = Style::Get().shadow("text");
     return label;
 }
 
-engine::Image& Pill(const std::string& name, engine::Transform& parent, engine::Vec2 anchor, engine::Vec2 size,
-                    engine::Vec2 position, const std::string& colour) {
+engine::Image& Pill(const std::string& name, engine::Transform& parent, engine::Vec2 anchor,
+                    engine::Vec2 size, engine::Vec2 position, const std::string& colour) {
     engine::RectTransform& rt = UB::CreateRect(name, parent, anchor, size, position);
     engine::Image& image = UB::AddImage(rt, colour);
     image.shape = engine::ImageShape::RoundedRectangle;
     image.cornerRadius = size.y * 0.5f;
-    image.shadow = engine::Style::Get().shadow("button");
+    image.shadow = Style::Get().shadow("button");
     image.raycastTarget = false;
     return image;
 }
@@ -73,14 +74,15 @@ MainPanel& BuildMainPanel(engine::Transform& canvas) {
     engine::Image& chip = Pill("BestChip", root, {1, 1}, {260, 110}, {-160, -150}, "panel");
     engine::RectTransform& star = UB::CreateRect("Star", chip.transform(), {0, 0.5f}, {76, 76}, {58, 0});
     UB::AddImage(star, "accent").SetSprite("star");
-    engine::Text& best = Label("Best", chip.transform(), {0, 0.5f}, {150, 80}, {185, 0}, "0", "heading", "ink");
+    engine::Text& best =
+        Label("Best", chip.transform(), {0, 0.5f}, {150, 80}, {185, 0}, "0", "heading", "ink");
     best.alignment = engine::TextAnchor::MiddleLeft;
     panel.bestScoreText = &best;
 
     // The banner over the caption while a new best is reached.
     engine::Image& banner = Pill("BestScoreBanner", root, {0.5f, 1}, {460, 110}, {0, -150}, "accent");
     banner.gradient = engine::GradientDirection::Vertical;
-    banner.gradientColor = engine::Style::Get().color("accentDark");
+    banner.gradientColor = Style::Get().color("accentDark");
     banner.gameObject().AddComponent<engine::CanvasGroup>();
     Label("Text", banner.transform(), {0.5f, 0.5f}, {440, 100}, {0, 0}, "NEW BEST!", "heading", "ink");
     panel.bestScoreAnimator = &banner.gameObject().AddComponent<engine::Animator>("anim/BestScoreBanner");
@@ -90,7 +92,7 @@ MainPanel& BuildMainPanel(engine::Transform& canvas) {
     engine::RectTransform& item = UB::CreateRect("Item", root, {0, 0}, {190, 190}, {150, 200});
     engine::Image& back = UB::AddImage(item, "panel");
     back.shape = engine::ImageShape::Circle;
-    back.shadow = engine::Style::Get().shadow("button");
+    back.shadow = Style::Get().shadow("button");
     engine::RectTransform& gaugeRect = UB::CreateRect("Gauge", item.transform(), {0.5f, 0.5f}, {164, 164});
     engine::Image& gauge = UB::AddImage(gaugeRect, "gaugeFill");
     gauge.shape = engine::ImageShape::Circle;
@@ -145,7 +147,7 @@ TouchAlarmPanel& BuildTouchAlarmPanel(engine::Transform& canvas) {
 }
 
 TitleLoadPanel& BuildTitleLoadPanel(engine::Transform& canvas) {
-    const engine::Style& style = engine::Style::Get();
+    const Style& style = Style::Get();
     auto& panel = BuildAnimatedPanel<TitleLoadPanel>("TitleLoadPanel", canvas, "anim/TitleLoadPanel");
     engine::Transform& root = panel.transform();
     panel.GetComponent<engine::CanvasGroup>()->blocksRaycasts = false;
@@ -156,7 +158,8 @@ TitleLoadPanel& BuildTitleLoadPanel(engine::Transform& canvas) {
     engine::Image& fill = UB::AddImage(UB::CreateStretched("Fill", curtain.transform()), "skyTop");
     fill.gradient = engine::GradientDirection::Vertical;
     fill.gradientColor = style.color("skyBottom");
-    engine::RectTransform& spinner = UB::CreateRect("Spinner", curtain.transform(), {0.5f, 0}, {150, 150}, {0, 420});
+    engine::RectTransform& spinner =
+        UB::CreateRect("Spinner", curtain.transform(), {0.5f, 0}, {150, 150}, {0, 420});
     engine::Image& ring = UB::AddImage(spinner, "textOnColor");
     ring.shape = engine::ImageShape::Circle;
     ring.outlineWidth = 14;
@@ -169,8 +172,8 @@ TitleLoadPanel& BuildTitleLoadPanel(engine::Transform& canvas) {
     dotImage.raycastTarget = false;
 
     engine::RectTransform& logo = UB::CreateRect("Logo", root, {0.5f, 1}, {1000, 320}, {0, -520});
-    engine::Text& title = ShadowedLabel("Title", logo.transform(), {0.5f, 0.5f}, {1000, 180}, {0, 40}, "TUMBRA",
-                                        "display");
+    engine::Text& title =
+        ShadowedLabel("Title", logo.transform(), {0.5f, 0.5f}, {1000, 180}, {0, 40}, "TUMBRA", "display");
     title.shadow.offset = {0, -9};
     ShadowedLabel("Subtitle", logo.transform(), {0.5f, 0.5f}, {1000, 70}, {0, -90},
                   "one touch \xC2\xB7 four walls", "body");
@@ -190,7 +193,8 @@ TestUI BuildTestRow(engine::Transform& body, const std::string& name, const std:
                     float y) {
     engine::RectTransform& row = UB::CreateRect(name, body, {0.5f, 1}, {980, 230}, {0, y});
     Label("Caption", row.transform(), {0.5f, 1}, {960, 60}, {0, -30}, caption, "body", "ink");
-    engine::RectTransform& controls = UB::CreateRect("Controls", row.transform(), {0.5f, 0}, {980, 140}, {0, 70});
+    engine::RectTransform& controls =
+        UB::CreateRect("Controls", row.transform(), {0.5f, 0}, {980, 140}, {0, 70});
     TestUI ui;
     ui.bigSubButton = &StepButton(controls.transform(), "BigSub", -bigStep, -420);
     ui.smallSubButton = &StepButton(controls.transform(), "SmallSub", -1, -250);
@@ -200,10 +204,11 @@ TestUI BuildTestRow(engine::Transform& body, const std::string& name, const std:
     engine::RectTransform& input = UB::CreateRect("Input", controls.transform(), {0.5f, 0.5f}, {300, 140});
     engine::Image& back = UB::AddImage(input, "panelEdge");
     back.shape = engine::ImageShape::RoundedRectangle;
-    back.cornerRadius = engine::Style::Get().radius("chip");
+    back.cornerRadius = Style::Get().radius("chip");
     auto& field = input.gameObject().AddComponent<engine::InputField>();
     field.characterLimit = 9;
-    engine::Text& value = Label("Value", input.transform(), {0.5f, 0.5f}, {280, 120}, {0, 0}, "0", "heading", "ink");
+    engine::Text& value =
+        Label("Value", input.transform(), {0.5f, 0.5f}, {280, 120}, {0, 0}, "0", "heading", "ink");
     field.SetTextComponent(&value);
     ui.inputField = &field;
     return ui;
@@ -222,15 +227,18 @@ TestPanel& BuildTestPanel(engine::Transform& canvas) {
     panel.aiCountUI = BuildTestRow(b, "AICount", "AI count", 5, -290);
     panel.roundCountUI = BuildTestRow(b, "RoundCount", "Round count", 10, -540);
     panel.aiCountByRoundUI = BuildTestRow(b, "AiCountByRound", "AI count by round", 10, -790);
-    panel.defaultButton = &BuildGameButton("DefaultButton", b, "DEFAULT", "accent", {420, 150}, {-235, 130}, {0.5f, 0});
-    panel.closeButton = &BuildGameButton("CloseButton", b, "CLOSE", "primary", {420, 150}, {235, 130}, {0.5f, 0});
+    panel.defaultButton =
+        &BuildGameButton("DefaultButton", b, "DEFAULT", "accent", {420, 150}, {-235, 130}, {0.5f, 0});
+    panel.closeButton =
+        &BuildGameButton("CloseButton", b, "CLOSE", "primary", {420, 150}, {235, 130}, {0.5f, 0});
     panel.gameObject().SetActive(true);
     return panel;
 }
 
 engine::Button* BuildDebugButton(engine::Transform& canvas, bool on) {
     if (!on) return nullptr;
-    engine::Button& button = BuildGameButton("DebugButton", canvas, "DBG", "accent", {150, 150}, {115, -115}, {0, 1});
+    engine::Button& button =
+        BuildGameButton("DebugButton", canvas, "DBG", "accent", {150, 150}, {115, -115}, {0, 1});
     // The manager adds the opening action after this one.
     button.onClick.AddListener(DefaultClickSoundAction());
     return &button;

@@ -26,7 +26,9 @@ MainPanel::MainPanel(const MainPanel& o)
     : BasePanel(o), bestScoreText(o.bestScoreText), currentScoreText(o.currentScoreText),
       bestScoreAnimator(o.bestScoreAnimator), scoreDescriptionText(o.scoreDescriptionText),
       itemImage(o.itemImage), itemCoolTimeGaugeImage(o.itemCoolTimeGaugeImage), itemObj(o.itemObj) {}
-MainPanel::~MainPanel() { Helper::CancelAsyncSafe(showItemGaugeProgressCor); }
+MainPanel::~MainPanel() {
+    Helper::CancelAsyncSafe(showItemGaugeProgressCor);
+}
 
 void MainPanel::RemapReferences(const engine::CloneMap& map) {
     map.Apply(bestScoreText);
@@ -53,7 +55,8 @@ void MainPanel::OnDisable() {
 
 void MainPanel::OnStartGame() {
     if (GameFlowManager* flow = ManagerTable::GameFlowManager()) {
-        if (engine::Text* text = currentScoreText.Get()) text->SetText(std::to_string(flow->CurrentPlayerScore()));
+        if (engine::Text* text = currentScoreText.Get())
+            text->SetText(std::to_string(flow->CurrentPlayerScore()));
         if (engine::Text* text = bestScoreText.Get()) text->SetText(std::to_string(flow->BestPlayerScore()));
     }
     gameObject().SetActive(true);
@@ -120,7 +123,8 @@ void MainPanel::EndBanner() {
 void MainPanel::UseItem(ItemType itemType, float duration) {
     if (engine::GameObject* group = itemObj.Get()) group->SetActive(true);
     if (engine::Image* image = itemImage.Get())
-        if (const GameConfigData* config = GameConfigData::Instance()) image->SetSprite(config->GetItemSprite(itemType));
+        if (const GameConfigData* config = GameConfigData::Instance())
+            image->SetSprite(config->GetItemSprite(itemType));
     StopGauge();
     if (engine::Image* gauge = itemCoolTimeGaugeImage.Get()) gauge->fillAmount = 0;
     showItemGaugeProgressCor = std::make_unique<engine::CancellationTokenSource>();

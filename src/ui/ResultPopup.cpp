@@ -1,9 +1,10 @@
 #include "ui/ResultPopup.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "audio/GlobalSoundManager.h"
+#include "audio/HelperButton.h"
 #include "audio/KeySound.h"
 #include "audio/ShareManager.h"
 #include "core/GameConfigData.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/Text.h"
 #include "flow/GameFlowManager.h"
 #include "ui/ContinueButton.h"
-#include "util/HelperButton.h"
 
 namespace Korvel::Tumbra {
 
@@ -61,10 +61,14 @@ void ResultPopup::Init() {
     animator = engine::Ref<engine::Animator>(GetComponent<engine::Animator>());
     if (const GameConfigData* config = GameConfigData::Instance()) continueCount = config->ContinueCount();
     auto clickSound = [this] { OnClickSound(); };
-    SafeOneAddListener(shareButton.Get(), [this] { OnShare(); }, clickSound);
-    SafeOneAddListener(continueButton.Get(), [this] { OnContinue(); }, clickSound);
-    SafeOneAddListener(homeButton.Get(), [this] { OnHome(); }, clickSound);
-    SafeOneAddListener(noThanksButton.Get(), [this] { OnNoThanks(); }, clickSound);
+    SafeOneAddListener(
+        shareButton.Get(), [this] { OnShare(); }, clickSound);
+    SafeOneAddListener(
+        continueButton.Get(), [this] { OnContinue(); }, clickSound);
+    SafeOneAddListener(
+        homeButton.Get(), [this] { OnHome(); }, clickSound);
+    SafeOneAddListener(
+        noThanksButton.Get(), [this] { OnNoThanks(); }, clickSound);
     gameObject().SetActive(false);
 }
 
@@ -79,7 +83,8 @@ void ResultPopup::OpenPopUp(const PopupValues*) {
     const GameFlowManager* flow = ManagerTable::GameFlowManager();
     const int32_t best = flow ? flow->BestPlayerScore() : 0;
     const int32_t score = flow ? flow->CurrentPlayerScore() : 0;
-    if (engine::Text* text = utcTimeText.Get()) text->SetText(FormatUtcTime(std::chrono::system_clock::now()));
+    if (engine::Text* text = utcTimeText.Get())
+        text->SetText(FormatUtcTime(std::chrono::system_clock::now()));
     if (engine::Text* text = bestScoreText.Get()) text->SetText(std::to_string(best));
     if (engine::Text* text = scoreText.Get()) text->SetText(std::to_string(score));
     const bool newRecord = StoredBestScore() < best;
@@ -126,6 +131,8 @@ bool ResultPopup::OnAnimationEvent(const std::string& name) {
         StopContinuePrograss();
     } else if (name == "OnEndClosePopup") {
         OnEndClosePopup();
+    } else if (name == "ShowRankingBoard") {
+        ShowRankingBoard();
     } else {
         return false;
     }
@@ -142,7 +149,8 @@ void ResultPopup::OnContinue() {
 
 void ResultPopup::OnContinueRewarded() {
     ClosePopUp();
-    if (GlobalEventManager* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::ContinueGame, this);
+    if (GlobalEventManager* bus = ManagerTable::EventManager())
+        bus->PostNotification(EventType::ContinueGame, this);
     --continueCount;
 }
 

@@ -53,6 +53,8 @@ public:
     void ClosePopUp(const PopupValues* values = nullptr) override;
 
     // Called from the animations' marked frames.
+    // The ranking board joins the popup with the ranking; until then its frame has nothing to show.
+    void ShowRankingBoard() {}
     void StartContinueProgass();
     void StopContinuePrograss();
     void OnEndClosePopup();

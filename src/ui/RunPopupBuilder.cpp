@@ -6,16 +6,16 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Style.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBuilder.h"
 #include "ui/ContinueButton.h"
 #include "ui/GameButton.h"
 #include "ui/KeyPopup.h"
+#include "ui/Style.h"
+#include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {
 
-namespace UB = engine::UIBuilder;
+namespace UB = UIBuilder;
 
 namespace {
 
@@ -29,9 +29,10 @@ engine::Text& Label(const std::string& name, engine::Transform& parent, engine::
 
 // The continue offer: its label, the continues left and the bar of the time left along its foot.
 ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size, float y) {
-    const engine::Style& style = engine::Style::Get();
+    const Style& style = Style::Get();
     engine::RectTransform& holder = UB::CreateRect("ContinueButton", window, {0.5f, 0}, size, {0, y});
-    engine::RectTransform& face = UB::CreateRect("ContinueButtonFace", holder.transform(), {0.5f, 0.5f}, size);
+    engine::RectTransform& face =
+        UB::CreateRect("ContinueButtonFace", holder.transform(), {0.5f, 0.5f}, size);
     engine::Image& image = UB::AddImage(face, "accent");
     image.shape = engine::ImageShape::RoundedRectangle;
     image.cornerRadius = style.radius("button");
@@ -42,10 +43,12 @@ ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size
     button.SetTargetGraphic(&image);
     AddPressFeedback(button);
 
-    engine::RectTransform& labelRect = UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 90}, {-70, 8});
+    engine::RectTransform& labelRect =
+        UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 90}, {-70, 8});
     engine::Text& label = UB::AddText(labelRect, "CONTINUE", "button", "ink");
     label.raycastTarget = false;
-    engine::RectTransform& countRect = UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 90}, {-100, 8});
+    engine::RectTransform& countRect =
+        UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 90}, {-100, 8});
     engine::Text& count = UB::AddText(countRect, "x3", "button", "ink");
     count.raycastTarget = false;
     button.continueCountText = &count;
@@ -70,11 +73,12 @@ engine::Button& BuildPlainButton(const std::string& name, engine::Transform& win
     engine::RectTransform& face = UB::CreateRect(name + "Face", holder.transform(), {0.5f, 0.5f}, size);
     engine::Image& image = UB::AddImage(face, "panelEdge");
     image.shape = engine::ImageShape::RoundedRectangle;
-    image.cornerRadius = engine::Style::Get().radius("button");
+    image.cornerRadius = Style::Get().radius("button");
     auto& button = face.gameObject().AddComponent<engine::Button>();
     button.SetTargetGraphic(&image);
     AddPressFeedback(button);
-    engine::Text& label = UB::AddText(UB::CreateStretched("Label", face.transform()), text, "button", "inkSoft");
+    engine::Text& label =
+        UB::AddText(UB::CreateStretched("Label", face.transform()), text, "button", "inkSoft");
     label.raycastTarget = false;
     if (labelOut) *labelOut = &label;
     return button;
@@ -90,18 +94,18 @@ TitlePopup& AddTitlePopup(engine::Transform& holder) {
     auto& popup = root.gameObject().AddComponent<TitlePopup>();
     popup.popUpCanvasGroup = &group;
     // The play button in the thumb's reach, the settings button beside it.
-    popup.playButton = &BuildGameButton("PlayButton", content.transform(), "PLAY", "primary", {560, 190}, {0, 360},
-                                        {0.5f, 0});
-    popup.settingButton =
-        &BuildIconButton("SettingButton", content.transform(), "gear", "secondary", 160, {405, 360}, {0.5f, 0});
-    engine::Text& hint = Label("Hint", content.transform(), {1000, 60}, -1380, "Tap anywhere to jump", "body",
-                               "textOnColor");
-    hint.shadow = engine::Style::Get().shadow("text");
+    popup.playButton = &BuildGameButton("PlayButton", content.transform(), "PLAY", "primary", {560, 190},
+                                        {0, 360}, {0.5f, 0});
+    popup.settingButton = &BuildIconButton("SettingButton", content.transform(), "gear", "secondary", 160,
+                                           {405, 360}, {0.5f, 0});
+    engine::Text& hint =
+        Label("Hint", content.transform(), {1000, 60}, -1380, "Tap anywhere to jump", "body", "textOnColor");
+    hint.shadow = Style::Get().shadow("text");
     return popup;
 }
 
 ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareURL) {
-    const engine::Style& style = engine::Style::Get();
+    const Style& style = Style::Get();
     engine::RectTransform& root = UB::CreateStretched(Key::Popup::Result, holder);
     root.gameObject().AddComponent<engine::CanvasGroup>().alpha = 0;
     UB::AddImage(UB::CreateStretched("Dim", root.transform()), "dim");
@@ -117,8 +121,8 @@ ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareU
     ribbonImage.gradient = engine::GradientDirection::Vertical;
     ribbonImage.gradientColor = style.color("primaryDark");
     ribbonImage.shadow = style.shadow("button");
-    engine::Text& ribbonText = UB::AddText(UB::CreateStretched("Text", ribbon.transform()), "RESULT", "title",
-                                           "textOnColor");
+    engine::Text& ribbonText =
+        UB::AddText(UB::CreateStretched("Text", ribbon.transform()), "RESULT", "title", "textOnColor");
     ribbonText.fontSize = 84;
     ribbonText.shadow = style.shadow("text");
 
@@ -137,8 +141,10 @@ ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareU
     engine::Text* noThanks = nullptr;
     popup.noThanksButton = &BuildPlainButton("NoThanksButton", w, "No thanks", {480, 140}, 130, &noThanks);
     popup.noTanksText = noThanks;
-    popup.homeButton = &BuildGameButton("HomeButton", w, "HOME", "secondary", {700, 170}, {0, 330}, {0.5f, 0});
-    popup.shareButton = &BuildGameButton("ShareButton", w, "SHARE", "primary", {480, 140}, {0, 130}, {0.5f, 0});
+    popup.homeButton =
+        &BuildGameButton("HomeButton", w, "HOME", "secondary", {700, 170}, {0, 330}, {0.5f, 0});
+    popup.shareButton =
+        &BuildGameButton("ShareButton", w, "SHARE", "primary", {480, 140}, {0, 130}, {0.5f, 0});
 
     root.gameObject().AddComponent<engine::Animator>("anim/ResultPopup");
     return popup;

@@ -2,11 +2,11 @@
 
 #include <charconv>
 
+#include "audio/HelperButton.h"
 #include "core/GameConfigData.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
-#include "util/HelperButton.h"
 
 namespace Korvel::Tumbra {
 
@@ -20,12 +20,13 @@ void TestUI::SetText(const std::string& value) {
 
 void TestUI::Reset() {
     if (engine::InputField* field = inputField.Get()) field->onEndEdit.RemoveAllListeners();
-    for (engine::Button* button : {bigAddButton.Get(), smallAddButton.Get(), bigSubButton.Get(), smallSubButton.Get()})
+    for (engine::Button* button :
+         {bigAddButton.Get(), smallAddButton.Get(), bigSubButton.Get(), smallSubButton.Get()})
         if (button) button->onClick.RemoveAllListeners();
 }
 
-void TestUI::ButtonInit(std::function<void()> bigAdd, std::function<void()> smallAdd, std::function<void()> bigSub,
-                        std::function<void()> smallSub) {
+void TestUI::ButtonInit(std::function<void()> bigAdd, std::function<void()> smallAdd,
+                        std::function<void()> bigSub, std::function<void()> smallSub) {
     auto add = [](engine::Button* button, std::function<void()> action) {
         if (!button || !action) return;
         button->onClick.AddListener(DefaultClickSoundAction());

@@ -31,8 +31,8 @@ struct TestUI {
     // Removes the input's end-of-editing actions and the buttons' click actions.
     void Reset();
     // Each action after the click sound; a small one only where both it and its button exist.
-    void ButtonInit(std::function<void()> bigAdd, std::function<void()> smallAdd, std::function<void()> bigSub,
-                    std::function<void()> smallSub);
+    void ButtonInit(std::function<void()> bigAdd, std::function<void()> smallAdd,
+                    std::function<void()> bigSub, std::function<void()> smallSub);
     void RemapReferences(const engine::CloneMap& map);
 };
 

@@ -12,7 +12,13 @@ namespace Korvel::Tumbra {
 class TitleLoadPanel : public BasePanel {
     TUMBRA_COMPONENT(TitleLoadPanel)
 public:
-    enum class ProgressType : int32_t { Show = 0, LoadingEnd = 1, GameStart = 2, LoadingIdle = 3, Restart = 4 };
+    enum class ProgressType : int32_t {
+        Show = 0,
+        LoadingEnd = 1,
+        GameStart = 2,
+        LoadingIdle = 3,
+        Restart = 4
+    };
 
     // The animation state each ProgressType plays, by its value.
     struct Anim {

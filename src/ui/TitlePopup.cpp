@@ -1,5 +1,6 @@
 #include "ui/TitlePopup.h"
 
+#include "audio/HelperButton.h"
 #include "core/ManagerTable.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
@@ -10,7 +11,6 @@
 #include "flow/GameFlowManager.h"
 #include "ui/KeyPopup.h"
 #include "ui/PopupController.h"
-#include "util/HelperButton.h"
 
 namespace Korvel::Tumbra {
 
@@ -24,8 +24,12 @@ void TitlePopup::Init() {
     if (isInit) return;
     isInit = true;
     auto clickSound = [this] { OnClickSound(); };
-    if (engine::Button* button = settingButton.Get()) SafeOneAddListener(*button, [this] { OnSetting(); }, clickSound);
-    if (engine::Button* button = playButton.Get()) SafeOneAddListener(*button, [this] { OnPlay(); }, clickSound);
+    if (engine::Button* button = settingButton.Get())
+        SafeOneAddListener(
+            *button, [this] { OnSetting(); }, clickSound);
+    if (engine::Button* button = playButton.Get())
+        SafeOneAddListener(
+            *button, [this] { OnPlay(); }, clickSound);
     gameObject().SetActive(false);
 }
 
@@ -58,12 +62,15 @@ void TitlePopup::ClosePopUp(const PopupValues*) {
     engine::Tweens::Kill(group);
     isClosing = true;
     engine::Ref<TitlePopup> self(this);
-    engine::DOFade(*group, 0.0f, FadeSeconds).SetUpdate(true).SetEase(engine::Ease::InQuad).OnComplete([self] {
-        if (!self) return;
-        self->isClosing = false;
-        self->gameObject().SetActive(false);
-        self->InvokeOnClosed();
-    });
+    engine::DOFade(*group, 0.0f, FadeSeconds)
+        .SetUpdate(true)
+        .SetEase(engine::Ease::InQuad)
+        .OnComplete([self] {
+            if (!self) return;
+            self->isClosing = false;
+            self->gameObject().SetActive(false);
+            self->InvokeOnClosed();
+        });
 }
 
 void TitlePopup::OnPlay() {
@@ -75,7 +82,8 @@ void TitlePopup::OnPlay() {
 
 void TitlePopup::OnSetting() {
     engine::Log::Info("Open SettingPopup");
-    if (PopupController* controller = ManagerTable::PopupController()) controller->OpenPopUp(Key::Popup::Setting);
+    if (PopupController* controller = ManagerTable::PopupController())
+        controller->OpenPopUp(Key::Popup::Setting);
 }
 
 } // namespace Korvel::Tumbra

@@ -34,7 +34,8 @@ void TouchAlarmPanel::Open(const std::any& data, std::function<void()> done) {
     if (const Data* record = std::any_cast<Data>(&data)) {
         SetMode(record->isShowTutorial);
     } else {
-        engine::Log::Error("TouchAlarmPanel opened without its TouchAlarmPanel.Data; showing the restart prompt");
+        engine::Log::Error(
+            "TouchAlarmPanel opened without its TouchAlarmPanel.Data; showing the restart prompt");
         SetMode(false);
     }
 }
@@ -46,7 +47,8 @@ void TouchAlarmPanel::OnContinueGame() {
 
 void TouchAlarmPanel::OnPointerClick(engine::PointerEventData&) {
     if (isShowTutorial) {
-        if (GlobalEventManager* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::EndTutorial, this);
+        if (GlobalEventManager* bus = ManagerTable::EventManager())
+            bus->PostNotification(EventType::EndTutorial, this);
         return;
     }
     if (isOnPointerClick) return;
@@ -56,7 +58,8 @@ void TouchAlarmPanel::OnPointerClick(engine::PointerEventData&) {
 
 engine::Task<void> TouchAlarmPanel::RestartTap() {
     engine::Ref<TouchAlarmPanel> self(this);
-    if (GlobalEventManager* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::RestartGame, this);
+    if (GlobalEventManager* bus = ManagerTable::EventManager())
+        bus->PostNotification(EventType::RestartGame, this);
     if (!self) co_return;
     if (engine::Animator* anim = Animator()) anim->Play(idleEnd);
     try {

@@ -31,7 +31,8 @@ public:
     };
 
     TouchAlarmPanel();
-    TouchAlarmPanel(const TouchAlarmPanel& o) : BasePanel(o), contentText(o.contentText), idleEnd(o.idleEnd) {}
+    TouchAlarmPanel(const TouchAlarmPanel& o)
+        : BasePanel(o), contentText(o.contentText), idleEnd(o.idleEnd) {}
 
     // Set in the scene.
     engine::Ref<engine::Text> contentText;

@@ -150,8 +150,10 @@ TEST_F(DisplayTest, APromptOpenedWithoutItsRecordSaysSoAndAsksForARestart) {
 
 TEST_F(DisplayTest, EachProgressPlaysItsCurtainStateAndOthersNothing) {
     using P = TitleLoadPanel::ProgressType;
-    const std::pair<P, const char*> table[] = {{P::Show, "Show"},         {P::LoadingEnd, "LoadingEnd"},
-                                               {P::GameStart, "GameStart"}, {P::LoadingIdle, "LoadingIdle"},
+    const std::pair<P, const char*> table[] = {{P::Show, "Show"},
+                                               {P::LoadingEnd, "LoadingEnd"},
+                                               {P::GameStart, "GameStart"},
+                                               {P::LoadingIdle, "LoadingIdle"},
                                                {P::Restart, "Restart"}};
     for (const auto& [progress, state] : table) {
         curtain->PlayTitleAnimation(progress);

@@ -12,7 +12,6 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
-#include "core/ConfigAsset.h"
 #include "core/EventListener.h"
 #include "core/GameConfigData.h"
 #include "core/GlobalEventManager.h"
@@ -28,7 +27,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UIBuilder.h"
 #include "flow/GameFlowManager.h"
 #include "tests/support/EngineFixture.h"
 #include "ui/GameButton.h"
@@ -37,6 +35,8 @@
 #include "ui/PanelBuilder.h"
 #include "ui/PopupBuilder.h"
 #include "ui/RunPopupBuilder.h"
+#include "ui/UIBuilder.h"
+#include "util/ConfigAsset.h"
 
 // Counts the events of the run that the interface posts or reacts to.
 class EventCounter : public engine::Component, public Korvel::EventListener {
@@ -52,8 +52,8 @@ public:
 protected:
     void AddEvents() override {
         using Korvel::Tumbra::EventType;
-        for (EventType t : {EventType::StartGame, EventType::ResetGame, EventType::GameOver, EventType::ContinueGame,
-                            EventType::RestartGame, EventType::EndTutorial})
+        for (EventType t : {EventType::StartGame, EventType::ResetGame, EventType::GameOver,
+                            EventType::ContinueGame, EventType::RestartGame, EventType::EndTutorial})
             AddEvent(t, [this, t] { ++counts[t]; });
     }
 };
@@ -72,7 +72,7 @@ protected:
         flow->gameConfigData = Korvel::Tumbra::GameConfigData::Instance();
 
         using namespace Korvel::Tumbra;
-        engine::Transform& canvas = engine::UIBuilder::CreateCanvas("Canvas").transform();
+        engine::Transform& canvas = UIBuilder::CreateCanvas("Canvas").transform();
         main = &BuildMainPanel(canvas);
         touch = &BuildTouchAlarmPanel(canvas);
         curtain = &BuildTitleLoadPanel(canvas);
@@ -100,7 +100,8 @@ protected:
         tableObject.SetActive(false);
         auto& table = tableObject.AddComponent<Korvel::SoundResourceTable>();
         table.soundFolderArray = std::vector<std::string>{"Common"};
-        for (const char* key : {Key::Sound::Common_ClickButton, Key::Sound::BestScore, Key::Sound::OpenResult})
+        for (const char* key :
+             {Key::Sound::Common_ClickButton, Key::Sound::BestScore, Key::Sound::OpenResult})
             table.sfxResources.push_back({key, engine::AudioClip::Silent(key, 1.0), 1.0f});
         tableObject.SetActive(true);
     }

@@ -82,17 +82,22 @@ TEST_F(TuningTest, DefaultRestoresTheConfiguredDefaults) {
 }
 
 TEST_F(TuningTest, WholeNumbersOnly) {
-    const std::pair<const char*, std::optional<int32_t>> table[] = {
-        {"7", 7}, {"-12", -12}, {"0", 0}, {"", std::nullopt}, {"7a", std::nullopt}, {" 7", std::nullopt},
-        {"1.5", std::nullopt}, {"99999999999", std::nullopt}};
+    const std::pair<const char*, std::optional<int32_t>> table[] = {{"7", 7},
+                                                                    {"-12", -12},
+                                                                    {"0", 0},
+                                                                    {"", std::nullopt},
+                                                                    {"7a", std::nullopt},
+                                                                    {" 7", std::nullopt},
+                                                                    {"1.5", std::nullopt},
+                                                                    {"99999999999", std::nullopt}};
     for (const auto& [text, expected] : table)
         EXPECT_EQ(TestPanel::ParseWholeNumber(text), expected) << '"' << text << '"';
 }
 
 TEST_F(TuningTest, TheDebugButtonIsASettingOnInDebugBuilds) {
     const std::pair<const char*, std::optional<bool>> table[] = {
-        {"1", true}, {"on", true}, {"true", true}, {"0", false}, {"off", false}, {"false", false},
-        {"", std::nullopt}, {"yes please", std::nullopt}};
+        {"1", true},    {"on", true},     {"true", true},     {"0", false},
+        {"off", false}, {"false", false}, {"", std::nullopt}, {"yes please", std::nullopt}};
     for (const auto& [text, expected] : table)
         EXPECT_EQ(DebugButtonSetting::Parse(text), expected) << '"' << text << '"';
 #ifdef NDEBUG
@@ -100,7 +105,7 @@ TEST_F(TuningTest, TheDebugButtonIsASettingOnInDebugBuilds) {
 #else
     EXPECT_TRUE(DebugButtonSetting::BuildDefault());
 #endif
-    engine::Transform& canvas = engine::UIBuilder::CreateCanvas("Other").transform();
+    engine::Transform& canvas = UIBuilder::CreateCanvas("Other").transform();
     EXPECT_EQ(BuildDebugButton(canvas, false), nullptr);
     EXPECT_EQ(canvas.childCount(), 0);
 }
