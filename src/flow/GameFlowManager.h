@@ -3,6 +3,7 @@
 // their timers, brings computer runners onto the course, reacts to deaths and ends the run. It also
 // owns the rule that turns a course direction into a gravity vector.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/Enums.h"
@@ -29,6 +30,8 @@ public:
     static constexpr float SpawnLoopPause = 2.0f;
     static constexpr float CoinVolume = 0.3f;
     static constexpr float FeverCoinVolume = 0.1f;
+    // Real time between a reset and the title popup's return.
+    static constexpr float ResetTitleDelay = 0.3f;
 
     GameFlowManager();
     GameFlowManager(const GameFlowManager& o);
@@ -49,6 +52,9 @@ public:
     void UpdateRound();
     // Begins a run (the title's play button); the camera move is awaited when a camera mover exists.
     engine::Task<void> StartGame();
+    // Back to the title for a new run (the result popup's home button); callback runs once the
+    // runners and the course are reset, before the title reopens.
+    engine::Task<void> ResetGame(std::function<void()> callback = {});
 
     void Awake() override;
 
