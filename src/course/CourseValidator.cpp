@@ -146,8 +146,16 @@ void CheckFairness(const GroundLayout& g, size_t index, const StageLayout& stage
                          Num(fair.ReactionRoom() + fair.Len()) + " are needed after a turn");
     if (!stage.rows.empty() && IsHazard(static_cast<RowKind>(stage.rows.back())))
         report.Stage(g, index, stage, "stage end", "the last row must carry the runner round the corner");
-    // The tutorial jump is made where the trigger stops the game.
+    // Before the tutorial is done a runner cannot jump: the first map has no hazard, and a tutorial
+    // stage none before its trigger.
     size_t trigger = stage.rows.find(static_cast<char>(RowKind::Tutorial));
+    const float jumpsFrom = stage.mapType == MapType::FirstMap ? static_cast<float>(stage.rows.size()) * cell
+                            : stage.mapType == MapType::Tutorial && trigger != std::string::npos
+                                ? static_cast<float>(trigger) * cell
+                                : 0;
+    if (!spans.empty() && spans.front().start < jumpsFrom)
+        report.Stage(g, index, stage, "tutorial jump", "a hazard the runner meets before it may jump");
+    // The tutorial jump is made where the trigger stops the game.
     if (trigger != std::string::npos) {
         float front = static_cast<float>(trigger) * cell;
         for (const Span& span : jumps) {
