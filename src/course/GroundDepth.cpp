@@ -32,7 +32,8 @@ engine::Task<void> GroundDepth::ShowAnimationCor(float showPos, float duration, 
     for (size_t i = 0; i < cellList.size(); ++i) {
         if (Cell* cell = cellList[i].Get()) cell->ShowAnimation(duration, groundType);
         if (++counter > groupLimit) {
-            co_await engine::WaitSeconds(duration);
+            auto wait = engine::WaitSeconds(duration);
+            co_await wait;
             counter = 0;
             groupLimit = Random::Range(0, 3);
         }
@@ -65,7 +66,9 @@ engine::Task<void> GroundDepth::HideAnimationCor(float hidePos, float duration, 
         Cell* cell = cellList[i].Get();
         if (!cell) continue;
         engine::Tween tween = cell->HideAnimation(hidePos, duration, groundType);
-        if (tween) co_await tween.AwaitCompletion();
+        if (!tween) continue;
+        auto completion = tween.AwaitCompletion();
+        co_await completion;
     }
     if (done) done();
     gameObject().SetActive(false);

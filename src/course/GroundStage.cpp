@@ -25,7 +25,8 @@ engine::Task<void> GroundStage::ShowRoutine(GroundType groundType, float showAni
     // Every row animates at once; the stage does not wait for them.
     for (auto& row : groundDepthList)
         if (row) row->Show(showPos, showAnimationDuration, groundType, useAnimation, nullptr);
-    co_await engine::NextFrame();
+    auto frame = engine::NextFrame();
+    co_await frame;
     for (auto& bridge : bridgeList)
         if (bridge) bridge->ActiveMap(false);
     ShowThorn();
@@ -51,7 +52,9 @@ engine::Task<void> GroundStage::HideAllRoutine(float hideCellPosX, float hideCel
         if (row && row->IsActive()) row->Hide(h, duration, groundType, useAnimation, [completed] { ++*completed; });
         else ++*completed;
     }
-    co_await engine::WaitUntil([completed, rows] { return *completed >= rows; });
+    // Named: GCC 12 destroys the temporaries of a co_await expression twice.
+    auto allAway = engine::WaitUntil([completed, rows] { return *completed >= rows; });
+    co_await allAway;
     isActive = false;
     for (auto& bridge : bridgeList)
         if (bridge) bridge->ActiveMap(false);

@@ -178,7 +178,8 @@ engine::Task<void> MapManager::ShowGroundStageByJumpTask(DirectionType currentDi
     default: break;
     }
     if (!goOn) co_return;
-    co_await engine::WaitSeconds(0.4);
+    auto wait = engine::WaitSeconds(0.4);
+    co_await wait;
     OnShowNextGround(currentDirectionType);
 }
 
@@ -235,7 +236,8 @@ engine::Task<void> MapManager::ResetMapTask() {
         engine::Ref<Ground> watched(ground);
         bool failed = false;
         try {
-            co_await engine::WaitUntil([watched] { return !watched || !watched->IsActiveStage(); });
+            auto hidden = engine::WaitUntil([watched] { return !watched || !watched->IsActiveStage(); });
+            co_await hidden;
         } catch (const engine::OperationCanceled&) {
             throw;
         } catch (const std::exception& e) {

@@ -43,7 +43,8 @@ engine::Task<void> Map_Jump::JumpRoutine(CourseRunner* player) {
     engine::Tweens::DelayedCall(1.0f, [self] {
         if (self) self->Hide();
     }, true).SetTarget(*this);
-    co_await engine::NextFrame();
+    auto frame = engine::NextFrame();
+    co_await frame;
 }
 
 void Map_Jump::RemapReferences(const engine::CloneMap& map) {
