@@ -141,11 +141,16 @@ void CourseLook::Item(engine::GameObject& itemObj, ItemType itemType, float size
                        {-s * 0.2f, 0}, {-s * 0.5f, 0}},
                 StyleColor("primary"), kItems + 2);
         break;
-    case ItemType::Bridge: // a plank over a gap
-        Shape(mark, engine::ShapeKind::RoundedRectangle, {s * 1.2f, s * 0.34f}, StyleColor("bridge"), kItems + 2)
+    case ItemType::Bridge: // a plank laid over a gap between two blocks
+        Shape(mark, engine::ShapeKind::RoundedRectangle, {s * 1.3f, s * 0.36f}, StyleColor("bridge"), kItems + 3,
+              {0, s * 0.1f})
             .cornerRadius = s * 0.1f;
-        Shape(Part(mark, "Gap"), engine::ShapeKind::Rectangle, {s * 0.5f, s * 0.3f}, StyleColor("ink"), kItems + 2,
-              {0, -s * 0.36f});
+        Shape(Part(mark, "Left"), engine::ShapeKind::RoundedRectangle, {s * 0.4f, s * 0.5f}, StyleColor("ground"),
+              kItems + 2, {-s * 0.45f, -s * 0.3f})
+            .cornerRadius = s * 0.08f;
+        Shape(Part(mark, "Right"), engine::ShapeKind::RoundedRectangle, {s * 0.4f, s * 0.5f}, StyleColor("ground"),
+              kItems + 2, {s * 0.45f, -s * 0.3f})
+            .cornerRadius = s * 0.08f;
         break;
     case ItemType::FeverTime: // a star
         Polygon(mark, Star(s * 0.62f, s * 0.27f, 5), StyleColor("secondary"), kItems + 2);
@@ -161,10 +166,11 @@ void CourseLook::Backdrop(engine::GameObject& backdrop, float halfSide) {
 }
 
 void CourseLook::FeverBackground(engine::GameObject& background, float halfSide) {
+    // Warm and nearly opaque: fever time must read at a glance, not as a dimmed sky.
     auto& glow = Shape(background, engine::ShapeKind::Rectangle, {halfSide * 6, halfSide * 6},
-                       StyleColor("accent").WithAlpha(0.35f), kBackdrop - 1);
-    glow.SetGradient(engine::GradientDirection::Vertical, StyleColor("primary").WithAlpha(0.45f),
-                     StyleColor("accent").WithAlpha(0.45f));
+                       StyleColor("accent"), kBackdrop - 1);
+    glow.SetGradient(engine::GradientDirection::Vertical, StyleColor("primary").WithAlpha(0.85f),
+                     StyleColor("accent").WithAlpha(0.85f));
 }
 
 } // namespace Korvel::Tumbra
