@@ -5,6 +5,7 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
+#include "core/ContentCheck.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioOutput.h"
@@ -17,7 +18,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/StyleShowcase.h"
+#include "ui/StyleShowcase.h"
 #include "util/Random.h"
 
 namespace {
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     Korvel::Random::Seed(seed);
     // Bad content is reported now, with its file and field, rather than in the middle of a run.
     engine::AnimationLibrary::Instance().CheckAll();
+    if (!Korvel::CheckContent().empty()) return 2;
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
 
@@ -117,7 +119,7 @@ int main(int argc, char** argv) {
 
     // The style showcase stands in until the game's scenes are registered.
     engine::SceneManager::Instance().CreateScene("Showcase");
-    engine::BuildStyleShowcase();
+    Korvel::Tumbra::BuildStyleShowcase();
     StartSound();
     AddClickSounds();
     eng.RecordFrameTimes(true);
