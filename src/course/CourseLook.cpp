@@ -6,7 +6,7 @@
 
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Style.h"
+#include "ui/Style.h"
 
 namespace Korvel::Tumbra {
 
@@ -15,7 +15,7 @@ namespace {
 using engine::Vec2;
 
 engine::Color StyleColor(const char* name) {
-    return engine::Style::Get().color(name);
+    return Style::Get().color(name);
 }
 
 engine::ShapeRenderer& Shape(engine::GameObject& go, engine::ShapeKind kind, Vec2 size, engine::Color color, int order,

@@ -1,9 +1,9 @@
 #include "course/CourseRunState.h"
 
 #include "course/CourseRunner.h"
+#include "flow/ShowTutorialPref.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 
@@ -30,8 +30,7 @@ CourseRunner* CourseRunState::FindRunner(int32_t id) {
 }
 
 bool CourseRunState::IsShowTutorial() {
-    // The preference holds 1 while the tutorial is still to be shown.
-    return engine::Preferences::Instance().GetInt("showTutorial", 1) == 0;
+    return ShowTutorialPref::IsShowTutorial();
 }
 
 CourseRunner* CourseRunner::OnBody(const engine::Collider2D& collider) {

@@ -109,10 +109,13 @@ protected:
         bus = &busObj.AddComponent<Korvel::GlobalEventManager>();
         recorder = &busObj.AddComponent<EventRecorder>();
         for (int t = 0; t <= 13; ++t)
-            bus->AddListener(static_cast<EventType>(t), Korvel::OnEvent::Bind<&EventRecorder::OnEvent>(recorder));
+            subscriptions.push_back(bus->AddListener(
+                static_cast<EventType>(t),
+                [rec = recorder](EventType e, engine::Component* s, Korvel::EventPayload p) { rec->OnEvent(e, s, p); }));
         run = &engine::GameObject::Create("Run").AddComponent<TestRunState>();
     }
     void TearDown() override {
+        subscriptions.clear();
         EngineTest::TearDown();
         std::filesystem::remove_all(prefsDir_);
     }
@@ -121,6 +124,7 @@ protected:
     void Seconds(double s) { eng().StepSeconds(s); }
 
     Korvel::GlobalEventManager* bus = nullptr;
+    std::vector<Korvel::Subscription> subscriptions;
     EventRecorder* recorder = nullptr;
     TestRunState* run = nullptr;
 
