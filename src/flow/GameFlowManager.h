@@ -8,6 +8,7 @@
 
 #include "core/Enums.h"
 #include "core/EventListener.h"
+#include "course/CourseRunState.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/task/Task.h"
@@ -21,7 +22,7 @@ namespace Korvel::Tumbra {
 class GameConfigData;
 class Player;
 
-class GameFlowManager : public engine::Component, public EventListener {
+class GameFlowManager : public engine::Component, public EventListener, public CourseRunState {
     TUMBRA_COMPONENT(GameFlowManager)
 public:
     // Above this round the spawn pause between two runners of a batch is short.
@@ -41,6 +42,7 @@ public:
 
     int32_t UserRoundCount() const { return userRoundCount; }
     ::Korvel::Tumbra::ItemType ItemType() const { return itemType; }
+    ::Korvel::Tumbra::ItemType CurrentItemType() const override { return itemType; }
     int32_t CurrentPlayerScore() const { return currentPlayerScore; }
     bool IsFirstAchieveBestScore() const { return isFirstAchieveBestScore; }
     int32_t BestPlayerScore() const { return bestPlayerScore; }
