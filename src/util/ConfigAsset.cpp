@@ -21,7 +21,10 @@ std::mutex& ReportedMutex() {
     return mutex;
 }
 
-void ReportOnce(engine::LogLevel level, const std::string& text) {
+void ReportOnce(engine::LogLevel level, const std::string& text,
+                std::vector<std::string>* problems = nullptr) {
+    // The start-up check hears of every problem, also of one the log has already said.
+    if (problems) problems->push_back(text);
     bool first = false;
     {
         std::lock_guard lock(ReportedMutex());
@@ -31,7 +34,8 @@ void ReportOnce(engine::LogLevel level, const std::string& text) {
 }
 } // namespace
 
-std::optional<nlohmann::json> LoadAssetJson(const std::string& resourcePath, std::filesystem::path* file) {
+std::optional<nlohmann::json> LoadAssetJson(const std::string& resourcePath, std::filesystem::path* file,
+                                            std::vector<std::string>* problems) {
     *file = engine::Resources::Resolve(resourcePath, ".json");
     std::string error;
     bool missing = false;
@@ -39,17 +43,19 @@ std::optional<nlohmann::json> LoadAssetJson(const std::string& resourcePath, std
     if (!json) {
         ReportOnce(missing ? engine::LogLevel::Warning : engine::LogLevel::Error,
                    missing ? "Configuration asset " + resourcePath + " not found: " + file->string()
-                           : "Configuration asset " + resourcePath + " is unreadable: " + error);
+                           : "Configuration asset " + resourcePath + " is unreadable: " + error,
+                   problems);
     }
     return json;
 }
 
-bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader) {
+bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader,
+                 std::vector<std::string>* problems) {
     for (const auto& w : reader.Warnings())
         ReportOnce(engine::LogLevel::Warning, w);
     if (reader.Ok()) return true;
     for (const auto& e : reader.Errors())
-        ReportOnce(engine::LogLevel::Error, e);
+        ReportOnce(engine::LogLevel::Error, e, problems);
     ReportOnce(engine::LogLevel::Error,
                "Configuration asset " + resourcePath + " is malformed and is not used until it is fixed");
     return false;

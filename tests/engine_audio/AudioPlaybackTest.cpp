@@ -156,7 +156,7 @@ TEST_F(AudioDeviceChoiceTest, NoSoundHardwareFallsBackToTheNullDeviceWithALogLin
     engine::LogCapture log;
     EXPECT_FALSE(engine::AudioOutput::Instance().Open(engine::AudioOutputKind::Auto));
     EXPECT_FALSE(engine::AudioOutput::Instance().IsRealDevice());
-    EXPECT_TRUE(log.Contains("null device", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.Contains("the game runs silent", engine::LogLevel::Warning));
     EXPECT_FALSE(engine::AudioMixer::Shared()->IsDeviceDriven());
 }
 

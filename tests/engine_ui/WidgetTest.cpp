@@ -1,4 +1,6 @@
 // Text fields, tweens of widgets, and what the widgets look like on screen.
+#include <filesystem>
+
 #include "UiFixture.h"
 #include "engine/render/TextEntry.h"
 #include "engine/time/Time.h"
@@ -144,7 +146,8 @@ TEST_F(UiScreenshotTest, TextIsDrawnInsideItsRectangle) {
 
 TEST_F(UiScreenshotTest, MissingFontShowsAPlaceholderAndIsLoggedOnce) {
     auto& texts = RenderSystem::Instance().Texts();
-    texts.SetFontDir(std::string(TUMBRA_TEST_BINARY_DIR) + "/no_fonts_here");
+    const std::filesystem::path none = std::string(TUMBRA_TEST_BINARY_DIR) + "/no_fonts_here/Missing-Bold.ttf";
+    texts.SetFonts({{none}, {none}});
     LogCapture log;
     auto& rt = Element("Title", {0, 800}, {1080, 320});
     ui_test::AddText(rt, "TUMBRA", 150, true);
@@ -156,7 +159,7 @@ TEST_F(UiScreenshotTest, MissingFontShowsAPlaceholderAndIsLoggedOnce) {
     EXPECT_LT(c.g, 0.1f);
     int lines = 0;
     for (auto& l : log.Lines())
-        if (l.text.find("DejaVuSans-Bold.ttf") != std::string::npos) ++lines;
+        if (l.text.find("Missing-Bold.ttf") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
-    texts.SetFontDir("/usr/share/fonts/truetype/dejavu");
+    texts.UseContentFonts();
 }

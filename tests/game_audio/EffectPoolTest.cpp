@@ -47,9 +47,10 @@ TEST_F(EffectPoolTest, PlaySfxUsesStoredVolumeTimesFactorAndSkipsUnknownKeys) {
 
 struct TakeOverCase {
     const char* what;
-    std::vector<bool> looping; // per pool source, in pool order
-    double playedSeconds;      // before the eleventh effect
-    int expectedSource;        // -1: no source may be taken
+    std::vector<bool> looping;      // per pool source, in pool order
+    double playedSeconds;           // before the eleventh effect
+    int expectedSource;             // -1: no source may be taken
+    const char* sameClip = nullptr; // every source plays this clip (equal fractions); else "e<i>"
 };
 
 void PrintTo(const TakeOverCase& c, std::ostream* os) {
@@ -64,7 +65,8 @@ TEST_P(TakeOverTest, EleventhEffect) {
     MakeGameTable();
     // Source i plays "e<i>", a clip of 1 + i seconds: after t seconds source 0 is furthest through.
     for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(m.PlaySFX("e" + std::to_string(i), 1, c.looping[i]), m.SfxSourceList()[i]);
+        ASSERT_EQ(m.PlaySFX(c.sameClip ? c.sameClip : "e" + std::to_string(i), 1, c.looping[i]),
+                  m.SfxSourceList()[i]);
     Step(c.playedSeconds);
     engine::AudioSource* taken = m.PlaySFX("e11");
     if (c.expectedSource < 0) {
@@ -87,13 +89,15 @@ const std::vector<bool> kNone(10, false);
 const std::vector<bool> kFirstLoops = {true, false, false, false, false, false, false, false, false, false};
 const std::vector<bool> kAll(10, true);
 
-INSTANTIATE_TEST_SUITE_P(Pool, TakeOverTest,
-                         ::testing::Values(TakeOverCase{"largest played fraction", kNone, 0.5, 0},
-                                           TakeOverCase{"a looping effect is never cut", kFirstLoops, 0.5, 1},
-                                           TakeOverCase{"nothing played yet: first non-looping", kFirstLoops,
-                                                        0.0, 1},
-                                           TakeOverCase{"every effect loops: none", kAll, 0.5, -1}),
-                         [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Pool, TakeOverTest,
+    ::testing::Values(TakeOverCase{"largest played fraction", kNone, 0.5, 0},
+                      TakeOverCase{"a looping effect is never cut", kFirstLoops, 0.5, 1},
+                      TakeOverCase{"nothing played yet: first non-looping", kFirstLoops, 0.0, 1},
+                      TakeOverCase{"every effect loops: none", kAll, 0.5, -1},
+                      TakeOverCase{"equal fractions: the first of them", kNone, 0.5, 0, "e5"},
+                      TakeOverCase{"equal fractions after a looping one", kFirstLoops, 0.5, 1, "e5"}),
+    [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
 
 TEST_F(EffectPoolTest, FreeSourceBeforeTakeOverAndOnceRule) {
     auto& m = MakeManager();
@@ -119,6 +123,35 @@ TEST_F(EffectPoolTest, FreeSourceBeforeTakeOverAndOnceRule) {
     for (auto* s : m.SfxSourceList())
         playing += s->isPlaying();
     EXPECT_EQ(playing, 2);
+}
+
+TEST_F(EffectPoolTest, SourcesRemovedFromOutsideAreNeverUsedAgain) {
+    auto& m = MakeManager();
+    MakeGameTable();
+    std::vector<engine::AudioSource*> pool = m.SfxSourceList();
+    engine::DestroyImmediate(pool[0]);
+    engine::DestroyImmediate(pool[5]);
+    ASSERT_EQ(m.SfxSourceList().size(), 8u);
+    // Free sources first, then every take-over: the removed ones are skipped each time.
+    for (int i = 0; i < 12; ++i) {
+        engine::AudioSource* s = m.PlaySFX("e" + std::to_string(i));
+        ASSERT_TRUE(s) << i;
+        EXPECT_NE(s, pool[0]);
+        EXPECT_NE(s, pool[5]);
+    }
+    m.ChangeSFXVolume(0.3f);
+    m.StopAllSFX();
+    EXPECT_FALSE(m.IsPlayingSFX("e3"));
+
+    engine::DestroyImmediate(m.BgmSource());
+    engine::LogCapture log;
+    m.ChangeBGM(Key::Sound::BGM, false, true);
+    EXPECT_TRUE(log.Contains("ChangeBGM without a music source", engine::LogLevel::Warning));
+    EXPECT_FALSE(m.IsPlayingBGM(Key::Sound::BGM));
+    // Enabled again, the manager does not grow a second pool.
+    m.gameObject().SetActive(false);
+    m.gameObject().SetActive(true);
+    EXPECT_EQ(m.SfxSourceList().size(), 8u);
 }
 
 } // namespace

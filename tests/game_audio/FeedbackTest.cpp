@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/game_ui/FramesFixture.h"
 #include "audio/ControlScaleOnClick.h"
 #include "audio/HapticManager.h"
 #include "audio/NeverSleepSetter.h"
@@ -20,6 +19,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "tests/game_ui/FramesFixture.h"
 #include "ui/ToastMessage.h"
 #include "ui/ToastShareSheet.h"
 #include "ui/UIBuilder.h"
@@ -39,23 +39,21 @@ protected:
 
 TEST_F(FeedbackTest, VibrationPlaysOnlyWhenSwitchedOnAndNeverForNone) {
     auto& haptic = engine::GameObject::Create("Haptic").AddComponent<HapticManager>();
+    EXPECT_EQ(HapticManager::Instance(), &haptic);
     std::vector<int> played;
     haptic.SetPresetPlayer([&](int preset) { played.push_back(preset); });
-    haptic.Vibrate(engine::HapticPreset::RigidImpact);
-    EXPECT_TRUE(played.empty());
-    haptic.SetActiveHaptic(true);
-    haptic.Vibrate(engine::HapticPreset::RigidImpact);
-    haptic.Vibrate(engine::HapticPreset::None);
-    EXPECT_EQ(played, std::vector<int>{7});
-    EXPECT_EQ(HapticManager::Instance(), &haptic);
-}
-
-TEST_F(FeedbackTest, EveryPresetWithoutAControllerDoesNothing) {
-    auto& haptic = engine::GameObject::Create("Haptic").AddComponent<HapticManager>();
-    haptic.SetActiveHaptic(true);
-    for (int preset = -1; preset <= 9; ++preset)
-        haptic.Vibrate(static_cast<engine::HapticPreset>(preset));
-    EXPECT_TRUE(log->Lines().empty());
+    // Every preset, the two ends and a number past them: the player gets each preset only while
+    // vibration is on, and never None. Unknown numbers go through; the rumble plays nothing for them.
+    for (bool on : {false, true}) {
+        haptic.SetActiveHaptic(on);
+        for (int preset = -1; preset <= 9; ++preset) {
+            played.clear();
+            haptic.Vibrate(static_cast<engine::HapticPreset>(preset));
+            const bool expected = on && preset != static_cast<int>(engine::HapticPreset::None);
+            EXPECT_EQ(played, expected ? std::vector<int>{preset} : std::vector<int>{})
+                << "on " << on << ", preset " << preset;
+        }
+    }
 }
 
 // A sheet that refuses the first `failures` requests.

@@ -138,4 +138,46 @@ TEST_F(MusicTest, StopBgmDropsAPendingChange) {
     EXPECT_FALSE(m.BgmSource()->clip());
 }
 
+struct FadingInCase {
+    const char* what;
+    bool isSmooth;
+};
+
+void PrintTo(const FadingInCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class FadingInTest : public MusicTest, public ::testing::WithParamInterface<FadingInCase> {};
+
+TEST_P(FadingInTest, AskingForTheTuneAlreadyFadingInIsAnOrdinaryChange) {
+    auto& m = Start();
+    m.ChangeBGM(Key::Sound::BGM, false, true);
+    m.ChangeBGM(Key::Sound::FeverBGM, true, true);
+    Step(0.5);
+    m.ChangeBGM(Key::Sound::FeverBGM, GetParam().isSmooth, false);
+    EXPECT_FALSE(m.BgmSource()->loop());
+    if (!GetParam().isSmooth) {
+        EXPECT_FALSE(m.IsBgmChanging());
+        EXPECT_TRUE(m.IsPlayingBGM(Key::Sound::FeverBGM));
+        EXPECT_FLOAT_EQ(m.BgmSource()->volume(), 0.9f); // the resource's volume
+        Step(1.0);
+        EXPECT_TRUE(m.IsPlayingBGM(Key::Sound::FeverBGM));
+        return;
+    }
+    // The fade starts again from the stored volume and runs a whole second from the new request.
+    Step(1.0 / 60);
+    EXPECT_NEAR(m.BgmSource()->volume(), 1.0f, 0.05f);
+    Step(0.8);
+    EXPECT_TRUE(m.IsBgmChanging());
+    EXPECT_EQ(m.BgmSource()->clip()->name(), Key::Sound::BGM);
+    Step(0.3);
+    EXPECT_FALSE(m.IsBgmChanging());
+    EXPECT_TRUE(m.IsPlayingBGM(Key::Sound::FeverBGM));
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, FadingInTest,
+                         ::testing::Values(FadingInCase{"smooth: the fade starts again", true},
+                                           FadingInCase{"not smooth: the tune starts at once", false}),
+                         [](const auto& info) { return info.param.isSmooth ? "Smooth" : "NotSmooth"; });
+
 } // namespace

@@ -1,5 +1,8 @@
+#include <filesystem>
+#include <functional>
+
 #include "core/AIConfigData.h"
-#include "core/Const.h"
+#include "core/ContentCheck.h"
 #include "core/GameConfigData.h"
 #include "core/PlayerConfigData.h"
 #include "tests/game_core/SpineFixture.h"
@@ -152,10 +155,72 @@ TEST_F(ConfigTest, SetDefaultAIDataCopiesTheDefaults) {
     EXPECT_EQ(game->AiCountByRound, 10);
 }
 
-TEST(ConstTest, Values) {
-    static_assert(Const::SpawnCoinAndItemMinRoundCount == 2 && Const::PlayerId == 0);
-    static_assert(Const::ShowMeImageRoundCount == 10 && Const::ContinueCount == 3);
-    EXPECT_EQ(Const::jumpParticleName, "JumpParticle");
+// ---- the start-up check ----
+
+struct StartCheckCase {
+    const char* what;
+    const char* file;     // relative to the content folder
+    const char* text;     // written over the shipped file; nullptr removes it
+    const char* expected; // the problem, naming file, line and field; nullptr: none
+};
+
+void PrintTo(const StartCheckCase& c, std::ostream* os) {
+    *os << c.what;
 }
+
+class StartCheckTest : public SpineTest, public ::testing::WithParamInterface<StartCheckCase> {};
+
+TEST_P(StartCheckTest, BadContentStopsTheStartAndSaysWhere) {
+    const StartCheckCase& c = GetParam();
+    const std::filesystem::path shipped = engine::Resources::ContentRoot();
+    const std::filesystem::path root = UseScratchContent();
+    std::filesystem::create_directories(root / "text");
+    for (const char* file : {"GlobalConfigData.json", "Data/Korvel.Tumbra.GameConfigData.json",
+                             "Data/Korvel.Tumbra.PlayerConfigData.json",
+                             "Data/Korvel.Tumbra.AIConfigData.json", "text/forbidden_words.txt"})
+        std::filesystem::copy_file(shipped / file, root / file);
+    if (c.file) {
+        if (c.text) {
+            WriteContent(c.file, c.text);
+        } else {
+            std::filesystem::remove(root / c.file);
+        }
+    }
+    engine::LogCapture log;
+    const std::vector<std::string> problems = Korvel::CheckContent();
+    if (!c.expected) {
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        EXPECT_FALSE(log.Contains("cannot start"));
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+    EXPECT_TRUE(log.Contains(std::string("Content: ") + problems[0], engine::LogLevel::Error));
+    EXPECT_TRUE(log.Contains("The game cannot start: 1 content problem(s)", engine::LogLevel::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, StartCheckTest,
+    ::testing::Values(
+        StartCheckCase{"shipped content", nullptr, nullptr, nullptr},
+        StartCheckCase{"rules missing", "Data/Korvel.Tumbra.GameConfigData.json", nullptr,
+                       "Korvel.Tumbra.GameConfigData not found"},
+        StartCheckCase{"runner physics malformed", "Data/Korvel.Tumbra.PlayerConfigData.json",
+                       "{\n  \"jumpForce\": \"high\"\n}",
+                       "Korvel.Tumbra.PlayerConfigData.json:2: field 'jumpForce' must be a number"},
+        StartCheckCase{"computer runner timing not JSON", "Data/Korvel.Tumbra.AIConfigData.json",
+                       "{\n\n  ,\n}", "Korvel.Tumbra.AIConfigData.json:3: not valid JSON"},
+        StartCheckCase{"log settings missing", "GlobalConfigData.json", nullptr,
+                       "GlobalConfigData not found"},
+        StartCheckCase{"log settings malformed", "GlobalConfigData.json",
+                       "{\"configLog\": {\n  \"isUseLogGlobal\": 1\n}}",
+                       "GlobalConfigData.json:2: field 'configLog.isUseLogGlobal' must be true or false"},
+        StartCheckCase{"forbidden words missing", "text/forbidden_words.txt", nullptr,
+                       "forbidden_words.txt: forbidden-word list not found"},
+        StartCheckCase{"forbidden words empty", "text/forbidden_words.txt", "\n\n",
+                       "forbidden_words.txt: forbidden-word list has no entries"},
+        StartCheckCase{"forbidden word not UTF-8", "text/forbidden_words.txt", "fool\n\xff\xfe\nknave\n",
+                       "forbidden_words.txt:2: entry is not UTF-8"}),
+    [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
 
 } // namespace

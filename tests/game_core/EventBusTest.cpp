@@ -1,5 +1,8 @@
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/EventListener.h"
@@ -12,6 +15,7 @@
 using Korvel::EventPayload;
 using Korvel::GlobalEventManager;
 using Korvel::OnEvent;
+using Korvel::Subscription;
 using Korvel::Tumbra::DeadPlayerData;
 using Korvel::Tumbra::EventType;
 
@@ -28,7 +32,6 @@ struct Recorder {
         journal->push_back(entry);
         if (onReceive) onReceive(e);
     }
-    void Other(EventType, engine::Component*, EventPayload) { journal->push_back(name + ":other"); }
 };
 
 class EventBusTest : public SpineTest {
@@ -37,23 +40,28 @@ protected:
         SpineTest::SetUp();
         bus = &engine::GameObject::Create("Bus").AddComponent<GlobalEventManager>();
     }
-    OnEvent Listen(Recorder& r) { return OnEvent::Bind<&Recorder::Receive>(&r); }
+    static OnEvent Listen(Recorder& r) {
+        return [&r](EventType e, engine::Component* s, EventPayload p) { r.Receive(e, s, p); };
+    }
+    // Keeps a registration for the whole test.
+    void Keep(Subscription s) { kept.push_back(std::move(s)); }
     GlobalEventManager* bus = nullptr;
     std::vector<std::string> journal;
+    std::vector<Subscription> kept;
 };
 
 TEST_F(EventBusTest, DeliversInRegistrationOrderWithThePayload) {
     Recorder a{"a", &journal, {}}, b{"b", &journal, {}};
-    bus->AddListener(EventType::DeadPlayer, Listen(b));
-    bus->AddListener(EventType::DeadPlayer, Listen(a));
-    bus->AddListener(EventType::GameOver, Listen(a));
+    Keep(bus->AddListener(EventType::DeadPlayer, Listen(b)));
+    Keep(bus->AddListener(EventType::DeadPlayer, Listen(a)));
+    Keep(bus->AddListener(EventType::GameOver, Listen(a)));
     bus->PostNotification(EventType::DeadPlayer, nullptr, DeadPlayerData{7});
     EXPECT_EQ(journal, (std::vector<std::string>{"b:3:id7", "a:3:id7"}));
 }
 
 TEST_F(EventBusTest, PostingATypeNobodyRegisteredDoesNothing) {
     Recorder a{"a", &journal, {}};
-    bus->AddListener(EventType::GameOver, Listen(a));
+    Keep(bus->AddListener(EventType::GameOver, Listen(a)));
     bus->PostNotification(EventType::HidePreviousGroundDepth, nullptr, Korvel::Tumbra::DirectionType::Up);
     EXPECT_TRUE(journal.empty());
 }
@@ -67,9 +75,9 @@ TEST_F(EventBusTest, ListenerAddedDuringDeliveryIsCalledInTheSameDelivery) {
         added = true;
         // Enough new entries to move the list's storage while it is being walked.
         for (int i = 0; i < 64; ++i)
-            bus->AddListener(e, Listen(late));
+            Keep(bus->AddListener(e, Listen(late)));
     };
-    bus->AddListener(EventType::GetCoin, Listen(first));
+    Keep(bus->AddListener(EventType::GetCoin, Listen(first)));
     bus->PostNotification(EventType::GetCoin, nullptr);
     ASSERT_EQ(journal.size(), 65u);
     EXPECT_EQ(journal.front(), "first:6");
@@ -81,9 +89,9 @@ TEST_F(EventBusTest, NestedPostIsDeliveredInFullBeforeTheOuterWalkGoesOn) {
     a.onReceive = [&](EventType e) {
         if (e == EventType::GameOver) bus->PostNotification(EventType::ResetGame, nullptr);
     };
-    bus->AddListener(EventType::GameOver, Listen(a));
-    bus->AddListener(EventType::GameOver, Listen(b));
-    bus->AddListener(EventType::ResetGame, Listen(c));
+    Keep(bus->AddListener(EventType::GameOver, Listen(a)));
+    Keep(bus->AddListener(EventType::GameOver, Listen(b)));
+    Keep(bus->AddListener(EventType::ResetGame, Listen(c)));
     bus->PostNotification(EventType::GameOver, nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"a:9", "c:7", "b:9"}));
 }
@@ -91,48 +99,65 @@ TEST_F(EventBusTest, NestedPostIsDeliveredInFullBeforeTheOuterWalkGoesOn) {
 TEST_F(EventBusTest, RemovingTheListDuringDeliveryEndsTheWalkSafely) {
     Recorder a{"a", &journal, {}}, b{"b", &journal, {}};
     a.onReceive = [&](EventType e) { bus->RemoveEvent(e); };
-    bus->AddListener(EventType::StartGame, Listen(a));
-    bus->AddListener(EventType::StartGame, Listen(b));
+    Keep(bus->AddListener(EventType::StartGame, Listen(a)));
+    Keep(bus->AddListener(EventType::StartGame, Listen(b)));
     bus->PostNotification(EventType::StartGame, nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"a:8"}));
     bus->PostNotification(EventType::StartGame, nullptr);
     EXPECT_EQ(journal.size(), 1u);
 }
 
-TEST_F(EventBusTest, AddListenersAndRemoveListener) {
+TEST_F(EventBusTest, ASubscriptionTakesOffExactlyTheEntriesItAdded) {
     Recorder a{"a", &journal, {}};
-    bus->AddListeners(std::span<const EventType>(), Listen(a));
+    Subscription none = bus->AddListeners(std::span<const EventType>(), Listen(a));
+    EXPECT_FALSE(none.IsConnected());
     EXPECT_EQ(bus->ListenerCount(EventType::GameOver), 0u);
 
-    // A type named twice gets the listener twice; RemoveListener takes one entry away.
-    bus->AddListeners({EventType::GameOver, EventType::GameOver, EventType::StartGame}, Listen(a));
-    EXPECT_EQ(bus->ListenerCount(EventType::GameOver), 2u);
-    bus->RemoveListener(EventType::GameOver, Listen(a));
+    // A type named twice gets the listener twice; the same listener added again is a separate entry.
+    Subscription both =
+        bus->AddListeners({EventType::GameOver, EventType::GameOver, EventType::StartGame}, Listen(a));
+    Subscription again = bus->AddListener(EventType::GameOver, Listen(a));
+    EXPECT_EQ(bus->ListenerCount(EventType::GameOver), 3u);
+    again.Reset();
     bus->PostNotification(EventType::GameOver, nullptr);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:9"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:9", "a:9"}));
 
-    // Only the same method on the same object is equal.
-    Recorder other{"other", &journal, {}};
-    bus->RemoveListener(EventType::StartGame, Listen(other));
-    bus->RemoveListener(EventType::StartGame, OnEvent::Bind<&Recorder::Other>(&a));
-    EXPECT_EQ(bus->ListenerCount(EventType::StartGame), 1u);
-    const EventType both[] = {EventType::StartGame, EventType::GameOver};
-    bus->RemoveListeners(both, Listen(a));
+    // Moving keeps the registration; the moved-to object's end takes every entry off.
+    {
+        Subscription moved = std::move(both);
+        EXPECT_FALSE(both.IsConnected());
+        EXPECT_EQ(bus->ListenerCount(EventType::StartGame), 1u);
+    }
     EXPECT_EQ(bus->ListenerCount(EventType::StartGame) + bus->ListenerCount(EventType::GameOver), 0u);
 
-    bus->AddListener(EventType::EndTutorial, Listen(a));
+    Keep(bus->AddListener(EventType::EndTutorial, Listen(a)));
+    Keep(bus->AddListener(EventType::GetCoin, Listen(a)));
+    bus->RemoveEvent(EventType::GetCoin);
+    bus->PostNotification(EventType::GetCoin, nullptr);
     bus->RemoveAllEvent();
     bus->PostNotification(EventType::EndTutorial, nullptr);
-    EXPECT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal.size(), 2u);
+
+    // A subscription that outlives its bus touches nothing when it ends.
+    Subscription late = bus->AddListener(EventType::GameOver, Listen(a));
+    engine::DestroyImmediate(&bus->gameObject());
+    EXPECT_FALSE(late.IsConnected());
 }
 
 TEST_F(EventBusTest, AListenersErrorReachesThePosterAndEndsTheWalk) {
     Recorder a{"a", &journal, {}}, b{"b", &journal, {}};
-    a.onReceive = [](EventType) { throw std::runtime_error("handler failed"); };
-    bus->AddListener(EventType::UseItem, Listen(a));
-    bus->AddListener(EventType::UseItem, Listen(b));
+    Subscription first = bus->AddListener(EventType::UseItem, Listen(a));
+    Keep(bus->AddListener(EventType::UseItem, Listen(b)));
+    a.onReceive = [&](EventType) {
+        first.Reset();
+        throw std::runtime_error("handler failed");
+    };
     EXPECT_THROW(bus->PostNotification(EventType::UseItem, nullptr), std::runtime_error);
     EXPECT_EQ(journal, (std::vector<std::string>{"a:4"}));
+    // The walk ended early, yet the entry the listener dropped is gone and the next delivery is whole.
+    EXPECT_EQ(bus->ListenerCount(EventType::UseItem), 1u);
+    bus->PostNotification(EventType::UseItem, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:4", "b:4"}));
 }
 
 // ---- listening components ----
@@ -218,5 +243,109 @@ TEST_F(EventBusTest, RegisteringWithoutABusSaysSo) {
     engine::GameObject::Create("Flow").AddComponent<GameOverCounter>();
     EXPECT_TRUE(log.Contains("No active GlobalEventManager", engine::LogLevel::Error));
 }
+
+// ---- listeners that end during a delivery ----
+
+// Listens to GameOver and ResetGame; the first event it hears runs its hook.
+struct Listener : engine::Component, Korvel::EventListener {
+    std::string name;
+    std::vector<std::string>* journal = nullptr;
+    std::function<void()> onFirstGameOver;
+    void AddEvents() override {
+        AddEvent(EventType::GameOver, [this] {
+            journal->push_back(name);
+            // Taken out first: the hook may destroy this component.
+            if (auto hook = std::exchange(onFirstGameOver, nullptr)) hook();
+        });
+        AddEvent(EventType::ResetGame, [this] {
+            journal->push_back(name + ":reset");
+            if (auto hook = std::exchange(onFirstGameOver, nullptr)) hook();
+        });
+    }
+    void Awake() override { RegisterEvents(); }
+};
+
+struct Cast {
+    std::vector<std::string>* journal;
+    std::map<std::string, Listener*> listeners;
+    GlobalEventManager* bus;
+
+    Listener& Add(const std::string& name) {
+        auto& go = engine::GameObject::Create(name);
+        go.SetActive(false);
+        auto& l = go.AddComponent<Listener>();
+        l.name = name;
+        l.journal = journal;
+        go.SetActive(true);
+        return *(listeners[name] = &l);
+    }
+    void Destroy(const std::string& name) { engine::DestroyImmediate(&listeners.at(name)->gameObject()); }
+};
+
+struct MidDeliveryCase {
+    const char* what;
+    const char* actor;
+    void (*act)(Cast&);
+    std::vector<std::string> first, second; // who hears the first and the second GameOver
+};
+
+void PrintTo(const MidDeliveryCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class MidDeliveryTest : public EventBusTest, public ::testing::WithParamInterface<MidDeliveryCase> {};
+
+TEST_P(MidDeliveryTest, EveryLivingListenerHearsTheEventOnce) {
+    const MidDeliveryCase& c = GetParam();
+    Cast cast{&journal, {}, bus};
+    for (const char* name : {"A", "B", "C"})
+        cast.Add(name);
+    cast.listeners.at(c.actor)->onFirstGameOver = [&cast, act = c.act] { act(cast); };
+    bus->PostNotification(EventType::GameOver, nullptr);
+    EXPECT_EQ(journal, c.first);
+    journal.clear();
+    bus->PostNotification(EventType::GameOver, nullptr);
+    EXPECT_EQ(journal, c.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bus, MidDeliveryTest,
+    ::testing::Values(
+        MidDeliveryCase{
+            "A destroys itself", "A", [](Cast& c) { c.Destroy("A"); }, {"A", "B", "C"}, {"B", "C"}},
+        MidDeliveryCase{
+            "B destroys C before its turn", "B", [](Cast& c) { c.Destroy("C"); }, {"A", "B"}, {"A", "B"}},
+        MidDeliveryCase{
+            "C destroys A after its turn", "C", [](Cast& c) { c.Destroy("A"); }, {"A", "B", "C"}, {"B", "C"}},
+        MidDeliveryCase{"A destroys itself and B",
+                        "A",
+                        [](Cast& c) {
+                            c.Destroy("A");
+                            c.Destroy("B");
+                        },
+                        {"A", "C"},
+                        {"C"}},
+        MidDeliveryCase{"A destroys itself and a new listener joins",
+                        "A",
+                        [](Cast& c) {
+                            c.Destroy("A");
+                            c.Add("D");
+                        },
+                        {"A", "B", "C", "D"},
+                        {"B", "C", "D"}},
+        MidDeliveryCase{"a nested delivery destroys the listener that posted it",
+                        "A",
+                        [](Cast& c) {
+                            // D joins and, hearing the nested ResetGame, ends A and itself inside it.
+                            Listener& d = c.Add("D");
+                            d.onFirstGameOver = [&c] {
+                                c.Destroy("A");
+                                c.Destroy("D");
+                            };
+                            c.bus->PostNotification(EventType::ResetGame, nullptr);
+                        },
+                        {"A", "A:reset", "B:reset", "C:reset", "D:reset", "B", "C"},
+                        {"B", "C"}}),
+    [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
 
 } // namespace

@@ -74,7 +74,9 @@ TEST_F(RunnerTest, TurnIgnoresRowsForHalfASecondOfRealTime) {
             if (auto* rows = d.As<CollisionGroundDepthData>(); rows && rows->groundDepth.Get() == at) p->ChangeDirection();
         }
     } turner{player, wall0};
-    Bus().AddListener(EventType::CollisionGroundDepth, Korvel::OnEvent::Bind<&Turner::On>(&turner));
+    Korvel::Subscription turning = Bus().AddListener(
+        EventType::CollisionGroundDepth,
+        [&turner](EventType e, engine::Component* s, Korvel::EventPayload d) { turner.On(e, s, d); });
 
     StartRun();
     for (int i = 0; i < 120 && player->CurrentDirectionType() == DirectionType::Right; ++i) eng().StepFrames(1);
@@ -87,7 +89,7 @@ TEST_F(RunnerTest, TurnIgnoresRowsForHalfASecondOfRealTime) {
     EXPECT_FALSE(player->IsChangingDirection());
     engine::Time::SetTimeScale(1);
     eng().StepSeconds(0.6);
-    Bus().RemoveListener(EventType::CollisionGroundDepth, Korvel::OnEvent::Bind<&Turner::On>(&turner));
+    turning.Reset();
 
     std::vector<EventTape::Entry> afterTurn;
     bool seenWall = false;

@@ -193,6 +193,31 @@ TEST_F(PopupTest, LoadingFadesOverTheGivenDurationOnGameTime) {
     EXPECT_EQ(controller.TopActivePopup(), nullptr);
 }
 
+TEST_F(PopupTest, ASecondLoadingCloseDuringTheFadeIsTheSameRequest) {
+    auto loading = Add<LoadingPopup>(Key::Popup::Loading);
+    auto& controller = Start(true);
+    int closes = 0;
+    loading.popup->AddOnClosed([&](PopUp&) { ++closes; });
+    controller.OpenPopUp(Key::Popup::Loading);
+    Seconds(0.25);
+    loading.popup->ClosePopUp();
+    Seconds(0.1);
+    PopupValues slow{{"duration", std::any(1.0f)}};
+    loading.popup->ClosePopUp(&slow);
+    Seconds(0.15);
+    EXPECT_FALSE(loading.popup->IsOpen());
+    EXPECT_EQ(closes, 1);
+
+    // Opened again before a second fade would have ended: it stays open and on the stack.
+    controller.OpenPopUp(Key::Popup::Loading);
+    Seconds(1.0);
+    EXPECT_TRUE(loading.popup->IsOpen());
+    EXPECT_NEAR(loading.body->alpha, 1.0f, 1e-3f);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(controller.TopActivePopup(), loading.popup);
+    EXPECT_TRUE(log->Lines().empty());
+}
+
 TEST_F(PopupTest, LoadingDurationDefaultsAndRejectsWrongTypes) {
     EXPECT_EQ(LoadingPopup::FadeTime(nullptr), 0.2f);
     PopupValues empty;
@@ -233,12 +258,18 @@ TEST_F(PopupTest, EachRegistryHandsOutItsOwnKindOfController) {
     EXPECT_EQ(Korvel::GlobalManagerTable::PopupController(), &global);
 }
 
-TEST_F(PopupTest, DuplicateNamesKeepTheFirstAndSaySo) {
+TEST_F(PopupTest, DuplicateNamesKeepTheFirstAndPutTheSecondAway) {
     auto first = Add("Same");
-    Add("Same");
+    auto second = Add("Same");
     auto& controller = Start();
     EXPECT_EQ(controller.GetPopUp("Same"), first.popup);
     EXPECT_TRUE(log->Contains("a second popup is named \"Same\"", engine::LogLevel::Error));
+    // Nothing could open or close it: it must not stay on screen.
+    EXPECT_FALSE(second.popup->gameObject().activeSelf());
+    controller.OpenPopUp("Same");
+    Seconds(0.5);
+    EXPECT_EQ(StackNames(controller), std::vector<std::string>{"Same"});
+    EXPECT_FALSE(second.popup->gameObject().activeSelf());
 }
 
 class ToastTest : public FramesTest {

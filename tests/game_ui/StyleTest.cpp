@@ -16,7 +16,7 @@ TEST_F(StyleTest, ReadsTheDataFileAndFlagsUnknownNames) {
     Style::Reload();
     const Style& s = Style::Get();
     ASSERT_TRUE(s.loaded());
-    EXPECT_EQ(s.color("primary"), Color::FromHex("#FF6B6B"));
+    EXPECT_EQ(s.color("primary"), Color::FromHex("#E5484D"));
     EXPECT_GT(s.type("title").size, s.type("body").size);
     EXPECT_TRUE(s.type("title").bold);
     EXPECT_GT(s.radius("button"), 0);

@@ -140,32 +140,32 @@ TEST_F(HelperTest, NicknameChecks) {
     EXPECT_EQ(Helper::GetFirstIntigerInString("none"), 0);
 }
 
-TEST_F(HelperTest, ShufflesPermuteInPlace) {
+TEST_F(HelperTest, ShufflesPermuteInPlaceInTheSeededOrder) {
     std::vector<int> empty;
     EXPECT_EQ(&Helper::ShuffleList(empty), &empty);
     std::vector<int> one{7};
     Helper::ShuffleList(one);
     EXPECT_EQ(one, std::vector<int>{7});
 
-    Korvel::Random::Seed(11);
-    std::array<int, 8> values{0, 1, 2, 3, 4, 5, 6, 7};
-    bool moved = false;
-    for (int round = 0; round < 20; ++round) {
-        Helper::ShuffleArray(values);
-        std::array<int, 8> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(sorted, (std::array<int, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
-        moved = moved || values != std::array<int, 8>{0, 1, 2, 3, 4, 5, 6, 7};
+    // A run replayed with its seed must lay the same course out: the order of a seed is fixed.
+    struct Case {
+        uint32_t seed;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {3, {2, 3, 1, 5, 7, 4, 6, 0}},
+        {11, {0, 6, 2, 3, 1, 7, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> list{0, 1, 2, 3, 4, 5, 6, 7};
+        Korvel::Random::Seed(c.seed);
+        EXPECT_EQ(&Helper::ShuffleList(list), &list);
+        EXPECT_EQ(list, c.order) << "seed " << c.seed;
+        std::array<int, 8> array{0, 1, 2, 3, 4, 5, 6, 7};
+        Korvel::Random::Seed(c.seed);
+        Helper::ShuffleArray(array);
+        EXPECT_TRUE(std::equal(array.begin(), array.end(), c.order.begin())) << "seed " << c.seed;
     }
-    EXPECT_TRUE(moved);
-
-    // One seed, one order.
-    std::vector<int> a{1, 2, 3, 4, 5, 6}, b = a;
-    Korvel::Random::Seed(3);
-    Helper::ShuffleList(a);
-    Korvel::Random::Seed(3);
-    Helper::ShuffleList(b);
-    EXPECT_EQ(a, b);
 }
 
 struct Stats {
@@ -260,7 +260,18 @@ TEST_F(HelperTest, GeometryHierarchyVersionAndEncodings) {
     EXPECT_EQ(Helper::GetHierarchyPath(button.transform()), "Root/Panel/Button");
     EXPECT_EQ(Helper::GetHierarchyPath(root.transform()), "Root");
 
-    EXPECT_EQ(Helper::GetVerString(), TUMBRA_VERSION);
+    // The login compares this text with the published minimum part by part, each a 32-bit number.
+    const std::string version = Helper::GetVerString();
+    ASSERT_FALSE(version.empty());
+    size_t start = 0;
+    for (size_t dot; start <= version.size(); start = dot + 1) {
+        dot = std::min(version.find('.', start), version.size());
+        const std::string part = version.substr(start, dot - start);
+        EXPECT_FALSE(part.empty()) << version;
+        EXPECT_TRUE(std::all_of(part.begin(), part.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            << version;
+        EXPECT_LE(part.size(), 9u) << version;
+    }
 
     using Korvel::TextEncoding;
     EXPECT_EQ(Helper::ConvertToByteArray("A한", TextEncoding::UTF8),

@@ -136,15 +136,21 @@ TEST_F(UtilsTest, DataLogListsTheFieldsInOrder) {
                              "score : 12\nspeed : 6.5\nisBest : True\ncategory : AUTH\nname : runner\n");
 }
 
-TEST_F(UtilsTest, WithoutTheSettingsAssetEveryLineIsWrittenAndTheAssetIsLookedForAgain) {
+TEST_F(UtilsTest, WithoutTheSettingsAssetEveryLineIsWrittenAndTheFileIsNotProbedAgain) {
     UseScratchContent();
     engine::LogCapture log;
     Utils::MakeLog(Category::TEST, "first");
     EXPECT_TRUE(log.Contains("<color=#AAAADD> *[TEST]* </color>first", engine::LogLevel::Info));
     EXPECT_TRUE(log.Contains("GlobalConfigData not found", engine::LogLevel::Warning));
+    // The absence is kept like an asset: a file appearing now is not seen by the next lines...
     WriteContent("GlobalConfigData.json", R"({"configLog": {"isUseLogGlobal": false}})");
     log.Clear();
     Utils::MakeLog(Category::TEST, "second");
+    EXPECT_TRUE(log.Contains("<color=#AAAADD> *[TEST]* </color>second", engine::LogLevel::Info));
+    // ...until the kept settings are cleared, as at the start of the app.
+    Korvel::GlobalConfigData::InitStatic();
+    log.Clear();
+    Utils::MakeLog(Category::TEST, "third");
     EXPECT_TRUE(log.Lines().empty());
 }
 
