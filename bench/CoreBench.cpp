@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "bench/BenchWorld.h"
 #include "core/GlobalEventManager.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
@@ -20,9 +21,7 @@ struct Counter {
 };
 
 void BM_PostEvent_10Listeners(benchmark::State& state) {
-    engine::Log::SetConsole(false);
-    engine::Engine::Instance().Reset();
-    engine::SceneManager::Instance().CreateScene("Bench");
+    BenchWorld world;
     auto& bus = engine::GameObject::Create("Bus").AddComponent<Korvel::GlobalEventManager>();
     Counter counters[10];
     for (auto& c : counters)
@@ -33,7 +32,6 @@ void BM_PostEvent_10Listeners(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(counters[9].received);
-    engine::Engine::Instance().Reset();
 }
 BENCHMARK(BM_PostEvent_10Listeners);
 

@@ -1,6 +1,7 @@
 // The engine core's frame costs: resuming many waiting tasks and running many live tweens.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchWorld.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -15,31 +16,25 @@ engine::Task<void> FrameLooper(const bool& stop) {
 
 // One frame with 10,000 tasks each waiting one frame.
 void BM_TasksResume_10k(benchmark::State& state) {
-    engine::Log::SetConsole(false);
+    BenchWorld world;
     auto& eng = engine::Engine::Instance();
-    eng.Reset();
-    engine::SceneManager::Instance().CreateScene("Bench");
     bool stop = false;
     for (int i = 0; i < 10000; ++i) FrameLooper(stop).Forget();
     for (auto _ : state) eng.Step();
     stop = true;
     eng.Step();
-    eng.Reset();
 }
 BENCHMARK(BM_TasksResume_10k)->Unit(benchmark::kMicrosecond);
 
 // One frame with 1,000 live tweens.
 void BM_Tweens_1k(benchmark::State& state) {
-    engine::Log::SetConsole(false);
+    BenchWorld world;
     auto& eng = engine::Engine::Instance();
-    eng.Reset();
-    engine::SceneManager::Instance().CreateScene("Bench");
     std::vector<float> values(1000, 0.0f);
     for (auto& v : values)
         engine::Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1e9f).SetLoops(-1);
     for (auto _ : state) eng.Step();
     benchmark::DoNotOptimize(values.data());
-    eng.Reset();
 }
 BENCHMARK(BM_Tweens_1k)->Unit(benchmark::kMicrosecond);
 

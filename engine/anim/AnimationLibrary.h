@@ -11,12 +11,15 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/SkeletonData.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
-class AnimationLibrary {
+// A world module: a world reads its definitions once, and none of it is shared with other worlds.
+class AnimationLibrary : public WorldModule {
 public:
-    static AnimationLibrary& Instance();
+    // The current world's definitions.
+    static AnimationLibrary& Instance() { return World::Current().Get<AnimationLibrary>(); }
 
     std::shared_ptr<const AnimatorController> Controller(const std::string& resourcePath);
     std::shared_ptr<const SkeletonData> Skeleton(const std::string& resourcePath);
@@ -28,7 +31,8 @@ public:
     void Clear();
 
 private:
-    AnimationLibrary() = default;
+    friend class World;
+    explicit AnimationLibrary(World&) {}
     std::map<std::filesystem::path, std::shared_ptr<const AnimatorController>> controllers_;
     std::map<std::filesystem::path, std::shared_ptr<const SkeletonData>> skeletons_;
 };

@@ -61,7 +61,11 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    // ---- internal to the physics module ----
+private:
+    // The physics module's bookkeeping.
+    friend class Collider2D;
+    friend class BodyProxy;
+    friend class PhysicsWorld;
     // The body, built at first need (a collider may ask before this component's own OnEnable).
     BodyProxy& EnsureProxy();
     BodyProxy* proxy() const { return proxy_.get(); }
@@ -69,8 +73,6 @@ public:
     void ApplyMass();
     // True once the body is being taken down; colliders look past it.
     bool IsReleasing() const { return releasing_; }
-
-private:
     void AdoptColliders();
 
     RigidbodyType2D bodyType_ = RigidbodyType2D::Dynamic;

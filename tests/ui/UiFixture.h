@@ -21,14 +21,13 @@
 // pixel and screen y is 1920 minus the window's).
 class UiTest : public EngineTest {
 protected:
+    void Install(engine::World& w) override {
+        w.Install<engine::RenderSystem>(enginetest::kDesignSize);
+        w.Install<engine::UiSystem>();
+    }
     void SetUp() override {
         EngineTest::SetUp();
-        engine::RenderSystem::Instance().UseNull({1080, 1920});
         canvas = &engine::UIBuilder::CreateCanvas("Canvas");
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::RenderSystem::Instance().UseNull();
     }
     engine::RectTransform& Element(const std::string& name, engine::Vec2 pos, engine::Vec2 size,
                                    engine::Transform* parent = nullptr) {
