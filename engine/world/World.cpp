@@ -1,6 +1,7 @@
 #include "engine/world/World.h"
 
 #include <atomic>
+#include <cxxabi.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,8 +24,13 @@ std::size_t NewTypeSlot() {
 }
 
 void MissingModule(std::string_view module) {
-    std::fprintf(stderr, "engine: the current world has no module %.*s installed\n",
-                 static_cast<int>(module.size()), module.data());
+    std::string name(module);
+    int status = 0;
+    if (char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
+        name = readable;
+        std::free(readable);
+    }
+    std::fprintf(stderr, "engine: the current world has no module %s installed\n", name.c_str());
     std::abort();
 }
 

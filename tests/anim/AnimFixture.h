@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 
 // A world with animation and rendering, and a way to build machines from text.
 class AnimTest : public EngineTest {

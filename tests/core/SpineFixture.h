@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 #include "core/AIConfigData.h"
 #include "core/ConfigAsset.h"
 #include "core/GameConfigData.h"

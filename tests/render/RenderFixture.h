@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"

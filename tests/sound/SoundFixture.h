@@ -9,6 +9,7 @@
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/SoundLibrary.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"

@@ -7,7 +7,6 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/World.h"
-#include "tests/support/Modules.h"
 
 // Every test starts from a world of its own on the simulated clock (1/60 s frames), with the modules
 // its fixture installs and one empty scene; the world goes when the test ends.
@@ -33,10 +32,4 @@ protected:
 
 private:
     std::unique_ptr<engine::World> world_;
-};
-
-// A world with every module, for game code.
-class FullWorldTest : public EngineTest {
-protected:
-    void Install(engine::World& w) override { enginetest::InstallAll(w); }
 };

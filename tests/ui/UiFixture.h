@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/render/RenderSystem.h"
