@@ -89,6 +89,7 @@ private:
     bool enabledCalled_ = false; // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
     size_t componentSlot_ = 0; // place in the scene manager's list
+    size_t startSlot_ = 0;     // place among the components waiting for Start
     mutable std::shared_ptr<CancellationState> routines_; // cancelled when this component is destroyed
 };
 

@@ -150,6 +150,8 @@ void SceneManager::OnParentChanged(ObjectModelKey, GameObject& go, bool wasActiv
 void SceneManager::OnAttached(ObjectModelKey, Component& c) {
     c.componentSlot_ = components_.size();
     components_.push_back(&c);
+    c.startSlot_ = unstarted_.size();
+    unstarted_.push_back(&c);
     if (suppressHooks_) return;
     if (c.owner_->activeInHierarchy()) {
         auto life = c.Life(); // Awake may destroy the component
@@ -334,6 +336,8 @@ void SceneManager::ForgetComponent(Component& c) {
         components_[c.componentSlot_] = nullptr;
         needsCompaction_ = true;
     }
+    if (!c.started_ && c.startSlot_ < unstarted_.size() && unstarted_[c.startSlot_] == &c)
+        unstarted_[c.startSlot_] = nullptr;
 }
 
 GameObject& SceneManager::Clone(ObjectModelKey, const GameObject& original, Transform* parent) {
@@ -352,13 +356,25 @@ GameObject& SceneManager::Clone(ObjectModelKey, const GameObject& original, Tran
 // ---- frame phases ----
 
 void SceneManager::RunStart() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && !c->started_ && c->enabledCalled_ && !c->destroyPending_ && c->owner_->activeInHierarchy()) {
+    // Only components that have not started are visited; those that cannot start yet (disabled, or
+    // on an inactive object) keep their turn, in the order they were added.
+    size_t kept = 0;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
+        if (!c) continue;
+        if (c->enabledCalled_ && !c->destroyPending_ && c->owner_->activeInHierarchy()) {
             c->started_ = true;
-            c->Start();
+            unstarted_[i] = nullptr;
+            c->Start(); // may add components (visited in this pass) or destroy them (emptied in place)
+            continue;
         }
+        if (c->destroyPending_) continue;
+        // Moved down only once the walk has passed; entries behind i are settled.
+        unstarted_[i] = nullptr;
+        unstarted_[kept] = c;
+        c->startSlot_ = kept++;
     }
+    unstarted_.resize(kept);
 }
 
 void SceneManager::RunFixedUpdate() {
@@ -425,6 +441,7 @@ void SceneManager::Clear() {
         if (GameObject* p = objects_[i].get(); p && p->IsAlive() && !p->transform_.parent()) DestroyNow(*p);
     objects_.clear();
     components_.clear();
+    unstarted_.clear();
     scenes_.clear();
     active_ = nullptr;
     persistent_ = nullptr;

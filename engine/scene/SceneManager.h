@@ -128,6 +128,7 @@ private:
     // of the frame: hooks keep running in the order components were added.
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    std::vector<Component*> unstarted_; // in the order they were added; emptied entries skipped
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::pair<std::string, Builder>> builders_;
     Scene* active_ = nullptr;
