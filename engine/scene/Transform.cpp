@@ -95,6 +95,8 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
     return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y)};
 }
 
+const std::shared_ptr<LifeToken>& Transform::Life() const { return owner_->Life(); }
+
 void Transform::DetachFromParent() {
     if (!parent_) return;
     auto& siblings = parent_->children_;
