@@ -7,6 +7,7 @@
 #include "audio/SoundResourceTable.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
+#include "engine/app/DeviceId.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
 
     engine::Log::SetName("tumbra");
     engine::Paths::SetApplicationName("tumbra");
+    engine::SetDeviceIdKey("org.tumbra.game/device-id/v1");
     if (!dataDir.empty()) engine::Paths::SetUserDataDir(dataDir);
     engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
     engine::Log::AddFileSink(engine::Paths::UserDataDir() / "logs");

@@ -1,6 +1,6 @@
 #pragma once
 // The animation definitions of the content folder, read once and shared: state machines and
-// skeletons by resource path ("anim/ResultPopup" -> data/anim/ResultPopup.json). A definition that
+// skeletons by resource path ("anim/Door" -> data/anim/Door.json). A definition that
 // is missing or broken is reported once with its file and field; users then get an empty machine or
 // the placeholder skeleton, never an error.
 #include <filesystem>

@@ -198,7 +198,7 @@ void Collider2D::SyncToTransform() {
 }
 
 void Collider2D::Reshape(const ShapeFrame& frame) {
-    // A new fixture would end every contact and begin it again a step later: a runner growing on the
+    // A new fixture would end every contact and begin it again a step later: a body growing on the
     // floor would land anew each frame. The derived class builds the shape on a nameless scratch
     // fixture, which no contact or query ever sees, and the live fixture takes it over.
     b2Body* body = host_->body();

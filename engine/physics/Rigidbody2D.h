@@ -1,8 +1,8 @@
 #pragma once
 // A body of the 2D world. Its colliders are the colliders on its object and below it (down to the next
 // Rigidbody2D). Moving the Transform teleports the body before the next physics step; after the step
-// a moving body hands its pose back to the Transform. The world has no gravity (runners carry their
-// own pull), so gravityScale is only kept for content that sets it.
+// a moving body hands its pose back to the Transform. The world has no gravity (bodies that fall
+// carry their own pull), so gravityScale is only kept for content that sets it.
 #include <memory>
 
 #include "engine/math/Vector.h"

@@ -43,6 +43,7 @@ public:
     bool UseWindow(int width, int height, const std::string& title, std::string& error);
     RenderBackend& Backend() { return *backend_; }
     // At the program's end: back to the null backend and SDL shut down (its drivers' memory freed).
+    // SDL is process-wide: no other world may draw or play sound after this.
     void Shutdown();
     BackendKind Kind() const { return backend_->Kind(); }
 
