@@ -1,15 +1,20 @@
 // The event bus and the nickname check at their game sizes.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/BenchWorld.h"
 #include "core/GlobalEventManager.h"
 #include "engine/log/Log.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "util/GlobalConfigData.h"
 #include "util/Helper.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -24,8 +29,11 @@ void BM_PostEvent_10Listeners(benchmark::State& state) {
     BenchWorld world;
     auto& bus = engine::GameObject::Create("Bus").AddComponent<Korvel::GlobalEventManager>();
     Counter counters[10];
+    std::vector<Korvel::Subscription> subscriptions;
     for (auto& c : counters)
-        bus.AddListener(Korvel::Tumbra::EventType::DeadPlayer, Korvel::OnEvent::Bind<&Counter::OnEvent>(&c));
+        subscriptions.push_back(bus.AddListener(Korvel::Tumbra::EventType::DeadPlayer,
+                                                [&c](Korvel::Tumbra::EventType e, engine::Component* s,
+                                                     Korvel::EventPayload p) { c.OnEvent(e, s, p); }));
     Korvel::Tumbra::DeadPlayerData data{1};
     for (auto _ : state) {
         bus.PostNotification(Korvel::Tumbra::EventType::DeadPlayer, nullptr, data);
@@ -47,5 +55,28 @@ void BM_IsIllegalChar_3651(benchmark::State& state) {
         benchmark::DoNotOptimize(Korvel::Helper::IsIllegalChar(name));
 }
 BENCHMARK(BM_IsIllegalChar_3651);
+
+// One categorised line at its full cost (settings lookup, category walk, text) into the engine log,
+// with the console off; with the settings asset and without it, which must cost the same.
+void MakeLogLines(benchmark::State& state, const std::filesystem::path& contentRoot) {
+    engine::Log::SetConsole(false);
+    const std::filesystem::path original = engine::Resources::ContentRoot();
+    engine::Resources::SetContentRoot(contentRoot);
+    Korvel::GlobalConfigData::InitStatic();
+    for (auto _ : state)
+        Korvel::Utils::MakeLog(Korvel::Utils::LogCategory::INGAME, "speed step");
+    engine::Resources::SetContentRoot(original);
+    Korvel::GlobalConfigData::InitStatic();
+}
+
+void BM_MakeLog(benchmark::State& state) {
+    MakeLogLines(state, engine::Resources::ContentRoot());
+}
+BENCHMARK(BM_MakeLog);
+
+void BM_MakeLog_NoSettingsAsset(benchmark::State& state) {
+    MakeLogLines(state, std::filesystem::temp_directory_path() / "tumbra-bench-no-content");
+}
+BENCHMARK(BM_MakeLog_NoSettingsAsset);
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBuilder.h"
+#include "ui/UIBuilder.h"
 
 namespace {
 
@@ -45,11 +45,12 @@ void BM_RenderOffscreen_540x960(benchmark::State& state) {
         s.SetColor({Random::Value(), Random::Value(), Random::Value(), i % 5 == 0 ? 0.6f : 1.0f});
         s.SetSortingOrder(i % 4);
     }
-    Canvas& canvas = UIBuilder::CreateCanvas("Canvas");
+    Canvas& canvas = Korvel::Tumbra::UIBuilder::CreateCanvas("Canvas");
     for (int i = 0; i < 40; ++i) {
-        auto& rt = UIBuilder::CreateRect("Text", canvas.transform(), {0.5f, 0}, {900, 60},
-                                         {0, 40.0f + 46.0f * static_cast<float>(i)});
-        UIBuilder::AddText(rt, "Score " + std::to_string(i * 37), i % 2 ? "body" : "caption", "ink");
+        auto& rt = Korvel::Tumbra::UIBuilder::CreateRect("Text", canvas.transform(), {0.5f, 0}, {900, 60},
+                                                         {0, 40.0f + 46.0f * static_cast<float>(i)});
+        Korvel::Tumbra::UIBuilder::AddText(rt, "Score " + std::to_string(i * 37), i % 2 ? "body" : "caption",
+                                           "ink");
     }
     eng.Step(); // the texts' first drawing makes their textures
     for (auto _ : state)

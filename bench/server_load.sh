@@ -6,13 +6,11 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
-server="${1:-${TUMBRA_SERVER:-$here/build/release/apps/tumbra-server/tumbra-server}}"
+server="${1:-${TUMBRA_SERVER:-$here/build/release/bin/tumbra-server}}"
 duration="${DURATION:-10s}"
 connections="${CONNECTIONS:-64}"
 threads="${THREADS:-4}"
-for tool in wrk nginx curl python3; do
-  command -v "$tool" >/dev/null || { echo "server_load: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+"$here/scripts/setup" bench
 [ -x "$server" ] || { echo "server_load: no tumbra-server at $server; build the release preset first" >&2; exit 1; }
 
 work="$(mktemp -d)"

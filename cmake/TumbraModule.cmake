@@ -1,25 +1,25 @@
-# tumbra_module(<target> [LIBS <libs...>])
-# A static library made of every .cpp below the calling folder; an interface library while the
-# folder has no sources yet. Headers are included from the repository root ("engine/...") and
-# from src/ ("core/...").
+# tumbra_module(<target> [DIR <folder>] [LIBS <libs...>])
+# A static library made of every .cpp below the folder (the calling folder by default); an interface
+# library while the folder has no sources yet, so later work slots in. Headers are included from the
+# repository root ("engine/...").
 function(tumbra_module target)
-  cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(M "" "DIR" "LIBS" ${ARGN})
+  if(NOT M_DIR)
+    set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${M_DIR}/*.cpp)
   if(srcs)
     add_library(${target} STATIC ${srcs})
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${M_LIBS})
-    target_compile_definitions(${target} PUBLIC
-      TUMBRA_SOURCE_DATA_DIR="${TUMBRA_SOURCE_DATA_DIR}"
-      TUMBRA_VERSION="${PROJECT_VERSION}")
+    set(scope PUBLIC)
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} INTERFACE ${M_LIBS})
-    target_compile_definitions(${target} INTERFACE
-      TUMBRA_SOURCE_DATA_DIR="${TUMBRA_SOURCE_DATA_DIR}"
-      TUMBRA_VERSION="${PROJECT_VERSION}")
+    set(scope INTERFACE)
   endif()
+  target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} ${scope} ${M_LIBS})
+  target_compile_definitions(${target} ${scope}
+    TUMBRA_SOURCE_DATA_DIR="${TUMBRA_SOURCE_DATA_DIR}"
+    TUMBRA_VERSION="${PROJECT_VERSION}")
 endfunction()
 
 # tumbra_test(<name> [DIR <folder>] LIBS <libs...>): one GoogleTest program of every .cpp in the

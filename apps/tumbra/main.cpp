@@ -1,10 +1,12 @@
 // The game's entry point: flags, then the engine loop.
-#include <CLI/CLI.hpp>
 #include <iostream>
+
+#include "Options.h"
 
 #include "audio/GlobalSoundManager.h"
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
+#include "core/ContentCheck.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
 #include "engine/app/DeviceId.h"
@@ -17,9 +19,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/StyleShowcase.h"
 #include "engine/world/StandardModules.h"
 #include "engine/world/World.h"
+#include "ui/StyleShowcase.h"
 #include "util/Random.h"
 
 namespace {
@@ -51,25 +53,19 @@ constexpr engine::Vec2 kDesignSize{1080, 1920};
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Tumbra - a one-touch arcade runner"};
-    bool headless = false;
-    bool offscreenFallback = false;
-    double seconds = -1;
-    unsigned seed = 0;
-    double shotEvery = 0;
-    std::string dataDir, shotDir = "shots", script;
-    app.add_flag("--headless", headless, "Run without a window (simulated clock)");
-    app.add_option("--seconds", seconds, "Stop after this many seconds of game clock (headless default: 10)");
-    app.add_option("--seed", seed, "Random seed for a deterministic run");
-    app.add_option("--data-dir", dataDir, "User data folder (preferences, local back end, logs)");
-    app.add_option("--screenshot-every", shotEvery, "Save a numbered PNG of the screen every S seconds")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--screenshot-dir", shotDir, "Folder for the screenshots (default: shots)");
-    app.add_option("--script", script,
-                   "Tap script (JSON: {\"taps\": [1.5, {\"time\": 3, \"x\": 270, \"y\": 480}]})");
-    app.add_flag("--offscreen-fallback", offscreenFallback,
-                 "When no window can open, run headless instead of stopping");
-    CLI11_PARSE(app, argc, argv);
+    auto parsed = tumbra::ParseOptions(argc, argv);
+    if (auto* stop = std::get_if<tumbra::OptionsExit>(&parsed)) {
+        (stop->code == tumbra::kExitOk ? std::cout : std::cerr) << (stop->code ? "tumbra: " : "") << stop->text
+                                                                  << "\n";
+        return stop->code;
+    }
+    const tumbra::Options& options = std::get<tumbra::Options>(parsed);
+    bool headless = options.headless;
+    double seconds = options.seconds;
+    const double shotEvery = options.screenshotEvery;
+    const std::string &dataDir = options.dataDir, &shotDir = options.screenshotDir, &script = options.script;
+    const bool offscreenFallback = options.offscreenFallback;
+    const unsigned seed = options.seed;
 
     engine::Log::SetName("tumbra");
     engine::Paths::SetApplicationName("tumbra");
@@ -82,22 +78,26 @@ int main(int argc, char** argv) {
     Korvel::Random::Seed(seed);
     // Bad content is reported now, with its file and field, rather than in the middle of a run.
     engine::AnimationLibrary::Instance().CheckAll();
+    if (!Korvel::CheckContent().empty()) return 2;
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
 
     if (!headless) {
         std::string error;
-        if (render.UseWindow(kWindowWidth, kWindowHeight, "Tumbra", error)) {
+        if (tumbra::DisplayAvailable() && render.UseWindow(kWindowWidth, kWindowHeight, "Tumbra", error)) {
             engine::Application::OnVideoStarted();
             eng.UseRealClock();
         } else if (offscreenFallback) {
-            engine::Log::Warning("No window could open (" + error + "); running headless");
+            engine::Log::Warning(tumbra::DisplayAvailable() ? "No window could open (" + error + "); running headless"
+                                                            : "No display; running headless");
             headless = true;
         } else {
-            std::cerr << "Tumbra cannot open a window: " << error << "\n"
-                      << "Is a display available? To run without one, use --headless "
-                         "(with --screenshot-every S to see the screen as PNG files).\n";
-            return 2;
+            if (!tumbra::DisplayAvailable())
+                std::cerr << "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
+                             "files)\n";
+            else
+                std::cerr << "Tumbra cannot open a window: " << error << "\n";
+            return tumbra::kExitFailure;
         }
     }
     if (headless) {
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
             std::string error;
             if (!render.UseOffscreen(kWindowWidth, kWindowHeight, error)) {
                 std::cerr << "Tumbra cannot start the offscreen renderer: " << error << "\n";
-                return 2;
+                return tumbra::kExitFailure;
             }
         } else {
             render.UseNull({static_cast<float>(kWindowWidth), static_cast<float>(kWindowHeight)});
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
     if (!script.empty()) {
         std::string error;
         if (!engine::Input::LoadScript(script, error)) {
-            std::cerr << "Tumbra: " << error << "\n";
-            return 2;
+            std::cerr << "tumbra: " << error << "\n";
+            return tumbra::kExitBadInput;
         }
     }
 
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
 
     // The style showcase stands in until the game's scenes are registered.
     engine::SceneManager::Instance().CreateScene("Showcase");
-    engine::BuildStyleShowcase();
+    Korvel::Tumbra::BuildStyleShowcase();
     StartSound();
     AddClickSounds();
     eng.RecordFrameTimes(true);

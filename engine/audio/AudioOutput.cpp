@@ -30,7 +30,7 @@ bool AudioOutput::Open(AudioOutputKind kind) {
     std::string error;
     device_ = SdlAudioDevice::Open(mixer_, &error);
     if (!device_) {
-        Log::Warning("Audio: " + error + "; sound continues on the null device, silently");
+        Log::Warning("Audio: " + error + "; the game runs silent");
         return false;
     }
     Log::Info("Audio: playing on " + device_->name());

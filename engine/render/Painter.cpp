@@ -9,6 +9,14 @@ namespace engine {
 namespace {
 // Batches are cut before they grow past this, keeping the renderer's own buffers small.
 constexpr size_t kMaxBatchVertices = 16384;
+// Edge pixels are filled in this many steps of coverage, each step one batch of rectangles.
+constexpr int kCoverageLevels = 64;
+// Sub-rows a pixel row is sampled at for the coverage of its edge pixels.
+constexpr int kSubRows = 8;
+// How far the fade reaches to either side of an outline, in pixels.
+constexpr float kHalfFade = 0.5f;
+// A sharp corner's fade reaches at most this far out (in fade widths), rather than a spike.
+constexpr float kMaxMiter = 2.5f;
 } // namespace
 
 bool Painter::Translucent(const Fill& f) {
@@ -65,7 +73,85 @@ Rect PixelRect(const Rect& local, const Affine2& m) {
     Vec2 a = m.Apply({local.x, local.y}), b = m.Apply({local.x + local.width, local.y + local.height});
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
+float Length(Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 } // namespace
+
+Painter::EdgeRing& Painter::MakeRing(int slot, const Vec2* local, size_t n, const Affine2& m, const Fill& f,
+                                     bool fadeOutside) {
+    pixels_.resize(n);
+    float area = 0;
+    for (size_t i = 0; i < n; ++i)
+        pixels_[i] = m.Apply(local[i]);
+    for (size_t i = 0; i < n; ++i) {
+        Vec2 a = pixels_[i], b = pixels_[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    // (e.y, -e.x) of an edge e points out of a polygon of positive area, whichever way y points.
+    float out = (area >= 0) == fadeOutside ? 1.0f : -1.0f;
+    // Each edge's unit normal towards the fade; repeated points (square corners of a rounded
+    // outline with no radius) take the normal of the next real edge.
+    normals_.assign(n, Vec2{});
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t k = 1; k < n; ++k) {
+            Vec2 e = pixels_[(i + k) % n] - pixels_[i];
+            float len = Length(e);
+            if (len > 1e-4f) {
+                normals_[i] = Vec2{e.y, -e.x} * (out / len);
+                break;
+            }
+        }
+    }
+    EdgeRing& ring = rings_[slot];
+    ring.edge.clear();
+    ring.fade.clear();
+    for (size_t i = 0; i < n; ++i) {
+        // The edge before i is the last real edge that ends at i.
+        Vec2 before = normals_[(i + n - 1) % n];
+        for (size_t k = 1; k < n && pixels_[(i + n - k) % n] == pixels_[i]; ++k)
+            before = normals_[(i + n - k - 1) % n];
+        Vec2 after = normals_[i], sum = before + after;
+        float sumLen = Length(sum);
+        Vec2 miter = sumLen > 1e-4f ? sum / sumLen : after;
+        float cosHalf = miter.x * after.x + miter.y * after.y;
+        Vec2 offset = miter * (kHalfFade / std::max(cosHalf, 1.0f / kMaxMiter));
+        Vertex edge = MakeVertex(local[i], m, f);
+        Vertex fade = edge;
+        edge.position = pixels_[i] - offset;
+        fade.position = pixels_[i] + offset;
+        fade.color.a = 0;
+        ring.edge.push_back(edge);
+        ring.fade.push_back(fade);
+    }
+    return ring;
+}
+
+int Painter::BeginInside(const Fill& f, const EdgeRing& ring) {
+    Begin(nullptr, Translucent(f));
+    int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), ring.edge.begin(), ring.edge.end());
+    return base;
+}
+
+void Painter::DrawFades(int count) {
+    // Blending the whole inside of a large opaque shape would cost the software renderer far more
+    // than a second batch for its one-pixel fade.
+    Begin(nullptr, true);
+    for (int slot = 0; slot < count; ++slot) {
+        const EdgeRing& ring = rings_[slot];
+        int n = static_cast<int>(ring.edge.size());
+        int base = static_cast<int>(vertices_.size());
+        for (int i = 0; i < n; ++i) {
+            vertices_.push_back(ring.edge[i]);
+            vertices_.push_back(ring.fade[i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            int e0 = base + 2 * i, e1 = base + 2 * ((i + 1) % n);
+            indices_.insert(indices_.end(), {e0, e1, e1 + 1, e0, e1 + 1, e0 + 1});
+        }
+    }
+}
 
 bool Painter::TryRect(const Rect& local, const Affine2& m, const Fill& f) {
     if (!AxisAligned(m) || !OneColour(f)) return false;
@@ -86,6 +172,16 @@ bool Painter::TryRect(const Rect& local, const Affine2& m, const Fill& f) {
     return true;
 }
 
+void Painter::AddCoverage(float x0, float y, float x1, float coverage) {
+    int level = static_cast<int>(std::lround(coverage * kCoverageLevels));
+    if (level <= 0 || x1 <= x0) return;
+    if (level >= kCoverageLevels) {
+        rows_.push_back({x0, y, x1 - x0, 1});
+        return;
+    }
+    partial_[level].push_back({x0, y, x1 - x0, 1});
+}
+
 bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affine2& m, const Fill& f) {
     if (f.texture || !AxisAligned(m) || !OneColour(f)) return false;
     Rect px = PixelRect(local, m);
@@ -93,31 +189,76 @@ bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affin
     float r =
         std::min(radius * std::min(std::fabs(m.a), std::fabs(m.d)), 0.5f * std::min(px.width, px.height));
     rows_.clear();
-    float top = px.y, bottom = px.y + px.height;
-    float cy = px.y + px.height * 0.5f;
-    float rx = px.width * 0.5f, ry = px.height * 0.5f;
-    for (float row = std::floor(top); row < bottom; row += 1.0f) {
-        float y0 = std::max(row, top), y1 = std::min(row + 1.0f, bottom);
-        float yc = (y0 + y1) * 0.5f;
+    partial_.resize(kCoverageLevels);
+    for (auto& level : partial_)
+        level.clear();
+    const float top = px.y, bottom = px.y + px.height;
+    const float cy = px.y + px.height * 0.5f;
+    const float rx = px.width * 0.5f, ry = px.height * 0.5f;
+    // The shape's horizontal extent at height y.
+    auto span = [&](float y, float& left, float& right) {
         float inset = 0;
         if (ellipse) {
-            float t = (yc - cy) / ry;
+            float t = (y - cy) / ry;
             inset = rx - rx * std::sqrt(std::max(0.0f, 1 - t * t));
         } else if (r > 0) {
-            float d = yc < top + r ? top + r - yc : yc > bottom - r ? yc - (bottom - r) : 0.0f;
+            float d = y < top + r ? top + r - y : y > bottom - r ? y - (bottom - r) : 0.0f;
             if (d > 0) inset = r - std::sqrt(std::max(0.0f, r * r - d * d));
         }
-        Rect span{px.x + inset, y0, px.width - 2 * inset, y1 - y0};
-        if (span.width <= 0) continue;
-        // Rows of the same width join into one rectangle (the straight middle of a rounded box).
-        if (!rows_.empty() && rows_.back().x == span.x && rows_.back().width == span.width &&
-            std::fabs(rows_.back().y + rows_.back().height - span.y) < 1e-4f)
-            rows_.back().height += span.height;
-        else
-            rows_.push_back(span);
+        left = px.x + inset;
+        right = px.x + px.width - inset;
+        return right > left;
+    };
+    float lefts[kSubRows], rights[kSubRows], weights[kSubRows];
+    for (float row = std::floor(top); row < bottom; row += 1.0f) {
+        // Each sub-row counts by the part of it inside the shape's top and bottom.
+        int used = 0;
+        float full = 0, minLeft = 1e30f, maxLeft = -1e30f, minRight = 1e30f, maxRight = -1e30f;
+        for (int s = 0; s < kSubRows; ++s) {
+            float y0 = std::max(row + static_cast<float>(s) / kSubRows, top);
+            float y1 = std::min(row + static_cast<float>(s + 1) / kSubRows, bottom);
+            if (y1 <= y0) continue;
+            float l, rr;
+            if (!span((y0 + y1) * 0.5f, l, rr)) continue;
+            lefts[used] = l;
+            rights[used] = rr;
+            weights[used] = (y1 - y0) * kSubRows;
+            full += weights[used];
+            minLeft = std::min(minLeft, l), maxLeft = std::max(maxLeft, l);
+            minRight = std::min(minRight, rr), maxRight = std::max(maxRight, rr);
+            ++used;
+        }
+        if (used == 0) continue;
+        full /= kSubRows;
+        // Pixels every sub-row covers all of share one coverage; the rest are worked out one by one.
+        float innerLeft = std::ceil(maxLeft), innerRight = std::floor(minRight);
+        if (innerRight > innerLeft) {
+            if (full >= 1 - 1e-4f && !rows_.empty() && rows_.back().x == innerLeft &&
+                rows_.back().width == innerRight - innerLeft &&
+                std::fabs(rows_.back().y + rows_.back().height - row) < 1e-4f)
+                rows_.back().height += 1; // the straight middle of a rounded box is one rectangle
+            else
+                AddCoverage(innerLeft, row, innerRight, full);
+        } else {
+            innerLeft = innerRight = std::ceil(maxRight);
+        }
+        auto edgePixels = [&](float from, float to) {
+            for (float x = from; x < to; x += 1.0f) {
+                float covered = 0;
+                for (int s = 0; s < used; ++s)
+                    covered += weights[s] * std::max(0.0f, std::min(rights[s], x + 1) - std::max(lefts[s], x));
+                AddCoverage(x, row, x + 1, covered / kSubRows);
+            }
+        };
+        edgePixels(std::floor(minLeft), innerLeft);
+        edgePixels(std::max(innerRight, innerLeft), std::ceil(maxRight));
     }
     Flush();
     backend_.FillRects(rows_.data(), static_cast<int>(rows_.size()), f.color);
+    for (int level = 1; level < kCoverageLevels; ++level)
+        if (!partial_[level].empty())
+            backend_.FillRects(partial_[level].data(), static_cast<int>(partial_[level].size()),
+                               f.color.WithAlpha(f.color.a * static_cast<float>(level) / kCoverageLevels));
     return true;
 }
 
@@ -140,51 +281,82 @@ void Painter::FillPolygon(const std::vector<Vec2>& local, const Affine2& m, cons
         FillFan(local, m, fill);
         return;
     }
-    Begin(fill.texture, Translucent(fill));
-    int base = static_cast<int>(vertices_.size());
     Vec2 centre{};
     for (Vec2 p : local)
         centre += p;
     centre = centre / static_cast<float>(n);
-    vertices_.push_back(MakeVertex(centre, m, fill));
-    for (Vec2 p : local)
-        vertices_.push_back(MakeVertex(p, m, fill));
-    for (size_t i = 0; i < n; ++i) {
-        indices_.push_back(base);
-        indices_.push_back(base + 1 + static_cast<int>(i));
-        indices_.push_back(base + 1 + static_cast<int>((i + 1) % n));
+    int base = 0;
+    if (fill.texture) {
+        Begin(fill.texture, true);
+        base = static_cast<int>(vertices_.size());
+        for (Vec2 p : local)
+            vertices_.push_back(MakeVertex(p, m, fill));
+    } else {
+        base = BeginInside(fill, MakeRing(0, local.data(), n, m, fill, true));
     }
+    int middle = static_cast<int>(vertices_.size());
+    vertices_.push_back(MakeVertex(centre, m, fill));
+    for (size_t i = 0; i < n; ++i)
+        indices_.insert(indices_.end(),
+                        {middle, base + static_cast<int>(i), base + static_cast<int>((i + 1) % n)});
+    if (!fill.texture) DrawFades(1);
 }
 
 void Painter::FillFan(const std::vector<Vec2>& local, const Affine2& m, const Fill& fill) {
     size_t n = local.size();
     if (n < 3) return;
-    Begin(fill.texture, Translucent(fill));
-    int base = static_cast<int>(vertices_.size());
-    for (Vec2 p : local)
-        vertices_.push_back(MakeVertex(p, m, fill));
-    for (size_t i = 1; i + 1 < n; ++i) {
-        indices_.push_back(base);
-        indices_.push_back(base + static_cast<int>(i));
-        indices_.push_back(base + static_cast<int>(i) + 1);
+    if (fill.texture) {
+        Begin(fill.texture, true);
+        int base = static_cast<int>(vertices_.size());
+        for (Vec2 p : local)
+            vertices_.push_back(MakeVertex(p, m, fill));
+        for (size_t i = 1; i + 1 < n; ++i)
+            indices_.insert(indices_.end(), {base, base + static_cast<int>(i), base + static_cast<int>(i) + 1});
+        return;
     }
+    // A sweep all the way round closes on itself: its edge is the rim alone, faded all round.
+    bool closed = n > 3 && Length(m.Apply(local[1]) - m.Apply(local[n - 1])) < 1e-3f;
+    if (closed) {
+        const int rim = static_cast<int>(n) - 2;
+        int ring = BeginInside(fill, MakeRing(0, local.data() + 1, rim, m, fill, true));
+        int centre = static_cast<int>(vertices_.size());
+        vertices_.push_back(MakeVertex(local[0], m, fill));
+        for (int i = 0; i < rim; ++i)
+            indices_.insert(indices_.end(), {centre, ring + i, ring + (i + 1) % rim});
+    } else {
+        int ring = BeginInside(fill, MakeRing(0, local.data(), n, m, fill, true));
+        for (int i = 1; i + 1 < static_cast<int>(n); ++i)
+            indices_.insert(indices_.end(), {ring, ring + i, ring + i + 1});
+    }
+    DrawFades(1);
 }
 
 void Painter::FillBand(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, const Affine2& m,
                        const Fill& fill) {
     size_t n = outer.size();
     if (n < 3 || inner.size() != n) return;
-    Begin(fill.texture, Translucent(fill));
-    int base = static_cast<int>(vertices_.size());
-    for (size_t i = 0; i < n; ++i) {
-        vertices_.push_back(MakeVertex(outer[i], m, fill));
-        vertices_.push_back(MakeVertex(inner[i], m, fill));
+    int o = 0, in = 0;
+    if (!fill.texture) {
+        MakeRing(0, outer.data(), n, m, fill, true);
+        MakeRing(1, inner.data(), n, m, fill, false);
+        o = BeginInside(fill, rings_[0]);
+        in = static_cast<int>(vertices_.size());
+        vertices_.insert(vertices_.end(), rings_[1].edge.begin(), rings_[1].edge.end());
+    } else {
+        Begin(fill.texture, true);
+        o = static_cast<int>(vertices_.size());
+        for (Vec2 p : outer)
+            vertices_.push_back(MakeVertex(p, m, fill));
+        in = static_cast<int>(vertices_.size());
+        for (Vec2 p : inner)
+            vertices_.push_back(MakeVertex(p, m, fill));
     }
     for (size_t i = 0; i < n; ++i) {
-        int o0 = base + 2 * static_cast<int>(i), i0 = o0 + 1;
-        int o1 = base + 2 * static_cast<int>((i + 1) % n), i1 = o1 + 1;
+        int o0 = o + static_cast<int>(i), o1 = o + static_cast<int>((i + 1) % n);
+        int i0 = in + static_cast<int>(i), i1 = in + static_cast<int>((i + 1) % n);
         indices_.insert(indices_.end(), {o0, o1, i1, o0, i1, i0});
     }
+    if (!fill.texture) DrawFades(2);
 }
 
 void Painter::Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, const Affine2& m, const Fill& f) {
@@ -200,30 +372,41 @@ void Painter::FillRoundedRect(const Rect& r, float radius, float ppu, const Affi
     float rad = std::min(radius, 0.5f * std::min(std::fabs(r.width), std::fabs(r.height)));
     if (rad <= 0 && TryRect(r, m, f)) return;
     if (rad > 0 && TryRows(r, rad, false, m, f)) return;
-    Begin(f.texture, Translucent(f));
-    float x0 = r.x, x1 = r.x + rad, x2 = r.x + r.width - rad, x3 = r.x + r.width;
-    float y0 = r.y, y1 = r.y + rad, y2 = r.y + r.height - rad, y3 = r.y + r.height;
     if (rad <= 0) {
-        Quad({x0, y0}, {x3, y0}, {x3, y3}, {x0, y3}, m, f);
+        if (f.texture) {
+            Begin(f.texture, true);
+            Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, m, f);
+            return;
+        }
+        ShapeGeometry::Rectangle(outline_, r);
+        FillFan(outline_, m, f);
         return;
     }
-    Quad({x1, y0}, {x2, y0}, {x2, y3}, {x1, y3}, m, f);
-    Quad({x0, y1}, {x1, y1}, {x1, y2}, {x0, y2}, m, f);
-    Quad({x2, y1}, {x3, y1}, {x3, y2}, {x2, y2}, m, f);
-    int seg = ShapeGeometry::QuarterSegments(rad * ppu);
-    const Vec2 centres[4] = {{x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
-    const float start[4] = {-90, 0, 90, 180};
-    for (int k = 0; k < 4; ++k) {
-        int base = static_cast<int>(vertices_.size());
-        vertices_.push_back(MakeVertex(centres[k], m, f));
-        for (int i = 0; i <= seg; ++i) {
-            float a = (start[k] + 90.0f * static_cast<float>(i) / static_cast<float>(seg)) * Mathf::Deg2Rad;
-            vertices_.push_back(
-                MakeVertex({centres[k].x + std::cos(a) * rad, centres[k].y + std::sin(a) * rad}, m, f));
-        }
-        for (int i = 0; i < seg; ++i)
-            indices_.insert(indices_.end(), {base, base + 1 + i, base + 2 + i});
+    ShapeGeometry::RoundedRectangle(outline_, r, rad, ppu);
+    if (f.texture) {
+        FillPolygon(outline_, m, f);
+        return;
     }
+    // The outline's corners run counter-clockwise from the bottom right, seg + 1 points each, around
+    // the corner centres; an inner rectangle, four side bands and four corner fans fill it without
+    // a vertex in the middle of any edge.
+    const float x1 = r.x + rad, x2 = r.x + r.width - rad, y1 = r.y + rad, y2 = r.y + r.height - rad;
+    const int per = static_cast<int>(outline_.size()) / 4, seg = per - 1;
+    int ring = BeginInside(f, MakeRing(0, outline_.data(), outline_.size(), m, f, true));
+    auto at = [&](int corner, int i) { return ring + corner * per + i; };
+    int c = static_cast<int>(vertices_.size());
+    for (Vec2 centre : {Vec2{x2, y1}, Vec2{x2, y2}, Vec2{x1, y2}, Vec2{x1, y1}})
+        vertices_.push_back(MakeVertex(centre, m, f));
+    auto quad = [&](int a, int b, int cc, int d) { indices_.insert(indices_.end(), {a, b, cc, a, cc, d}); };
+    quad(c + 3, c + 0, c + 1, c + 2);               // inner rectangle
+    quad(at(3, seg), at(0, 0), c + 0, c + 3);       // bottom
+    quad(c + 0, at(0, seg), at(1, 0), c + 1);       // right
+    quad(c + 2, c + 1, at(1, seg), at(2, 0));       // top
+    quad(at(3, 0), c + 3, c + 2, at(2, seg));       // left
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < seg; ++i)
+            indices_.insert(indices_.end(), {c + k, at(k, i), at(k, i + 1)});
+    DrawFades(1);
 }
 
 void Painter::FillPixelRect(const Rect& r, Color colour) {

@@ -1,6 +1,9 @@
 #pragma once
 // Turns shapes and pictures into batched triangles for the backend. Shapes come as local outlines
 // (y up) with a map to output pixels; consecutive draws with the same texture go out as one batch.
+// Edges of plain shapes are anti-aliased by coverage: a one-pixel band along the outline fades
+// from the shape's colour to nothing (triangles), or edge pixels get the part of them the shape
+// covers (pixel rows). Pictures keep their own edges.
 #include <vector>
 
 #include "engine/render/Affine2.h"
@@ -54,12 +57,28 @@ private:
     Vertex MakeVertex(Vec2 local, const Affine2& m, const Fill& f) const;
     void Begin(const Texture* texture, bool translucent);
     void Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, const Affine2& m, const Fill& f);
+    // An outline's vertices moved half a pixel in (the shape's edge) and half a pixel out with no
+    // opacity (the end of its fade). fadeOutside false puts the fade inside the outline (the hole of
+    // a ring). Rings are kept in slots until their fades are drawn.
+    struct EdgeRing {
+        std::vector<Vertex> edge, fade;
+    };
+    EdgeRing& MakeRing(int slot, const Vec2* local, size_t n, const Affine2& m, const Fill& f, bool fadeOutside);
+    // Starts the inside of a plain shape; an opaque one is drawn without blending.
+    int BeginInside(const Fill& f, const EdgeRing& ring);
+    // The fade bands of the first count slots, blended.
+    void DrawFades(int count);
+    // An axis-aligned rectangle of pixels of one coverage (0..1) of the fill colour.
+    void AddCoverage(float x0, float y, float x1, float coverage);
     static bool Translucent(const Fill& f);
     // Unturned shapes of one colour go to the backend as pixel rows (and pictures as copies), which the
     // software renderer fills far faster than triangles. False when the shape needs triangles.
     bool TryRect(const Rect& local, const Affine2& m, const Fill& f);
     bool TryRows(const Rect& local, float radius, bool ellipse, const Affine2& m, const Fill& f);
     std::vector<Rect> rows_;
+    std::vector<std::vector<Rect>> partial_; // edge pixels by coverage level
+    std::vector<Vec2> outline_, pixels_, normals_;
+    EdgeRing rings_[2];
 
     RenderBackend& backend_;
     const Texture* texture_ = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// A UI text in DejaVu Sans, placed in its rectangle by an alignment, optionally wrapped to the
+// A UI text in the game's typeface, placed in its rectangle by an alignment, optionally wrapped to the
 // rectangle's width. Rendered at the size it is shown at on screen so it stays crisp.
 #include <string>
 

@@ -25,8 +25,8 @@ GlobalSoundManager::GlobalSoundManager(const GlobalSoundManager& other)
       audioSourceCount(other.audioSourceCount), changingSpeed(other.changingSpeed) {}
 
 void GlobalSoundManager::OnEnable() {
-    // The sources are made once: the pool never grows, even if the manager is enabled again.
-    if (bgmSource) return;
+    if (sourcesMade) return;
+    sourcesMade = true;
     auto& prefs = engine::Preferences::Instance();
     bgmSource = &gameObject().AddComponent<engine::AudioSource>();
     bgmSource->playOnAwake = false;
@@ -39,20 +39,29 @@ void GlobalSoundManager::OnEnable() {
         auto& source = gameObject().AddComponent<engine::AudioSource>();
         source.playOnAwake = false;
         SetSfxSourceVolume(source, sfxVolume);
-        sfxSourceList.push_back(&source);
+        sfxSourceList.emplace_back(&source);
     }
 }
 
 // ---- effects ----
 
+std::vector<engine::AudioSource*> GlobalSoundManager::SfxSourceList() const {
+    std::vector<engine::AudioSource*> out;
+    out.reserve(sfxSourceList.size());
+    for (const auto& ref : sfxSourceList)
+        if (engine::AudioSource* s = ref.Get()) out.push_back(s);
+    return out;
+}
+
 engine::AudioSource* GlobalSoundManager::GetEmptySource() const {
-    for (engine::AudioSource* s : sfxSourceList)
-        if (!s->isPlaying()) return s;
+    for (const auto& ref : sfxSourceList)
+        if (engine::AudioSource* s = ref.Get(); s && !s->isPlaying()) return s;
     // All busy: cut off the effect nearest its end. A looping effect is never cut off.
     engine::AudioSource* best = nullptr;
     float bestFraction = 0;
-    for (engine::AudioSource* s : sfxSourceList) {
-        if (s->loop()) continue;
+    for (const auto& ref : sfxSourceList) {
+        engine::AudioSource* s = ref.Get();
+        if (!s || s->loop()) continue;
         engine::AudioClipPtr clip = s->clip();
         float length = clip ? clip->length() : 0.0f;
         float fraction = length > 0 ? s->time() / length : 0.0f;
@@ -62,8 +71,8 @@ engine::AudioSource* GlobalSoundManager::GetEmptySource() const {
         }
     }
     if (best) return best;
-    for (engine::AudioSource* s : sfxSourceList)
-        if (!s->loop()) return s;
+    for (const auto& ref : sfxSourceList)
+        if (engine::AudioSource* s = ref.Get(); s && !s->loop()) return s;
     return nullptr;
 }
 
@@ -83,30 +92,35 @@ engine::AudioSource* GlobalSoundManager::PlaySFX(const std::string& key, float p
 }
 
 void GlobalSoundManager::PlaySFXOnce(const std::string& key) {
-    for (engine::AudioSource* s : sfxSourceList)
-        if (ClipNamed(*s, key) && s->isPlaying() && s->time() < kOnceWindow) return;
+    for (const auto& ref : sfxSourceList)
+        if (engine::AudioSource* s = ref.Get();
+            s && ClipNamed(*s, key) && s->isPlaying() && s->time() < kOnceWindow)
+            return;
     PlaySFX(key, 1.0f, false, 1.0f);
 }
 
 void GlobalSoundManager::StopSFX(const std::string& key) {
     const SoundResource* resource = GetSFXResource(key);
     if (!resource || !resource->audio) return;
-    for (engine::AudioSource* s : sfxSourceList)
-        if (ClipNamed(*s, resource->audio->name())) s->Stop();
+    for (const auto& ref : sfxSourceList)
+        if (engine::AudioSource* s = ref.Get(); s && ClipNamed(*s, resource->audio->name())) s->Stop();
 }
 
 void GlobalSoundManager::StopAllSFX() {
-    for (engine::AudioSource* s : sfxSourceList) {
-        s->Stop();
-        s->SetClip(nullptr);
+    for (const auto& ref : sfxSourceList) {
+        if (engine::AudioSource* s = ref.Get()) {
+            s->Stop();
+            s->SetClip(nullptr);
+        }
     }
 }
 
 bool GlobalSoundManager::IsPlayingSFX(const std::string& key) const {
     const SoundResource* resource = GetSFXResource(key);
     if (!resource || !resource->audio) return false;
-    for (engine::AudioSource* s : sfxSourceList)
-        if (ClipNamed(*s, resource->audio->name()) && s->isPlaying()) return true;
+    for (const auto& ref : sfxSourceList)
+        if (engine::AudioSource* s = ref.Get(); s && ClipNamed(*s, resource->audio->name()) && s->isPlaying())
+            return true;
     return false;
 }
 
@@ -119,15 +133,16 @@ void GlobalSoundManager::ChangeBGM(const std::string& key, bool isSmooth, bool i
         return;
     }
     if (!bgmSource) {
-        engine::Log::Warning("ChangeBGM before the sound manager was enabled: " + key);
+        engine::Log::Warning("ChangeBGM without a music source (the sound manager was never enabled): " +
+                             key);
         return;
     }
     engine::AudioClipPtr current = bgmSource->clip();
+    // During a fade the tune still playing is the old one. Asking for it again (the fever ends before
+    // its music came in) stops the fade, rather than let the abandoned tune start afterwards. Asking
+    // for the tune already fading in is an ordinary change: a smooth one starts the fade again from
+    // the stored volume, one that is not smooth starts the tune at once.
     if (isBgmChanging) {
-        // Already on its way in.
-        if (resource->audio && resource->audio == changeBgmClip) return;
-        // Back to the tune still playing (the fever ends before its music came in): stop the fade
-        // rather than let the abandoned tune start afterwards.
         if (resource->audio && resource->audio == current) {
             isBgmChanging = false;
             changeBgmClip = current;
@@ -217,8 +232,8 @@ void GlobalSoundManager::ChangeBGMVolume(float volume) {
 
 void GlobalSoundManager::ChangeSFXVolume(float volume) {
     engine::Preferences::Instance().SetFloat(KeyVolumeSfx, volume);
-    for (engine::AudioSource* s : sfxSourceList)
-        SetSfxSourceVolume(*s, volume);
+    for (const auto& ref : sfxSourceList)
+        if (engine::AudioSource* s = ref.Get()) SetSfxSourceVolume(*s, volume);
 }
 
 void GlobalSoundManager::SetBgmSourceVolume(float volume) {
@@ -233,8 +248,8 @@ void GlobalSoundManager::OnAdsStartSound() {
     // Nothing is stored: the player's volumes come back when the ad ends.
     isAdsSilenced = true;
     SetBgmSourceVolume(0.0f);
-    for (engine::AudioSource* s : sfxSourceList)
-        SetSfxSourceVolume(*s, 0.0f);
+    for (const auto& ref : sfxSourceList)
+        if (engine::AudioSource* s = ref.Get()) SetSfxSourceVolume(*s, 0.0f);
 }
 
 void GlobalSoundManager::OnAdsEndSound() {

@@ -62,9 +62,9 @@ public:
     const SoundResource* GetSFXResource(const std::string& key) const;
     const SoundResource* GetBGMResource(const std::string& key) const;
 
-    // For the settings screen and tests.
-    engine::AudioSource* BgmSource() const { return bgmSource; }
-    const std::vector<engine::AudioSource*>& SfxSourceList() const { return sfxSourceList; }
+    // For the settings screen and tests; sources destroyed from outside read as null or are left out.
+    engine::AudioSource* BgmSource() const { return bgmSource.Get(); }
+    std::vector<engine::AudioSource*> SfxSourceList() const;
     bool IsBgmChanging() const { return isBgmChanging; }
     bool IsAdsSilenced() const { return isAdsSilenced; }
 
@@ -79,8 +79,11 @@ private:
     void FinishBgmChange(float storedVolume);
 
     std::vector<std::pair<std::string, engine::Ref<SoundResourceTable>>> soundResourceTableList;
-    engine::AudioSource* bgmSource = nullptr;
-    std::vector<engine::AudioSource*> sfxSourceList;
+    // The sources are components beside this one; Refs, since anything may remove them.
+    engine::Ref<engine::AudioSource> bgmSource;
+    std::vector<engine::Ref<engine::AudioSource>> sfxSourceList;
+    // Made once: the pool never grows, even if the manager is enabled again.
+    bool sourcesMade = false;
     engine::AudioClipPtr changeBgmClip;
     bool isBgmChanging = false;
     float startTime = 0;

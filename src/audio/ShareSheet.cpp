@@ -6,8 +6,6 @@
 
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
-#include "engine/scene/SceneManager.h"
-#include "ui/ToastMessage.h"
 
 namespace Korvel::Tumbra {
 
@@ -30,8 +28,7 @@ void ShareSheet::ShareFile(const std::string& path, const std::string& mimeType,
 }
 
 void ShareSheet::Confirm(const std::string& notice) {
-    if (ToastMessage* toast = engine::SceneManager::Instance().FindObjectOfType<ToastMessage>(true))
-        toast->Show(notice);
+    engine::Log::Info(notice);
 }
 
 } // namespace Korvel::Tumbra

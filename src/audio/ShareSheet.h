@@ -1,6 +1,7 @@
 #pragma once
 // The system's share sheet. On the desktop there is none, so sharing copies what would be shared to
-// the clipboard and confirms it with the scene's toast. A platform with a real sheet derives from it.
+// the clipboard and confirms it; this sheet confirms in the log, the interface's ToastShareSheet on
+// screen. A platform with a real sheet derives from it.
 #include <string>
 
 #include "engine/scene/Component.h"
@@ -22,8 +23,8 @@ public:
     virtual void ShareFile(const std::string& path, const std::string& mimeType, const std::string& message,
                            const std::string& shareDialogTitle);
 
-private:
-    void Confirm(const std::string& notice);
+protected:
+    virtual void Confirm(const std::string& notice);
 };
 
 } // namespace Korvel::Tumbra

@@ -1,6 +1,6 @@
 #pragma once
 // The decision timing of a computer runner (asset data/Data/Korvel.Tumbra.AIConfigData.json).
-#include "core/ConfigAsset.h"
+#include "util/ConfigAsset.h"
 
 namespace Korvel::Tumbra {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/ManagerTable.h"
+#include "engine/log/Log.h"
 #include "util/Helper.h"
 
 namespace Korvel {
@@ -14,24 +15,23 @@ void EventListener::OnEvent(Tumbra::EventType eventType, engine::Component*, Eve
 
 bool EventListener::RegisterEvents() {
     AddEvents();
-    std::vector<Tumbra::EventType> types;
-    types.reserve(eventActionDict.size());
-    for (const auto& [key, action] : eventActionDict)
-        types.push_back(static_cast<Tumbra::EventType>(key));
+    return RegisterEventTable();
+}
+
+bool EventListener::RegisterEventTable() {
+    if (eventActionDict.empty()) return true;
     GlobalEventManager* bus = Tumbra::ManagerTable::EventManager();
     if (!bus) {
         engine::Log::Error("No active GlobalEventManager: the events of this component are not registered");
         return false;
     }
-    bus->AddListeners(types, ::Korvel::OnEvent::Bind<&EventListener::OnEvent>(this));
-    registeredBus_ = engine::Ref<GlobalEventManager>(bus);
-    registeredTypes_.insert(registeredTypes_.end(), types.begin(), types.end());
+    std::vector<Tumbra::EventType> types;
+    types.reserve(eventActionDict.size());
+    for (const auto& [key, action] : eventActionDict)
+        types.push_back(static_cast<Tumbra::EventType>(key));
+    subscriptions_.push_back(bus->AddListeners(types, [this](Tumbra::EventType e, engine::Component* sender,
+                                                             EventPayload p) { OnEvent(e, sender, p); }));
     return true;
-}
-
-EventListener::~EventListener() {
-    if (GlobalEventManager* bus = registeredBus_.Get())
-        bus->RemoveListeners(registeredTypes_, ::Korvel::OnEvent::Bind<&EventListener::OnEvent>(this));
 }
 
 void EventListener::AddEvent(Tumbra::EventType type, std::function<void()> handler) {

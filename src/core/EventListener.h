@@ -1,8 +1,9 @@
 #pragma once
 // The shape every listening component shares: a table from event number to one handler, filled by
 // AddEvents and registered once with the bus, so a component receives exactly the types in its table.
+// The component holds its subscriptions, so it leaves the bus when it is destroyed.
 //
-//   class MainPanel : public BasePanel, public Korvel::EventListener {
+//   class GameFlowManager : public engine::Component, public Korvel::EventListener {
 //       void AddEvents() override { AddEvent(EventType::GameOver, [this] { OnGameOver(); }); }
 //       void Awake() override { RegisterEvents(); }
 //   };
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "core/GlobalEventManager.h"
-#include "engine/log/Log.h"
 
 namespace Korvel {
 
@@ -20,21 +20,23 @@ using EventAction = std::function<void(EventPayload)>;
 
 class EventListener {
 public:
-    // Takes this component's listener off the bus: a listener left behind would call into freed memory.
-    virtual ~EventListener();
+    virtual ~EventListener() = default;
 
     // Routes an event to its handler; the sender is not used.
     void OnEvent(Tumbra::EventType eventType, engine::Component* sender, EventPayload data);
 
 protected:
     EventListener() = default;
+    // A copy starts with an empty table and unregistered: the original's handlers call the original.
     EventListener(const EventListener&) {}
     EventListener& operator=(const EventListener&) { return *this; }
 
     virtual void AddEvents() = 0;
-    // AddEvents, then one listener for every type of the table, through the scene registry's bus.
-    // Returns false (with an error line) when no bus is active.
+    // AddEvents, then RegisterEventTable.
     bool RegisterEvents();
+    // One listener for every type now in the table, through the scene registry's bus. An empty table
+    // needs no bus; otherwise false (with an error line) when no bus is active.
+    bool RegisterEventTable();
 
     // A handler without payload.
     void AddEvent(Tumbra::EventType type, std::function<void()> handler);
@@ -54,9 +56,7 @@ protected:
 private:
     static void ReportPayloadMismatch(Tumbra::EventType type, EventPayload payload);
 
-    // Where and for which types this component registered (a copy starts unregistered).
-    engine::Ref<GlobalEventManager> registeredBus_;
-    std::vector<Tumbra::EventType> registeredTypes_;
+    std::vector<Subscription> subscriptions_;
 };
 
 } // namespace Korvel

@@ -2,10 +2,17 @@
 // The process-wide event bus: numbered events delivered at once, in registration order, to every
 // listener registered for the number. A handler may post further events; they are delivered in full
 // before the outer delivery goes on.
+//
+// Registering hands back a Subscription, and the listener stays on the bus exactly as long as that
+// object lives, so a listener can never be called after its owner is gone:
+//
+//   subscription = bus.AddListeners(types, [this](EventType e, Component* s, EventPayload p) { ... });
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "core/EventPayload.h"
@@ -14,39 +21,9 @@
 
 namespace Korvel {
 
-// A listener: a method bound to its object. Two listeners are equal when they name the same method
-// on the same object.
-class OnEvent {
-public:
-    using Thunk = void (*)(void* target, Tumbra::EventType, engine::Component* sender, EventPayload param);
-
-    OnEvent() = default;
-    // OnEvent::Bind<&MainPanel::OnEvent>(panel)
-    template <auto Method, class T> static OnEvent Bind(T* target) {
-        return OnEvent(
-            target,
-            [](void* t, Tumbra::EventType e, engine::Component* s, EventPayload p) {
-                (static_cast<T*>(t)->*Method)(e, s, p);
-            },
-            &kMethodTag<Method>);
-    }
-
-    void operator()(Tumbra::EventType e, engine::Component* sender, EventPayload param) const {
-        thunk_(target_, e, sender, param);
-    }
-    explicit operator bool() const { return target_ && thunk_; }
-    bool operator==(const OnEvent& o) const { return target_ == o.target_ && method_ == o.method_; }
-
-private:
-    // One address per method; thunks of different methods could be folded by the linker, variables not.
-    template <auto Method> static constexpr char kMethodTag = 0;
-
-    OnEvent(void* target, Thunk thunk, const void* method)
-        : target_(target), thunk_(thunk), method_(method) {}
-    void* target_ = nullptr;
-    Thunk thunk_ = nullptr;
-    const void* method_ = nullptr;
-};
+// A listener: the event, the posting component and the payload (possibly empty).
+using OnEvent =
+    std::function<void(Tumbra::EventType eventType, engine::Component* sender, EventPayload param)>;
 
 // Keys of the bus are the plain integers of the event types.
 struct EventTypeComparer {
@@ -54,19 +31,50 @@ struct EventTypeComparer {
     bool operator()(int a, int b) const { return a == b; }
 };
 
+namespace detail {
+struct ListenerTable;
+}
+
+// The entries one registration put on the bus. Destroying it (or Reset) takes them off; when the bus
+// has gone first, that touches nothing. It moves, it does not copy.
+class [[nodiscard]] Subscription {
+public:
+    Subscription() = default;
+    Subscription(Subscription&& other) noexcept;
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Reset(); }
+
+    void Reset();
+    // Entries this subscription put on a bus that still lives (RemoveEvent may have dropped them).
+    bool IsConnected() const;
+
+private:
+    friend class GlobalEventManager;
+    struct Entry {
+        int key;
+        uint64_t id;
+    };
+    std::weak_ptr<detail::ListenerTable> table_;
+    std::vector<Entry> entries_;
+};
+
 class GlobalEventManager : public engine::Component {
 public:
-    using ListenerList = std::vector<OnEvent>;
+    GlobalEventManager();
+    ~GlobalEventManager() override;
+    GlobalEventManager(const GlobalEventManager&) = delete;
+    GlobalEventManager& operator=(const GlobalEventManager&) = delete;
 
-    void AddListener(Tumbra::EventType eventType, const OnEvent& listener);
-    // An empty span does nothing; a type named twice gets the listener twice.
-    void AddListeners(std::span<const Tumbra::EventType> eventTypes, const OnEvent& listener);
-    void AddListeners(std::initializer_list<Tumbra::EventType> eventTypes, const OnEvent& listener) {
-        AddListeners(std::span<const Tumbra::EventType>(eventTypes.begin(), eventTypes.size()), listener);
+    // The same listener may be added more than once; it is then called once per entry.
+    Subscription AddListener(Tumbra::EventType eventType, OnEvent listener);
+    // An empty span adds nothing; a type named twice gets the listener twice.
+    Subscription AddListeners(std::span<const Tumbra::EventType> eventTypes, const OnEvent& listener);
+    Subscription AddListeners(std::initializer_list<Tumbra::EventType> eventTypes, const OnEvent& listener) {
+        return AddListeners(std::span<const Tumbra::EventType>(eventTypes.begin(), eventTypes.size()),
+                            listener);
     }
-    // Removes the first entry equal to the listener.
-    void RemoveListener(Tumbra::EventType eventType, const OnEvent& listener);
-    void RemoveListeners(std::span<const Tumbra::EventType> eventTypes, const OnEvent& listener);
     void RemoveEvent(Tumbra::EventType eventType);
     void RemoveAllEvent();
 
@@ -79,9 +87,8 @@ public:
     const char* TypeName() const override { return "GlobalEventManager"; }
 
 private:
-    // Removal empties a list instead of erasing its node, so a delivery in progress never holds a
-    // reference to a destroyed list.
-    std::unordered_map<int, ListenerList, EventTypeComparer, EventTypeComparer> listenerList;
+    // Shared with the subscriptions only weakly: they find out that the bus is gone.
+    std::shared_ptr<detail::ListenerTable> listenerList;
 };
 
 } // namespace Korvel

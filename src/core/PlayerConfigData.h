@@ -1,6 +1,6 @@
 #pragma once
 // The physics of a runner, shared by every runner (asset data/Data/Korvel.Tumbra.PlayerConfigData.json).
-#include "core/ConfigAsset.h"
+#include "util/ConfigAsset.h"
 
 namespace Korvel::Tumbra {
 

@@ -7,7 +7,7 @@
 //   };
 #include <string>
 
-#include "core/ConfigAsset.h"
+#include "util/ConfigAsset.h"
 
 namespace Korvel {
 

@@ -1,8 +1,6 @@
 #include "ui/BasePanel.h"
 
-#include <vector>
-
-#include "core/ManagerTable.h"
+#include "audio/HelperButton.h"
 #include "engine/anim/Animator.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
@@ -10,7 +8,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
-#include "util/HelperButton.h"
 #include "util/Utils.h"
 
 namespace Korvel::Tumbra {
@@ -20,12 +17,6 @@ using LogCategory = Utils::LogCategory;
 BasePanel::BasePanel(const BasePanel& o)
     : engine::Component(o), Korvel::EventListener(o), panelBeginAnimationType(o.panelBeginAnimationType),
       isOnEditorChangingParameter(o.isOnEditorChangingParameter) {}
-
-BasePanel::~BasePanel() {
-    if (Korvel::GlobalEventManager* bus = registeredBus.Get())
-        bus->RemoveListeners(registeredTypes, Korvel::OnEvent::Bind<&Korvel::EventListener::OnEvent>(
-                                                  static_cast<Korvel::EventListener*>(this)));
-}
 
 void BasePanel::Open(const std::any& data, std::function<void()> done) {
     if (gameObject().activeSelf())
@@ -106,25 +97,6 @@ engine::Task<void> BasePanel::WaitAnimationEnd(std::string animName) {
         co_await engine::NextFrame();
     while (isState() && ref->GetCurrentAnimatorStateInfo(0).normalizedTime <= 0.9f)
         co_await engine::NextFrame();
-}
-
-bool BasePanel::RegisterEventTable() {
-    if (eventActionDict.empty()) return true;
-    Korvel::GlobalEventManager* bus = ManagerTable::EventManager();
-    if (!bus) {
-        engine::Log::Error("No active GlobalEventManager: the events of panel " + gameObject().name() +
-                           " are not registered");
-        return false;
-    }
-    std::vector<EventType> types;
-    types.reserve(eventActionDict.size());
-    for (const auto& entry : eventActionDict)
-        types.push_back(static_cast<EventType>(entry.first));
-    bus->AddListeners(types, Korvel::OnEvent::Bind<&Korvel::EventListener::OnEvent>(
-                                 static_cast<Korvel::EventListener*>(this)));
-    registeredBus = engine::Ref<Korvel::GlobalEventManager>(bus);
-    registeredTypes.insert(registeredTypes.end(), types.begin(), types.end());
-    return true;
 }
 
 void BasePanel::SafeOneAddListener(engine::Button& button, std::function<void()> action,

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/EventListener.h"
 #include "engine/scene/Component.h"
@@ -23,10 +22,10 @@ class RectTransform;
 
 namespace Korvel::Tumbra {
 
+// The panel's subscriptions are its EventListener's: it leaves the bus when it is destroyed, since
+// the bus outlives the game scene.
 class BasePanel : public engine::Component, public Korvel::EventListener {
 public:
-    ~BasePanel() override;
-
     // Set in the scene.
     PanelBeginAnimationType panelBeginAnimationType = PanelBeginAnimationType::Animator;
     bool isOnEditorChangingParameter = false;
@@ -35,6 +34,7 @@ public:
     virtual void Init(const std::any& newData) { (void)newData; }
     // The first-activation hook: runs before the panel's first frame.
     void Start() override { AddEvents(); }
+    // A listening panel fills its table here and then calls RegisterEventTable().
     void AddEvents() override {}
     virtual void Open(const std::any& data = {}, std::function<void()> done = {});
     virtual void Localization() {}
@@ -62,9 +62,6 @@ public:
 protected:
     BasePanel() = default;
     BasePanel(const BasePanel& o);
-    // For AddEvents, after filling the table: registers this panel once for every type in it with the
-    // scene's bus. False (with an error line) when no bus is active.
-    bool RegisterEventTable();
 
 private:
     engine::Task<void> OpeningRoutine(const engine::CancellationState* self, std::function<void()> done);
@@ -77,10 +74,6 @@ private:
     // deactivating the panel stops it too.
     std::shared_ptr<engine::CancellationState> playAnimationCor;
     bool isPlayingAnimation = false;
-    // Where and for which types this panel registered: it leaves the bus when it is destroyed, since
-    // the bus outlives the game scene.
-    engine::Ref<Korvel::GlobalEventManager> registeredBus;
-    std::vector<EventType> registeredTypes;
 };
 
 } // namespace Korvel::Tumbra

@@ -42,7 +42,7 @@ void LoadingPopup::OpenPopUp(const PopupValues* values) {
 }
 
 void LoadingPopup::ClosePopUp(const PopupValues* values) {
-    if (!IsOpen()) return;
+    if (!IsOpen() || closeSequence.IsActive()) return;
     const float fadeTime = FadeTime(values);
     engine::CanvasGroup* group = popUpCanvasGroup.Get();
     auto finish = [this] {
@@ -54,7 +54,7 @@ void LoadingPopup::ClosePopUp(const PopupValues* values) {
         return;
     }
     group->alpha = 1;
-    engine::DOFade(*group, 0.0f, fadeTime).OnComplete(finish);
+    closeSequence = engine::DOFade(*group, 0.0f, fadeTime).OnComplete(finish);
 }
 
 } // namespace Korvel::Tumbra

@@ -4,13 +4,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UIBuilder.h"
+#include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {
 
 engine::GameObject& BuildPanelObject(const std::string& name, engine::Transform& parent,
                                      PanelBeginAnimationType beginType) {
-    engine::RectTransform& rt = engine::UIBuilder::CreateStretched(name, parent);
+    engine::RectTransform& rt = UIBuilder::CreateStretched(name, parent);
     engine::GameObject& go = rt.gameObject();
     go.SetActive(false);
     go.AddComponent<engine::CanvasGroup>();

@@ -65,10 +65,11 @@ protected:
     void InvokeOnClosed();
 
     bool isInit = false;
+    // The running close: a second close request while it runs is the same request, so a stale close
+    // can neither report a second close nor shut the popup once it has been opened again.
+    engine::Tween closeSequence;
 
 private:
-    // The running close: a second close request while it runs is the same request.
-    engine::Tween closeSequence;
     std::vector<PopupAction> OnOpened;
     std::vector<PopupAction> OnClosed;
 };

@@ -4,14 +4,14 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Style.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIBuilder.h"
 #include "ui/KeyPopup.h"
+#include "ui/Style.h"
+#include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {
 
-namespace UB = engine::UIBuilder;
+namespace UB = UIBuilder;
 
 namespace {
 constexpr float kCloseSize = 120;
@@ -30,7 +30,7 @@ PopupController& BuildPopupController(const std::string& name, engine::Transform
 }
 
 PopupFrame BuildPopupFrame(engine::Transform& holder, const std::string& name, const PopupLook& look) {
-    const engine::Style& style = engine::Style::Get();
+    const Style& style = Style::Get();
     PopupFrame frame;
     engine::RectTransform& root = UB::CreateStretched(name, holder);
     frame.root = &root.gameObject();
@@ -76,7 +76,7 @@ void AttachFrame(PopUp& popup, const PopupFrame& frame) {
 }
 
 LoadingPopup& AddLoadingPopup(engine::Transform& holder) {
-    const engine::Style& style = engine::Style::Get();
+    const Style& style = Style::Get();
     engine::RectTransform& root = UB::CreateStretched(Key::Popup::Loading, holder);
     engine::RectTransform& cover = UB::CreateStretched("Cover", root.transform());
     engine::Image& fill = UB::AddImage(cover, "skyTop");
@@ -92,7 +92,7 @@ LoadingPopup& AddLoadingPopup(engine::Transform& holder) {
 }
 
 ToastMessage& BuildToast(engine::Transform& canvas, float fadeDuration) {
-    const engine::Style& style = engine::Style::Get();
+    const Style& style = Style::Get();
     engine::RectTransform& root = UB::CreateStretched("ToastMessage", canvas);
     engine::RectTransform& pill =
         UB::CreateRect("Notice", root.transform(), {0.5f, 0.0f}, {820, 130}, {0, 320});

@@ -18,9 +18,11 @@ void PopupController::Awake() {
     for (PopUp* popup : gameObject().GetComponentsInChildren<PopUp>(true)) {
         const std::string& name = popup->gameObject().name();
         if (popupDictionary.contains(name)) {
-            // Opening by name could only ever reach one of them: keep the first, say so, go on.
+            // Opening by name could only ever reach one of them: keep the first, say so, and put the
+            // second away, since it would stay on screen with a close button wired to nothing.
             engine::Log::Error("PopupController " + gameObject().name() + ": a second popup is named \"" +
-                               name + "\"; it cannot be opened by name");
+                               name + "\"; it cannot be opened by name and is deactivated");
+            popup->gameObject().SetActive(false);
             continue;
         }
         popup->Init();

@@ -5,11 +5,11 @@
 #include <cxxabi.h>
 #include <memory>
 
+#include "audio/HelperButton.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
-#include "util/HelperButton.h"
 #include "util/Utils.h"
 
 namespace Korvel::Tumbra {

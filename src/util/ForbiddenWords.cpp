@@ -28,11 +28,17 @@ ForbiddenWords::ForbiddenWords(std::vector<std::string> entries) : entries_(std:
                          [&](uint32_t a, uint32_t b) { return lowered_[a].size() < lowered_[b].size(); });
 }
 
-ForbiddenWords ForbiddenWords::LoadFile(const std::filesystem::path& file) {
+std::filesystem::path ForbiddenWords::ShippedFile() {
+    return engine::Resources::ContentRoot() / "text" / "forbidden_words.txt";
+}
+
+ForbiddenWords ForbiddenWords::LoadFile(const std::filesystem::path& file,
+                                        std::vector<std::string>* problems) {
     auto text = engine::Resources::LoadText(file);
     if (!text) {
         engine::Log::Error("Forbidden-word list not found: " + file.string() +
                            "; nicknames are not filtered");
+        if (problems) problems->push_back(file.string() + ": forbidden-word list not found");
         return ForbiddenWords();
     }
     std::vector<std::string> entries;
@@ -48,11 +54,15 @@ ForbiddenWords ForbiddenWords::LoadFile(const std::filesystem::path& file) {
         if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         if (line.empty()) continue;
         if (!Utf8::IsValid(line)) {
-            engine::Log::Warning(file.string() + ":" + std::to_string(lineNo) + ": not UTF-8, entry skipped");
+            const std::string where = file.string() + ":" + std::to_string(lineNo) + ": ";
+            engine::Log::Warning(where + "not UTF-8, entry skipped");
+            if (problems) problems->push_back(where + "entry is not UTF-8");
             continue;
         }
         entries.push_back(std::move(line));
     }
+    if (entries.empty() && problems)
+        problems->push_back(file.string() + ": forbidden-word list has no entries");
     return ForbiddenWords(std::move(entries));
 }
 

@@ -14,9 +14,14 @@ class ForbiddenWords {
 public:
     ForbiddenWords() = default;
     explicit ForbiddenWords(std::vector<std::string> entries);
+    // The list the game ships, in the content folder.
+    static std::filesystem::path ShippedFile();
     // One entry a line, UTF-8; blank lines and a trailing carriage return are ignored. A missing
     // file gives an empty list with an error line; a line that is not UTF-8 is skipped with a warning.
-    static ForbiddenWords LoadFile(const std::filesystem::path& file);
+    // With `problems` given, each of these, and a list without entries, is added to it: the start-up
+    // check does not start a game whose names would pass unfiltered.
+    static ForbiddenWords LoadFile(const std::filesystem::path& file,
+                                   std::vector<std::string>* problems = nullptr);
 
     // The entries as the file gives them, in order.
     const std::vector<std::string>& Entries() const { return entries_; }

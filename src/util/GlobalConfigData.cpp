@@ -1,6 +1,6 @@
 #include "util/GlobalConfigData.h"
 
-#include "core/ConfigAsset.h"
+#include "util/ConfigAsset.h"
 
 namespace Korvel {
 
@@ -9,8 +9,38 @@ std::mutex& GlobalConfigData::Lock() {
     return mutex;
 }
 
+namespace {
+constexpr const char* kResourceName = "GlobalConfigData";
+
+// The outcome of the last look for the asset, missing included, for the generation of assets it was
+// taken in: a line costs no file probe even while the asset is missing. Guarded by Lock().
+struct Kept {
+    GlobalConfigData* asset = nullptr;
+    int generation = -1;
+};
+Kept& KeptAsset() {
+    static Kept kept;
+    return kept;
+}
+
+GlobalConfigData* LoadLocked(std::vector<std::string>* problems) {
+    Kept& kept = KeptAsset();
+    kept.asset = ConfigAsset<GlobalConfigData>::Get(kResourceName, problems);
+    kept.generation = ConfigAsset<GlobalConfigData>::Generation();
+    return kept.asset;
+}
+} // namespace
+
 GlobalConfigData* GlobalConfigData::InstanceLocked() {
-    return ConfigAsset<GlobalConfigData>::Get("GlobalConfigData");
+    const Kept& kept = KeptAsset();
+    if (kept.generation == ConfigAsset<GlobalConfigData>::Generation()) return kept.asset;
+    return LoadLocked(nullptr);
+}
+
+GlobalConfigData* GlobalConfigData::Reload(std::vector<std::string>& problems) {
+    std::lock_guard lock(Lock());
+    ConfigAsset<GlobalConfigData>::Unload();
+    return LoadLocked(&problems);
 }
 
 GlobalConfigData* GlobalConfigData::Instance() {

@@ -2,6 +2,7 @@
 // The settings asset of the log (data/GlobalConfigData.json, resource name "GlobalConfigData"): the
 // global and per-category switches and the tag colour.
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -63,11 +64,13 @@ private:
 
 class GlobalConfigData {
 public:
-    // Loaded on first use and kept; nullptr (looked for again on the next read) while the asset is
-    // missing or malformed, in which case the log writes every line.
+    // Loaded on first use and kept; nullptr while the asset is missing or malformed, in which case the
+    // log writes every line. A missing asset is looked for once, not at every line, until InitStatic.
     static GlobalConfigData* Instance();
     // Forgets the kept asset; the app calls it once at start, tests between cases.
     static void InitStatic();
+    // InitStatic, then the asset loaded again; its problems (file, line and field) go to `problems`.
+    static GlobalConfigData* Reload(std::vector<std::string>& problems);
     // Lines come from any thread: they read the settings under this lock, which the switches' setters
     // and InitStatic also take, so no line sees a half-made change or a freed asset.
     static std::mutex& Lock();

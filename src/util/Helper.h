@@ -2,6 +2,11 @@
 // The general static helpers: enumeration lookups (every event key of the bus), the short score
 // format, time-span texts, the nickname check, shuffles, copies, small geometry and hierarchy
 // helpers, a 64-bit tween and the safe handling of cancellation sources.
+//
+// Only declarations and the light templates live here, so that including it costs little: the log,
+// tweens, cancellation and JSON stay in the sources that define the members. DeepCopy is defined in
+// util/HelperDeepCopy.h (it needs JSON); the button wiring in audio/HelperButton.cpp (it plays the
+// sound manager's click).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -12,19 +17,18 @@
 #include <utility>
 #include <vector>
 
-#include "engine/log/Log.h"
 #include "engine/math/Vector.h"
-#include "engine/task/Cancellation.h"
-#include "engine/tween/Tween.h"
 #include "util/EnumCache.h"
-#include "util/FieldJson.h"
-#include "util/HelperButton.h"
+#include "util/Fields.h"
 #include "util/Random.h"
 
 namespace engine {
 class Animator;
 class AnimationClip;
+class Button;
+class CancellationTokenSource;
 class Transform;
+class Tween;
 } // namespace engine
 
 namespace Korvel {
@@ -52,7 +56,7 @@ public:
     template <DeclaredEnum E> static E StringToEnum(const std::string& text) {
         const auto& dict = EnumString<E>::StringKeyDict();
         if (auto it = dict.find(text); it != dict.end()) return it->second;
-        engine::Log::Error("StringToEnum: \"" + text + "\" is not a declared name");
+        LogError("StringToEnum: \"" + text + "\" is not a declared name");
         return E{};
     }
     template <DeclaredEnum E> static int GetEnumLength() { return static_cast<int>(EnumEntries<E>().size()); }
@@ -63,7 +67,7 @@ public:
         const auto& dict = EnumString<E>::StringKeyDict();
         if (auto it = dict.find(trimmed); it != dict.end()) return it->second;
         if (auto number = ParseInt32(trimmed)) return static_cast<E>(*number);
-        engine::Log::Error("GetEnumType: \"" + enumName + "\" is neither a declared name nor a number");
+        LogError("GetEnumType: \"" + enumName + "\" is neither a declared name nor a number");
         return E{};
     }
 
@@ -116,13 +120,8 @@ public:
         return list;
     }
     template <class Container> static Container& ShuffleArray(Container& array) { return ShuffleList(array); }
-    // An independent copy made by writing the record to JSON and reading it back.
-    template <FieldRecord R> static R DeepCopy(const R& copied) {
-        R copy;
-        FieldReader reader;
-        reader.Read(ToJson(copied), "", copy);
-        return copy;
-    }
+    // An independent copy made by writing the record to JSON and reading it back (util/HelperDeepCopy.h).
+    template <FieldRecord R> static R DeepCopy(const R& copied);
     // Every field of copied whose name and type match a field of target is set on target.
     template <FieldRecord From, FieldRecord To> static void Copy(const From& copied, To& target) {
         From::VisitFields(copied, [&](const char* name, const auto& value) {
@@ -141,15 +140,11 @@ public:
     // Bytes read as UTF-8; bytes that are not UTF-8 become U+FFFD.
     static std::string ConvertToString(const std::vector<uint8_t>& data);
 
-    // ---- buttons (util/HelperButton.cpp) ----
+    // ---- buttons (audio/HelperButton.cpp) ----
     static void SafeOneAddListener(engine::Button& button, std::function<void()> action,
-                                   std::function<void()> soundAction = {}) {
-        Korvel::SafeOneAddListener(button, std::move(action), std::move(soundAction));
-    }
+                                   std::function<void()> soundAction = {});
     static void SafeOneAddListener(engine::Button* button, std::function<void()> action,
-                                   std::function<void()> soundAction = {}) {
-        Korvel::SafeOneAddListener(button, std::move(action), std::move(soundAction));
-    }
+                                   std::function<void()> soundAction = {});
 
     // ---- cancellation ----
     static void CreateCancellationTokenSourceSafe(std::unique_ptr<engine::CancellationTokenSource>& cts);
@@ -157,6 +152,7 @@ public:
     static void CancelAsyncSafe(std::unique_ptr<engine::CancellationTokenSource>& cts);
 
 private:
+    static void LogError(const std::string& line);
     static std::string Trim(const std::string& text);
     static std::optional<int32_t> ParseInt32(const std::string& text);
 };

@@ -3,12 +3,19 @@
 #include <charconv>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/task/Cancellation.h"
+#include "engine/tween/Tween.h"
 #include "util/Helper.h"
 #include "util/Utf8.h"
 
 namespace Korvel {
+
+void Helper::LogError(const std::string& line) {
+    engine::Log::Error(line);
+}
 
 bool Helper::IsOverDistance(engine::Vec2 pos1, engine::Vec2 pos2, float targetDist) {
     return (pos1 - pos2).SqrMagnitude() > targetDist * targetDist;

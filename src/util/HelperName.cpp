@@ -1,5 +1,4 @@
 // Helper: the nickname checks.
-#include "engine/resources/Resources.h"
 #include "util/ForbiddenWords.h"
 #include "util/Helper.h"
 #include "util/Utf8.h"
@@ -7,8 +6,7 @@
 namespace Korvel {
 
 const ForbiddenWords& Helper::IllegalCharIndex() {
-    static const ForbiddenWords words =
-        ForbiddenWords::LoadFile(engine::Resources::ContentRoot() / "text" / "forbidden_words.txt");
+    static const ForbiddenWords words = ForbiddenWords::LoadFile(ForbiddenWords::ShippedFile());
     return words;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/log/Log.h"
 #include "util/Helper.h"
 
 namespace Korvel {

@@ -1,0 +1,127 @@
+#include "Options.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+namespace tumbra {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A headless run with no end would never stop; a day of game clock is longer than any real use.
+constexpr double kMaxSeconds = 24 * 60 * 60;
+
+// The whole text as a finite number, or nothing ("12abc", "nan" and "inf" are not numbers here).
+std::optional<double> Number(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// A duration in seconds: above zero and at most a day.
+std::optional<std::string> ReadSeconds(const std::string& flag, const std::string& text, double& out) {
+    std::optional<double> v = Number(text);
+    if (!v || *v <= 0 || *v > kMaxSeconds)
+        return flag + " takes a number of seconds above 0 and at most " + std::to_string(int(kMaxSeconds)) +
+               ", not '" + text + "'";
+    out = *v;
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadSeed(const std::string& text, unsigned& out) {
+    bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    errno = 0;
+    unsigned long long v = digits ? std::strtoull(text.c_str(), nullptr, 10) : 0;
+    if (!digits || errno != 0 || v > std::numeric_limits<unsigned>::max())
+        return "--seed takes a whole number from 0 to " + std::to_string(std::numeric_limits<unsigned>::max()) +
+               ", not '" + text + "'";
+    out = static_cast<unsigned>(v);
+    return std::nullopt;
+}
+
+// The folder exists (made if missing) and takes a new file; the check writes and removes one.
+std::optional<std::string> CheckWritableFolder(const std::string& flag, const std::string& dir) {
+    if (dir.empty()) return flag + " needs a folder";
+    std::error_code ec;
+    fs::path path(dir);
+    if (fs::exists(path, ec) && !fs::is_directory(path, ec)) return flag + " " + dir + " is a file, not a folder";
+    fs::create_directories(path, ec);
+    if (ec) return flag + " " + dir + " cannot be made: " + ec.message();
+    fs::path probe = path / ".tumbra-write-check";
+    bool writable = static_cast<bool>(std::ofstream(probe));
+    fs::remove(probe, ec);
+    if (!writable) return flag + " " + dir + " cannot be written to";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckScript(const std::string& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return "--script " + file + " does not exist";
+    if (!fs::is_regular_file(file, ec)) return "--script " + file + " is not a file";
+    if (!std::ifstream(file)) return "--script " + file + " cannot be read";
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* argv) {
+    CLI::App app{"Tumbra - a one-touch arcade runner"};
+    app.footer("Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running.");
+    Options o;
+    std::string seconds, seed, every;
+    app.add_flag("--headless", o.headless, "Run without a window (simulated clock)");
+    app.add_option("--seconds", seconds,
+                   "Stop after this many seconds of game clock (above 0, at most a day; headless default: 10)")
+        ->type_name("S");
+    app.add_option("--seed", seed, "Random seed for a deterministic run (a whole number)")->type_name("N");
+    app.add_option("--data-dir", o.dataDir, "User data folder (preferences, logs)")->type_name("DIR");
+    app.add_option("--screenshot-every", every, "Save a numbered PNG of the screen every S seconds")->type_name("S");
+    app.add_option("--screenshot-dir", o.screenshotDir,
+                   "Folder for the screenshots (default: shots; needs --screenshot-every)")
+        ->type_name("DIR");
+    app.add_option("--script", o.script,
+                   "Tap script (JSON: {\"taps\": [1.5, {\"time\": 3, \"x\": 270, \"y\": 480}]})")
+        ->type_name("FILE");
+    app.add_flag("--offscreen-fallback", o.offscreenFallback,
+                 "When no window can open, run headless instead of stopping");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return OptionsExit{kExitOk, app.help()};
+    } catch (const CLI::ParseError& e) {
+        return OptionsExit{kExitBadInput, std::string(e.what()) + " (see --help)"};
+    }
+
+    std::optional<std::string> error;
+    if (!seconds.empty()) error = ReadSeconds("--seconds", seconds, o.seconds);
+    if (!error && !seed.empty()) error = ReadSeed(seed, o.seed);
+    if (!error && !every.empty()) error = ReadSeconds("--screenshot-every", every, o.screenshotEvery);
+    if (!error && app.count("--screenshot-dir") > 0 && every.empty())
+        error = "--screenshot-dir needs --screenshot-every S (how often to save a screenshot)";
+    if (!error && !every.empty()) error = CheckWritableFolder("--screenshot-dir", o.screenshotDir);
+    if (!error && !o.script.empty()) error = CheckScript(o.script);
+    if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
+    if (error) return OptionsExit{kExitBadInput, *error};
+    return o;
+}
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+} // namespace tumbra

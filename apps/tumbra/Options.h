@@ -1,0 +1,37 @@
+#pragma once
+// The game's command line: flags read and checked before anything starts, so bad input ends the
+// program with one line instead of a crash or a run that quietly does something else.
+#include <string>
+#include <variant>
+
+namespace tumbra {
+
+// How the program ends: 0 success, 2 bad input (the command line, a script), 1 a failure at run time.
+enum ExitCode : int { kExitOk = 0, kExitFailure = 1, kExitBadInput = 2 };
+
+struct Options {
+    bool headless = false;
+    bool offscreenFallback = false;
+    double seconds = -1; // below zero: until the window closes (headless: 10)
+    unsigned seed = 0;
+    double screenshotEvery = 0; // zero: no screenshots
+    std::string screenshotDir = "shots";
+    std::string script;
+    std::string dataDir;
+};
+
+// The program stops at once: code kExitOk with the help text for standard output, or
+// kExitBadInput with one line for standard error.
+struct OptionsExit {
+    int code = kExitBadInput;
+    std::string text;
+};
+
+// Reads and checks the flags. A missing screenshot folder is made here, so a folder that cannot be
+// written is reported before the first frame.
+std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* argv);
+
+// Whether the environment names a display server a window could open on (X11 or Wayland).
+bool DisplayAvailable();
+
+} // namespace tumbra

@@ -1,0 +1,22 @@
+#pragma once
+// Wiring a button with exactly one click behaviour, preceded by the click sound. Helper's
+// SafeOneAddListener is defined with these: the click sound is the sound manager's, a layer above
+// Helper's.
+#include <functional>
+
+namespace engine {
+class Button;
+}
+
+namespace Korvel {
+
+// Removes every click action of the button, then adds soundAction (the shared click sound when it is
+// empty) and action, in this order. A null button is ignored.
+void SafeOneAddListener(engine::Button& button, std::function<void()> action,
+                        std::function<void()> soundAction = {});
+void SafeOneAddListener(engine::Button* button, std::function<void()> action,
+                        std::function<void()> soundAction = {});
+// The click sound of every button of a panel or popup; one action shared by all of them.
+const std::function<void()>& DefaultClickSoundAction();
+
+} // namespace Korvel

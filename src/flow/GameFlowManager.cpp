@@ -1,0 +1,256 @@
+#include "flow/GameFlowManager.h"
+
+#include <exception>
+#include <string>
+
+#include "audio/GlobalSoundManager.h"
+#include "audio/HapticManager.h"
+#include "audio/KeySound.h"
+#include "core/Const.h"
+#include "core/GameConfigData.h"
+#include "core/GlobalEventManager.h"
+#include "core/GlobalManagerTable.h"
+#include "core/ManagerTable.h"
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/task/Cancellation.h"
+#include "runners/CameraMover.h"
+#include "runners/CourseLink.h"
+#include "runners/Player.h"
+#include "runners/PlayerManager.h"
+#include "ui/KeyPopup.h"
+#include "ui/PopupController.h"
+#include "ui/TitleLoadPanel.h"
+#include "ui/TitlePopup.h"
+#include "ui/UIManager.h"
+#include "util/Helper.h"
+#include "util/Utils.h"
+
+namespace Korvel::Tumbra {
+
+GameFlowManager::GameFlowManager() = default;
+GameFlowManager::GameFlowManager(const GameFlowManager& o)
+    : engine::Component(o), EventListener(o), gameConfigData(o.gameConfigData) {}
+GameFlowManager::~GameFlowManager() {
+    Helper::CancelAsyncSafe(spawnAILogicCts);
+    Helper::CancelAsyncSafe(startItemDurationCor);
+}
+
+void GameFlowManager::Awake() { RegisterEvents(); }
+
+void GameFlowManager::AddEvents() {
+    AddEvent<::Korvel::Tumbra::ItemType>(EventType::UseItemSKill,
+                                         [this](const ::Korvel::Tumbra::ItemType& t) { OnUseItemSkill(t); });
+    AddEvent<DeadPlayerData>(EventType::DeadPlayer, [this](const DeadPlayerData& d) { OnDeadPlayer(d.id); });
+    AddEvent<UseItemData>(EventType::UseItem, [this](const UseItemData& d) { OnUseItem(d.itemType); });
+    AddEvent(EventType::ShowNextGround, [] {});
+    AddEvent(EventType::GetCoin, [this] { OnGetCoin(); });
+    AddEvent(EventType::GameOver, [this] { OnGameOver(); });
+}
+
+GameConfigData* GameFlowManager::Config() const {
+    return gameConfigData ? gameConfigData : GameConfigData::Instance();
+}
+
+Player* GameFlowManager::LocalPlayer() const {
+    PlayerManager* manager = ManagerTable::PlayerManager();
+    return manager ? manager->GetLocalPlayer() : nullptr;
+}
+
+engine::Vec2 GameFlowManager::GetGravity(DirectionType directionType) const {
+    const GameConfigData* config = Config();
+    const float g = config ? config->Gravity() : 0.0f;
+    switch (directionType) {
+    case DirectionType::Up: return {g, 0};
+    case DirectionType::Down: return {-g, 0};
+    case DirectionType::Left: return {0, g};
+    case DirectionType::Right: return {0, -g};
+    default:
+        engine::Log::Error("failed GetGravity " + Helper::EnumToString(directionType));
+        return {};
+    }
+}
+
+void GameFlowManager::UpdateRound() {
+    ++userRoundCount;
+    if (userRoundCount >= Const::ShowMeImageRoundCount)
+        if (Player* local = LocalPlayer()) local->HideMeImage();
+    if (userRoundCount % 4 == 0) ++depth;
+    const GameConfigData* config = Config();
+    if (!config) return;
+    const GameLevelData* step = nullptr;
+    for (const GameLevelData& level : config->GameLevelDataArray())
+        if (level.roundCount < userRoundCount) step = &level;
+    if (step && step->roundCount != 0)
+        if (PlayerManager* manager = ManagerTable::PlayerManager()) manager->UpdatePlayerSpeed(step->playerSpeed);
+}
+
+engine::Task<void> GameFlowManager::StartGame() {
+    currentSpawnAICount = 0;
+    engine::Ref<GameFlowManager> self(this);
+    if (CameraMover* mover = CameraMover::OnMainCamera()) co_await mover->FocusGameView();
+    if (!self) co_return;
+    gameState = GameState::Start;
+    Helper::CreateCancellationTokenSourceSafe(spawnAILogicCts);
+    LaunchSpawnProcess();
+    if (Player* local = LocalPlayer()) local->GameStart(userRoundCount);
+    if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::StartGame, this);
+}
+
+engine::Task<void> GameFlowManager::ResetGame(std::function<void()> callback) {
+    currentSpawnAICount = 0;
+    PlayerManager* manager = ManagerTable::PlayerManager();
+    if (manager) manager->Reset();
+    if (MapManager* map = ManagerTable::MapManager()) map->ResetMap();
+    isFirstAchieveBestScore = false;
+    userRoundCount = depth = currentPlayerScore = 0;
+    isRefreshDepth = false;
+    // The stored best score: the user record does not exist yet, so it reads 0 and there is nothing
+    // to write back.
+    bestPlayerScore = 0;
+    itemType = ItemType::None;
+    gameState = GameState::Start;
+    if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::ResetGame, this);
+    if (CameraMover* mover = CameraMover::OnMainCamera()) mover->FocusPlayer(false);
+    if (callback) callback();
+    if (UIManager* ui = ManagerTable::UIManager())
+        if (TitleLoadPanel* curtain = ui->OpenPanel<TitleLoadPanel>())
+            curtain->PlayTitleAnimation(TitleLoadPanel::ProgressType::Restart);
+    engine::Ref<GameFlowManager> self(this);
+    co_await engine::WaitRealSeconds(ResetTitleDelay);
+    if (!self) co_return;
+    if (Player* local = LocalPlayer()) local->ShowStandAnimation();
+    if (PopupController* popups = ManagerTable::PopupController())
+        popups->OpenPopUp(Key::Popup::Title, {{TitlePopup::IsReStart, true}});
+}
+
+void GameFlowManager::LaunchSpawnProcess() {
+    if (!spawnAILogicCts || spawnAILogicCts->IsDisposed()) return;
+    engine::CancellationToken token = spawnAILogicCts->Token();
+    StartRoutine([this, token] { return SpawnAILogic(token); });
+}
+
+engine::Task<void> GameFlowManager::SpawnAILogic(engine::CancellationToken token) {
+    try {
+        while (gameState == GameState::Start) {
+            if (itemType == ItemType::FeverTime) {
+                co_await engine::NextFrame(token);
+                continue;
+            }
+            GameConfigData* config = Config();
+            if (!config) break;
+            int wanted = 0;
+            if (userRoundCount > 4 * config->RoundCount) {
+                if (!isRefreshDepth) {
+                    depth = 1;
+                    isRefreshDepth = true;
+                }
+                wanted = config->AiCountByRound * depth;
+            } else {
+                wanted = config->AICount * depth;
+            }
+            currentSpawnAICount = wanted;
+            PlayerManager* manager = ManagerTable::PlayerManager();
+            const int alive = manager ? manager->GetAliveAICount() : 0;
+            if (manager && wanted > alive && itemType != ItemType::FeverTime) {
+                const float pause = userRoundCount > FastSpawnRound ? FastSpawnPause : config->AISpawnDelay();
+                co_await manager->SpawnAIAsync(wanted - alive, pause, *spawnAILogicCts);
+            }
+            co_await engine::WaitSeconds(SpawnLoopPause, token);
+        }
+    } catch (const engine::OperationCanceled&) {
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+    }
+}
+
+void GameFlowManager::OnGetCoin() {
+    ++currentPlayerScore;
+    if (auto* sound = GlobalManagerTable::SoundManager())
+        sound->PlaySFX(Key::Sound::GetCoin, 1, false, itemType == ItemType::FeverTime ? FeverCoinVolume : CoinVolume);
+    if (bestPlayerScore < currentPlayerScore) {
+        bestPlayerScore = currentPlayerScore;
+        isFirstAchieveBestScore = true;
+    }
+}
+
+void GameFlowManager::OnUseItem(::Korvel::Tumbra::ItemType type) {
+    itemType = type;
+    GameConfigData* config = Config();
+    const float duration = config ? config->GetItemDuration(type) : 0.0f;
+    MapManager* map = ManagerTable::MapManager();
+    PlayerManager* manager = ManagerTable::PlayerManager();
+    auto* sound = GlobalManagerTable::SoundManager();
+    switch (type) {
+    case ItemType::FeverTime:
+        if (sound) sound->ChangeBGM(Key::Sound::FeverBGM, true, true);
+        if (map) map->OnUseItem(type);
+        if (manager) manager->AllKillAI();
+        break;
+    case ItemType::Bridge:
+        if (map) map->OnUseItem(type);
+        break;
+    case ItemType::Gigantism:
+        if (Player* local = LocalPlayer()) local->OnUseItem(type);
+        break;
+    default: break;
+    }
+    if (sound) sound->PlaySFX(Key::Sound::GetItem, 1, false, 1);
+    StopItemTimer();
+    startItemDurationCor = std::make_unique<engine::CancellationTokenSource>();
+    engine::CancellationToken token = startItemDurationCor->Token();
+    StartRoutine([this, type, duration, token] { return StartItemDuration(type, duration, token); });
+}
+
+engine::Task<void> GameFlowManager::StartItemDuration(::Korvel::Tumbra::ItemType type, float duration,
+                                                      engine::CancellationToken token) {
+    try {
+        co_await engine::WaitSeconds(duration, token);
+    } catch (const engine::OperationCanceled&) {
+        co_return;
+    }
+    itemType = ItemType::None;
+    if (Player* local = LocalPlayer()) local->CompleteUseItem(type);
+    if (MapManager* map = ManagerTable::MapManager()) map->CompleteUseItem(type);
+}
+
+void GameFlowManager::StopItemTimer() {
+    Helper::CancelAsyncSafe(startItemDurationCor);
+    startItemDurationCor.reset();
+}
+
+void GameFlowManager::OnUseItemSkill(::Korvel::Tumbra::ItemType type) {
+    if (type != ItemType::Gigantism) return;
+    if (PlayerManager* manager = ManagerTable::PlayerManager()) manager->AllDeadAI();
+}
+
+void GameFlowManager::OnDeadPlayer(int32_t id) {
+    PlayerManager* manager = ManagerTable::PlayerManager();
+    BasePlayer* runner = manager ? manager->GetPlayer(id) : nullptr;
+    if (!runner) {
+        Utils::MakeLog(Utils::LogCategory::ERROR, "Player is null" + gameObject().name() + " (Korvel.Tumbra.GameFlowManager)");
+        return;
+    }
+    runner->OnDeadPlayer().Forget();
+    if (id != Const::PlayerId) {
+        manager->RemoveAI(id);
+        return;
+    }
+    if (auto* sound = GlobalManagerTable::SoundManager()) sound->PlaySFX(Key::Sound::Die, 1, false, 1);
+    if (HapticManager* haptic = HapticManager::Instance()) haptic->Vibrate(engine::HapticPreset::RigidImpact);
+    if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::GameOver, this);
+}
+
+void GameFlowManager::OnGameOver() {
+    gameState = GameState::End;
+    StopItemTimer();
+    if (auto* sound = GlobalManagerTable::SoundManager()) sound->ChangeBGM(Key::Sound::BGM, true, true);
+    Helper::CancelAsyncSafe(spawnAILogicCts);
+    if (CoinController* coins = CoinController::Instance()) coins->DisableAllCoin();
+    MapManager* map = ManagerTable::MapManager();
+    if (map) map->HideAllItem();
+    if (PlayerManager* manager = ManagerTable::PlayerManager()) manager->AllKillAI();
+    if (map && map->feverTimeBGObj) map->feverTimeBGObj->SetActive(false);
+}
+
+} // namespace Korvel::Tumbra

@@ -1,0 +1,131 @@
+#include "runners/PlayerManager.h"
+
+#include <exception>
+#include <string>
+
+#include "core/Const.h"
+#include "core/ManagerTable.h"
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/task/Cancellation.h"
+#include "flow/GameFlowManager.h"
+#include "runners/AIBehaviour.h"
+#include "runners/CourseLink.h"
+#include "runners/Player.h"
+#include "runners/RunnerEffects.h"
+#include "util/Random.h"
+
+namespace Korvel::Tumbra {
+
+void PlayerManager::Start() {
+    ObjectPool* pool = ObjectPool::Instance();
+    if (!pool) {
+        engine::Log::Error("PlayerManager: no ObjectPool in the scene; computer runners and effects are off");
+        return;
+    }
+    if (jumpPadParticleObj) pool->CreateObjectPoolDict<JumpPadParticle>("JumpPadParticle", *jumpPadParticleObj, nullptr, 30);
+    if (aiTemplate) pool->CreateObjectPoolDict<BasePlayer>("BasePlayer", *aiTemplate, nullptr, 10);
+    if (jumpParticleTemplate)
+        pool->CreateObjectPoolDict<PlayerJumpParticle>("jumpParticleName", *jumpParticleTemplate, nullptr, 30);
+    if (playerDeadParticleTemplate)
+        pool->CreateObjectPoolDict<PlayerDeadParticle>("PlayerDeadParticle", *playerDeadParticleTemplate, nullptr, 10);
+    if (giantJumpParticle)
+        pool->CreateObjectPoolDict<GiantJumpParticle>("GiantJumpParticle", *giantJumpParticle, nullptr, 10);
+}
+
+Player* PlayerManager::GetLocalPlayer() const { return dynamic_cast<Player*>(GetPlayer(Const::PlayerId)); }
+
+BasePlayer* PlayerManager::GetPlayer(int32_t id) const {
+    auto it = playerDict.find(id);
+    return it == playerDict.end() ? nullptr : it->second.Get();
+}
+
+void PlayerManager::AddPlayer(int32_t id, BasePlayer& player) { playerDict[id] = engine::Ref<BasePlayer>(&player); }
+
+void PlayerManager::RemoveAI(int32_t id) { playerDict.erase(id); }
+
+std::vector<BasePlayer*> PlayerManager::SnapshotLastToFirst() const {
+    std::vector<BasePlayer*> out;
+    out.reserve(playerDict.size());
+    for (auto it = playerDict.rbegin(); it != playerDict.rend(); ++it)
+        if (BasePlayer* p = it->second.Get()) out.push_back(p);
+    return out;
+}
+
+void PlayerManager::Reset() {
+    for (BasePlayer* runner : SnapshotLastToFirst()) {
+        const int32_t id = runner->Id();
+        runner->ResetGame();
+        if (id != Const::PlayerId) playerDict.erase(id);
+    }
+}
+
+void PlayerManager::KillAllComputerRunners(const char* traceLine) {
+    for (BasePlayer* runner : SnapshotLastToFirst()) {
+        const int32_t id = runner->Id();
+        if (id == Const::PlayerId) continue;
+        engine::Log::Error(traceLine);
+        runner->OnDeadPlayer().Forget();
+        playerDict.erase(id);
+    }
+}
+
+void PlayerManager::AllKillAI() { KillAllComputerRunners("ALLKILLAI"); }
+
+void PlayerManager::AllDeadAI() { KillAllComputerRunners("AIIDeadAI"); }
+
+int32_t PlayerManager::GetAliveAICount() const {
+    int32_t count = 0;
+    for (const auto& [id, ref] : playerDict)
+        if (const BasePlayer* p = ref.Get(); p && id != Const::PlayerId && p->PlayerState() != PlayerState::Dead) ++count;
+    return count;
+}
+
+void PlayerManager::UpdatePlayerSpeed(float speed) {
+    for (auto& [id, ref] : playerDict)
+        if (BasePlayer* p = ref.Get()) p->SetMoveSpeed(speed);
+}
+
+engine::Task<void> PlayerManager::SpawnAIAsync(int count, float delay, engine::CancellationTokenSource& cts) {
+    try {
+        // The token, not the source: the game flow may replace its source while this batch waits.
+        engine::CancellationToken token = cts.Token();
+        for (int i = 0; i < count; ++i) {
+            GameFlowManager* flow = ManagerTable::GameFlowManager();
+            if (flow && flow->ItemType() == ItemType::FeverTime) break;
+            SpawnAI();
+            co_await engine::WaitSeconds(delay, token);
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Info(std::string("e : ") + e.what());
+    }
+}
+
+void PlayerManager::SpawnAI() {
+    ObjectPool* pool = ObjectPool::Instance();
+    if (!pool) return;
+    BasePlayer* runner = pool->Dequeue<BasePlayer>("BasePlayer");
+    if (!runner) return;
+    const int32_t id = runner->gameObject().GetInstanceID();
+    AddPlayer(id, *runner);
+    auto* ai = dynamic_cast<AIBehaviour*>(runner);
+    BasePlayer* local = GetPlayer(Const::PlayerId);
+    if (!ai || !local) return;
+    ai->Spawn(id, GetAISpawnPosition(), {local->MoveDirection().x, local->MoveDirection().y},
+              local->CurrentDirectionType());
+}
+
+engine::Vec3 PlayerManager::GetAISpawnPosition() const {
+    BasePlayer* local = GetPlayer(Const::PlayerId);
+    if (!local) return {};
+    engine::Vec3 p = local->transform().position();
+    switch (local->CurrentDirectionType()) {
+    case DirectionType::Up:
+    case DirectionType::Down: return {p.x, p.y + Random::Range(-spawnPosY, spawnPosY), p.z};
+    case DirectionType::Left:
+    case DirectionType::Right: return {p.x + Random::Range(-spawnPosX, spawnPosX), p.y, p.z};
+    default: return p;
+    }
+}
+
+} // namespace Korvel::Tumbra

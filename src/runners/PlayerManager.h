@@ -1,0 +1,60 @@
+#pragma once
+// The registry of every runner by id (the local runner under 0, a computer runner under its object's
+// identifier), the pools of computer runners and effects, the spawning of computer runners beside
+// the local runner, the speed of all runners, and the bulk removals.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+#include "engine/task/Task.h"
+
+namespace engine {
+class CancellationTokenSource;
+class GameObject;
+} // namespace engine
+
+namespace Korvel::Tumbra {
+
+class AIBehaviour;
+class BasePlayer;
+class Player;
+
+class PlayerManager : public engine::Component {
+    TUMBRA_COMPONENT(PlayerManager)
+public:
+    // Templates, kept inactive; each pool holds copies of one.
+    engine::GameObject* aiTemplate = nullptr;
+    engine::GameObject* jumpParticleTemplate = nullptr;
+    engine::GameObject* playerDeadParticleTemplate = nullptr;
+    engine::GameObject* giantJumpParticle = nullptr;
+    engine::GameObject* jumpPadParticleObj = nullptr;
+    std::map<int32_t, engine::Ref<BasePlayer>> playerDict;
+    float spawnPosY = 10;
+    float spawnPosX = 5;
+
+    Player* GetLocalPlayer() const;
+    BasePlayer* GetPlayer(int32_t id) const;
+    void RemoveAI(int32_t id);
+    void AddPlayer(int32_t id, BasePlayer& player);
+    void Reset();
+    void AllKillAI();
+    void AllDeadAI();
+    int32_t GetAliveAICount() const;
+    void UpdatePlayerSpeed(float speed);
+    // Adds count runners one after another with the pause after each; stops at once during fever.
+    engine::Task<void> SpawnAIAsync(int count, float delay, engine::CancellationTokenSource& cts);
+    void SpawnAI();
+    engine::Vec3 GetAISpawnPosition() const;
+
+    void Start() override;
+
+private:
+    // The live runners of the registry, from the highest id down, taken before a bulk change.
+    std::vector<BasePlayer*> SnapshotLastToFirst() const;
+    void KillAllComputerRunners(const char* traceLine);
+};
+
+} // namespace Korvel::Tumbra

@@ -1,0 +1,71 @@
+#pragma once
+// The short-lived effects of the runners: shown at a place with a rotation, then given back to their
+// pool after one second. Jump and jump-pad effects count that second in game time themselves; giant
+// landings and deaths count it in real time.
+#include <string>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/tween/Tween.h"
+
+namespace Korvel::Tumbra {
+
+class PooledEffect : public engine::Component {
+public:
+    static constexpr float Lifetime = 1.0f;
+
+    void Show(engine::Vec3 position, engine::Vec3 rotation);
+    void Update() override;
+    bool IsShowing() const { return showing_; }
+
+protected:
+    PooledEffect() = default;
+    PooledEffect(const PooledEffect& o) : engine::Component(o) {}
+
+    virtual const char* PoolKey() const = 0;
+    virtual bool WorldRotation() const = 0;
+    virtual bool RealTime() const = 0;
+
+private:
+    void GiveBack();
+    // The burst grows and fades over the effect's second.
+    void Animate(float t);
+
+    bool showing_ = false;
+    float elapsed_ = 0;
+    engine::Tween giveBack_;
+};
+
+class JumpPadParticle : public PooledEffect {
+    TUMBRA_COMPONENT(JumpPadParticle)
+protected:
+    const char* PoolKey() const override { return "JumpPadParticle"; }
+    bool WorldRotation() const override { return false; }
+    bool RealTime() const override { return false; }
+};
+
+class GiantJumpParticle : public PooledEffect {
+    TUMBRA_COMPONENT(GiantJumpParticle)
+protected:
+    const char* PoolKey() const override { return "GiantJumpParticle"; }
+    bool WorldRotation() const override { return true; }
+    bool RealTime() const override { return true; }
+};
+
+class PlayerDeadParticle : public PooledEffect {
+    TUMBRA_COMPONENT(PlayerDeadParticle)
+protected:
+    const char* PoolKey() const override { return "PlayerDeadParticle"; }
+    bool WorldRotation() const override { return true; }
+    bool RealTime() const override { return true; }
+};
+
+} // namespace Korvel::Tumbra
+
+class PlayerJumpParticle : public Korvel::Tumbra::PooledEffect {
+    TUMBRA_COMPONENT(PlayerJumpParticle)
+protected:
+    const char* PoolKey() const override { return "jumpParticleName"; }
+    bool WorldRotation() const override { return false; }
+    bool RealTime() const override { return false; }
+};

@@ -1,0 +1,146 @@
+// Bad command lines end before the first frame with one line and exit code 2; good ones run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Case {
+    const char* name;
+    // "{tmp}" stands for the case's own scratch folder, which holds a file "plain.txt", a folder
+    // "folder", a locked folder "locked" and a script "bad.json" that is not JSON.
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says; // in the first line of standard error; for a run that succeeds, anywhere in its output
+    bool oneLine = true; // standard error holds that line only
+};
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string Slurp(const fs::path& p) {
+    std::stringstream s;
+    s << std::ifstream(p).rdbuf();
+    return s.str();
+}
+
+// Without a display, as on a build machine; the user folders point into the scratch folder.
+Outcome Start(const std::vector<std::string>& args, const fs::path& tmp) {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) + " " +
+                      Quote(TUMBRA_EXE);
+    for (const auto& a : args)
+        cmd += " " + Quote(a);
+    cmd += " >" + Quote((tmp / "out.txt").string()) + " 2>" + Quote((tmp / "err.txt").string());
+    int status = std::system(cmd.c_str());
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = Slurp(tmp / "out.txt");
+    r.err = Slurp(tmp / "err.txt");
+    return r;
+}
+
+std::string FirstLine(const std::string& s) {
+    return s.substr(0, s.find('\n'));
+}
+
+class CommandLine : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, EndsAsDocumented) {
+    const Case& c = GetParam();
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / c.name;
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "folder");
+    fs::create_directories(tmp / "locked");
+    std::ofstream(tmp / "plain.txt") << "not a folder\n";
+    std::ofstream(tmp / "bad.json") << "{\"taps\": [1,\n";
+    fs::permissions(tmp / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    bool lockedMeansLocked = geteuid() != 0;
+
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+        if (auto at = a.find("{tmp}"); at != std::string::npos) a.replace(at, 5, tmp.string());
+        if (a.find("/locked") != std::string::npos && !lockedMeansLocked)
+            GTEST_SKIP() << "root writes into any folder";
+        args.push_back(a);
+    }
+    Outcome r = Start(args, tmp);
+    fs::permissions(tmp / "locked", fs::perms::owner_all);
+
+    EXPECT_EQ(r.code, c.exitCode) << r.err;
+    if (c.exitCode == 0) {
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    } else {
+        EXPECT_NE(FirstLine(r.err).find(c.says), std::string::npos) << "first line: " << FirstLine(r.err);
+    }
+    if (c.exitCode != 0 && c.oneLine) {
+        EXPECT_EQ(r.err, FirstLine(r.err) + "\n");
+    }
+    // Refused input never gets as far as the first frame, so no screenshot folder appears either.
+    if (c.exitCode == 2) {
+        EXPECT_FALSE(fs::exists(tmp / "shots"));
+    }
+}
+
+const Case kCases[] = {
+    {"ScriptFolder", {"--headless", "--script", "{tmp}/folder"}, 2, "is not a file"},
+    {"ScriptMissing", {"--headless", "--script", "{tmp}/none.json"}, 2, "does not exist"},
+    {"ScriptNotJson", {"--headless", "--script", "{tmp}/bad.json"}, 2, "is not valid JSON", false},
+    {"SecondsNegative", {"--headless", "--seconds", "-1"}, 2, "--seconds takes a number of seconds above 0"},
+    {"SecondsNotANumber", {"--headless", "--seconds", "nan"}, 2, "not 'nan'"},
+    {"SecondsEndless", {"--headless", "--seconds", "inf"}, 2, "not 'inf'"},
+    {"SecondsTrailingText", {"--headless", "--seconds", "3s"}, 2, "not '3s'"},
+    {"SecondsPastADay", {"--headless", "--seconds", "1e9"}, 2, "at most 86400"},
+    {"ShotsEveryZero", {"--headless", "--screenshot-every", "0"}, 2, "--screenshot-every takes a number"},
+    {"ShotsIntoAFile", {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/plain.txt"}, 2,
+     "is a file, not a folder"},
+    {"ShotsBelowAFile",
+     {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/plain.txt/shots"}, 2, "cannot be made"},
+    {"ShotsIntoALockedFolder", {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/locked"}, 2,
+     "cannot be written to"},
+    {"ShotsFolderWithoutEvery", {"--headless", "--screenshot-dir", "{tmp}/shots"}, 2, "needs --screenshot-every"},
+    {"SeedNegative", {"--headless", "--seed", "-3"}, 2, "--seed takes a whole number"},
+    {"DataDirIsAFile", {"--headless", "--data-dir", "{tmp}/plain.txt"}, 2, "is a file"},
+    {"UnknownFlag", {"--headles"}, 2, "--headles"},
+    {"Help", {"--help"}, 0, "Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running."},
+    {"NoDisplay", {"--seconds", "1"}, 1, "no display: run with --headless"},
+    {"HeadlessRun", {"--headless", "--seconds", "0.2"}, 0, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tumbra, CommandLine, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "ShotFiles";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    // A folder that does not exist yet is made.
+    Outcome r = Start({"--headless", "--seconds", "0.25", "--screenshot-every", "0.1", "--screenshot-dir",
+                   (tmp / "new" / "shots").string()},
+                  tmp);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(tmp / "new" / "shots" / "shot_0002.png"));
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# scripts/check_layers on small trees: each case adds one file to a clean tree and says whether the
+# check must pass or fail.
+set -euo pipefail
+check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# expected | file | its include
+cases=(
+  "pass|src/core/Bus.h|util/Text.h"
+  "pass|src/ui/Panel.h|course/Ground.h"
+  "pass|src/boot/Boot.cpp|ui/Panel.h"
+  "pass|engine/ui/Button.h|engine/scene/Component.h"
+  "pass|backend/http/Server.h|backend/store/Store.h"
+  "fail|src/util/Text.cpp|core/Bus.h"
+  "fail|src/core/Bus.cpp|audio/Sound.h"
+  "fail|src/audio/Sound.cpp|ui/Panel.h"
+  "fail|src/audio/Sound.cpp|services/Ads.h"
+  "fail|src/ui/Panel.cpp|boot/Boot.h"
+  "fail|engine/ui/Button.cpp|ui/Panel.h"
+  "fail|engine/ui/Button.cpp|src/core/Bus.h"
+  "fail|engine/net/Http.cpp|backend/store/Store.h"
+  "fail|backend/http/Server.cpp|core/Bus.h"
+  "fail|src/tools/Tool.h|util/Text.h"
+)
+
+failures=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r expected file include <<<"$entry"
+  tree="$work/tree"
+  rm -rf "$tree"
+  for existing in src/util/Text.h src/core/Bus.h src/audio/Sound.h src/services/Ads.h src/ui/Panel.h \
+    src/course/Ground.h src/boot/Boot.h engine/scene/Component.h backend/store/Store.h; do
+    mkdir -p "$tree/$(dirname "$existing")"
+    echo '#pragma once' >"$tree/$existing"
+  done
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '#include <string>\n#include "%s"\n' "$include" >>"$tree/$file"
+  if "$check" "$tree" >/dev/null 2>&1; then got=pass; else got=fail; fi
+  if [ "$got" != "$expected" ]; then
+    echo "$file including $include: expected the check to $expected, it did $got"
+    failures=$((failures + 1))
+  fi
+done
+exit $((failures > 0))
