@@ -162,11 +162,15 @@ void SceneManager::OnAttached(ObjectModelKey, Component& c) {
     }
 }
 
-std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> SceneManager::Snapshot(const GameObject& go) {
-    std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> out;
-    out.reserve(go.components_.size());
-    for (auto& c : go.components_) out.emplace_back(c.get(), c->Life());
-    return out;
+SceneManager::Snapshot::Snapshot(const GameObject& go) : size_(go.components_.size()) {
+    if (size_ > few_.size()) {
+        more_.reserve(size_);
+        for (auto& c : go.components_)
+            more_.emplace_back(c.get(), c->Life());
+        return;
+    }
+    for (size_t i = 0; i < size_; ++i)
+        few_[i] = {go.components_[i].get(), go.components_[i]->Life()};
 }
 
 void SceneManager::EnableComponent(Component& c) {
@@ -200,7 +204,7 @@ void SceneManager::ApplyActive(GameObject& go, bool parentActive) {
     go.hierarchyActive_ = now;
     // Hooks may destroy components (or the object): walk a snapshot and check each one is alive.
     auto objectLife = go.Life();
-    auto snapshot = Snapshot(go);
+    Snapshot snapshot(go);
     if (now) {
         // A parent wakes and enables before its children.
         for (auto& [c, life] : snapshot) {
@@ -273,7 +277,7 @@ void SceneManager::DestroyNow(GameObject& go) {
     go.destroyPending_ = true;
     for (Transform* child : std::vector<Transform*>(go.transform_.children_)) DestroyNow(child->gameObject());
     StopRoutines(go);
-    auto snapshot = Snapshot(go);
+    Snapshot snapshot(go);
     for (auto& [c, life] : snapshot)
         if (life->alive && c->enabledCalled_) DisableComponent(*c);
     for (auto& [c, life] : snapshot) {

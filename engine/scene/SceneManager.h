@@ -1,6 +1,7 @@
 #pragma once
 // A world's scenes. Owns every object of the loaded scenes, runs the component hooks in their order, defers destruction
 // and scene loads to the end of the frame, and finds components in the loaded scenes.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,7 +114,20 @@ private:
     void ForgetComponent(Component& c);
     void Compact();
     void ApplyActive(GameObject& go, bool parentActive);
-    static std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> Snapshot(const GameObject& go);
+    // An object's components at one moment, with their lives (hooks may destroy any of them); most
+    // objects have a few, kept without a heap allocation.
+    class Snapshot {
+    public:
+        using Entry = std::pair<Component*, std::shared_ptr<LifeToken>>;
+        explicit Snapshot(const GameObject& go);
+        Entry* begin() { return more_.empty() ? few_.data() : more_.data(); }
+        Entry* end() { return begin() + size_; }
+
+    private:
+        std::array<Entry, 4> few_;
+        std::vector<Entry> more_;
+        size_t size_ = 0;
+    };
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void StopRoutines(GameObject& go);
