@@ -273,7 +273,7 @@ void Animator::FireEvents(const AnimatorState& st, double from, double to, bool 
         if (last - first > kMaxPassesPerFrame) first = last - kMaxPassesPerFrame;
         for (long k = first; k <= last; ++k)
             for (const auto& e : events)
-                if (due(k * length + e.time)) dueEvents_.push_back(&e);
+                if (due(static_cast<double>(k) * length + e.time)) dueEvents_.push_back(&e);
     }
     if (dueEvents_.empty()) return;
     // A handler may play another state or switch the animator off: the rest of this state's events

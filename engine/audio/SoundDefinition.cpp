@@ -188,7 +188,8 @@ public:
                 }
             }
             for (float f : pitches)
-                layer.notes.push_back(Note{s * stepSeconds, held * stepSeconds * layer.instrument.gate, f});
+                layer.notes.push_back(
+                    Note{static_cast<float>(s) * stepSeconds, static_cast<float>(held) * stepSeconds * layer.instrument.gate, f});
         }
         return layer;
     }

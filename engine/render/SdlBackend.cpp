@@ -122,7 +122,8 @@ public:
         SDL_Rect r{x, y, 1, 1};
         Uint32 px = 0;
         if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return Color::Clear();
-        return {((px >> 16) & 0xFF) / 255.0f, ((px >> 8) & 0xFF) / 255.0f, (px & 0xFF) / 255.0f, 1.0f};
+        auto channel = [px](int shift) { return static_cast<float>((px >> shift) & 0xFF) / 255.0f; };
+        return {channel(16), channel(8), channel(0), 1.0f};
     }
 
 protected:
@@ -308,7 +309,7 @@ private:
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         Vec2 out = OutputSize();
-        return {x * out.x / static_cast<float>(ww), y * out.y / static_cast<float>(wh)};
+        return {static_cast<float>(x) * out.x / static_cast<float>(ww), static_cast<float>(y) * out.y / static_cast<float>(wh)};
     }
     Vec2 FromNormalised(float x, float y) const {
         Vec2 out = OutputSize();

@@ -20,7 +20,7 @@ class CancellationState {
 public:
     CancellationState() = default;
     // A linked state is cancelled when its parent is.
-    explicit CancellationState(std::shared_ptr<CancellationState> parent) : parent(std::move(parent)) {}
+    explicit CancellationState(std::shared_ptr<CancellationState> linkedTo) : parent(std::move(linkedTo)) {}
 
     // Cancels this state and ends, at once, every wait of the current world that carries it (or a
     // state linked below it). Returns false when it had been cancelled already.
