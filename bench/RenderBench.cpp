@@ -25,9 +25,8 @@ void BM_RenderOffscreen_540x960(benchmark::State& state) {
     using namespace engine;
     BenchWorld world;
     auto& eng = Engine::Instance();
-    std::string error;
-    if (!RenderSystem::Instance().UseOffscreen(540, 960, error)) {
-        state.SkipWithError(error.c_str());
+    if (auto opened = RenderSystem::Instance().UseOffscreen(540, 960); !opened) {
+        state.SkipWithError(opened.Error().message.c_str());
         return;
     }
     Random::InitState(7);

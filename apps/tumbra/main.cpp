@@ -55,8 +55,8 @@ constexpr engine::Vec2 kDesignSize{1080, 1920};
 int main(int argc, char** argv) {
     auto parsed = tumbra::ParseOptions(argc, argv);
     if (auto* stop = std::get_if<tumbra::OptionsExit>(&parsed)) {
-        (stop->code == tumbra::kExitOk ? std::cout : std::cerr) << (stop->code ? "tumbra: " : "") << stop->text
-                                                                  << "\n";
+        (stop->code == tumbra::kExitOk ? std::cout : std::cerr)
+            << (stop->code ? "tumbra: " : "") << stop->text << "\n";
         return stop->code;
     }
     const tumbra::Options& options = std::get<tumbra::Options>(parsed);
@@ -83,18 +83,23 @@ int main(int argc, char** argv) {
     auto& render = engine::RenderSystem::Instance();
 
     if (!headless) {
-        std::string error;
-        if (tumbra::DisplayAvailable() && render.UseWindow(kWindowWidth, kWindowHeight, "Tumbra", error)) {
+        common::Status window = tumbra::DisplayAvailable()
+                                    ? render.UseWindow(kWindowWidth, kWindowHeight, "Tumbra")
+                                    : common::Fail("no display");
+        const std::string error = window ? std::string() : window.Error().message;
+        if (window) {
             engine::Application::OnVideoStarted();
             eng.UseRealClock();
         } else if (offscreenFallback) {
-            engine::Log::Warning(tumbra::DisplayAvailable() ? "No window could open (" + error + "); running headless"
-                                                            : "No display; running headless");
+            engine::Log::Warning(tumbra::DisplayAvailable()
+                                     ? "No window could open (" + error + "); running headless"
+                                     : "No display; running headless");
             headless = true;
         } else {
             if (!tumbra::DisplayAvailable())
-                std::cerr << "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
-                             "files)\n";
+                std::cerr
+                    << "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
+                       "files)\n";
             else
                 std::cerr << "Tumbra cannot open a window: " << error << "\n";
             return tumbra::kExitFailure;
@@ -103,9 +108,9 @@ int main(int argc, char** argv) {
     if (headless) {
         eng.UseSimulatedClock();
         if (shotEvery > 0) {
-            std::string error;
-            if (!render.UseOffscreen(kWindowWidth, kWindowHeight, error)) {
-                std::cerr << "Tumbra cannot start the offscreen renderer: " << error << "\n";
+            if (auto offscreen = render.UseOffscreen(kWindowWidth, kWindowHeight); !offscreen) {
+                std::cerr << "Tumbra cannot start the offscreen renderer: " << offscreen.Error().message
+                          << "\n";
                 return tumbra::kExitFailure;
             }
         } else {
@@ -115,14 +120,15 @@ int main(int argc, char** argv) {
     }
     if (shotEvery > 0) render.ScreenshotEvery(shotEvery, shotDir);
     if (!script.empty()) {
-        std::string error;
-        if (!engine::Input::LoadScript(script, error)) {
-            std::cerr << "tumbra: " << error << "\n";
+        if (auto loaded = engine::Input::LoadScript(script); !loaded) {
+            std::cerr << "tumbra: " << loaded.Error().message << "\n";
             return tumbra::kExitBadInput;
         }
     }
 
-    engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null : engine::AudioOutputKind::Auto);
+    // A machine without sound runs silent; the output has said so.
+    (void)engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
+                                                        : engine::AudioOutputKind::Auto);
 
     // The style showcase stands in until the game's scenes are registered.
     engine::SceneManager::Instance().CreateScene("Showcase");

@@ -14,11 +14,11 @@ ReadController(const std::filesystem::path& file, const std::string& name, std::
     auto c = std::make_shared<AnimatorController>();
     c->name = name;
     c->source = file.string();
-    std::string error;
-    bool missing = false;
-    auto doc = Resources::LoadJsonFile(file, &error, &missing);
+    auto doc = Resources::LoadJsonFile(file);
     if (!doc) {
-        errors.push_back(missing ? file.string() + ": animation state machine not found" : error);
+        errors.push_back(doc.Error().code == Resources::kMissing
+                             ? file.string() + ": animation state machine not found"
+                             : doc.Error().message);
         return c;
     }
     ParseAnimatorController(*doc, file, *c, errors);
@@ -28,15 +28,15 @@ ReadController(const std::filesystem::path& file, const std::string& name, std::
 
 std::shared_ptr<const SkeletonData> ReadSkeleton(const std::filesystem::path& file, const std::string& name,
                                                  std::vector<std::string>& errors) {
-    std::string error;
-    bool missing = false;
-    auto doc = Resources::LoadJsonFile(file, &error, &missing);
+    auto doc = Resources::LoadJsonFile(file);
     auto d = std::make_shared<SkeletonData>();
     if (doc && ParseSkeleton(*doc, file, *d, errors)) {
         d->name = name;
         return d;
     }
-    if (!doc) errors.push_back(missing ? file.string() + ": skeleton not found" : error);
+    if (!doc)
+        errors.push_back(doc.Error().code == Resources::kMissing ? file.string() + ": skeleton not found"
+                                                                 : doc.Error().message);
     *d = SkeletonData::Placeholder();
     d->name = name;
     d->source = file.string();

@@ -19,22 +19,24 @@ AudioOutput::AudioOutput(World& world) : mixer_(std::make_shared<AudioMixer>()) 
 }
 
 // The device stops pulling before the mixer can go.
-AudioOutput::~AudioOutput() { device_.reset(); }
+AudioOutput::~AudioOutput() {
+    device_.reset();
+}
 
-bool AudioOutput::Open(AudioOutputKind kind) {
+common::Status AudioOutput::Open(AudioOutputKind kind) {
     device_.reset();
     if (kind == AudioOutputKind::Null) {
         Log::Info("Audio: null device (playback follows the clock, nothing is heard)");
-        return false;
+        return {};
     }
-    std::string error;
-    device_ = SdlAudioDevice::Open(mixer_, &error);
-    if (!device_) {
-        Log::Warning("Audio: " + error + "; the game runs silent");
-        return false;
+    auto device = SdlAudioDevice::Open(mixer_);
+    if (!device) {
+        Log::Warning("Audio: " + device.Error().message + "; the game runs silent");
+        return device.Error();
     }
+    device_ = std::move(*device);
     Log::Info("Audio: playing on " + device_->name());
-    return true;
+    return {};
 }
 
 void AudioOutput::Close() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Result.h"
 #include "engine/scene/Engine.h"
 
 namespace engine {
@@ -26,8 +27,9 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Returns true when the SDL device runs. Any failure falls back to the null device with a log line.
-    bool Open(AudioOutputKind kind);
+    // The null device always opens. A device that does not open leaves the null device in its place,
+    // with a log line, and says why.
+    common::Status Open(AudioOutputKind kind);
     // Back to the null device.
     void Close();
     bool IsRealDevice() const { return device_ != nullptr; }

@@ -34,12 +34,10 @@ private:
 };
 } // namespace
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::shared_ptr<AudioMixer> mixer, std::string* error) {
+common::Result<std::unique_ptr<SdlAudioDevice>> SdlAudioDevice::Open(std::shared_ptr<AudioMixer> mixer) {
     QuietStandardError quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) *error = std::string("SDL audio did not start: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return common::Fail(std::string("SDL audio did not start: ") + SDL_GetError());
     auto device = std::make_unique<SdlAudioDevice>();
     device->mixer_ = std::move(mixer);
     SDL_AudioSpec want{};
@@ -54,9 +52,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::shared_ptr<AudioMixer>
     // No allowed changes: SDL converts to whatever the hardware wants.
     device->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device->device_ == 0) {
-        if (error) *error = std::string("no audio output device: ") + SDL_GetError();
+        common::Error error = common::Fail(std::string("no audio output device: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return error;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     device->name_ = std::string("SDL ") + (driver ? driver : "audio");

@@ -3,14 +3,15 @@
 #include <memory>
 #include <string>
 
+#include "common/Result.h"
 #include "engine/audio/AudioMixer.h"
 
 namespace engine {
 
 class SdlAudioDevice {
 public:
-    // Opens and starts the default output device; returns null and sets error when it cannot.
-    static std::unique_ptr<SdlAudioDevice> Open(std::shared_ptr<AudioMixer> mixer, std::string* error);
+    // Opens and starts the default output device.
+    static common::Result<std::unique_ptr<SdlAudioDevice>> Open(std::shared_ptr<AudioMixer> mixer);
     SdlAudioDevice() = default; // closed; Open makes a running one
     ~SdlAudioDevice();
     SdlAudioDevice(const SdlAudioDevice&) = delete;

@@ -188,8 +188,9 @@ public:
                 }
             }
             for (float f : pitches)
-                layer.notes.push_back(
-                    Note{static_cast<float>(s) * stepSeconds, static_cast<float>(held) * stepSeconds * layer.instrument.gate, f});
+                layer.notes.push_back(Note{static_cast<float>(s) * stepSeconds,
+                                           static_cast<float>(held) * stepSeconds * layer.instrument.gate,
+                                           f});
         }
         return layer;
     }
@@ -217,8 +218,8 @@ std::optional<float> NoteFrequency(const std::string& text) {
     return static_cast<float>(440.0 * std::pow(2.0, (midi - 69) / 12.0));
 }
 
-std::optional<SoundDefinition> ParseSoundDefinition(const std::string& name, const nlohmann::json& j,
-                                                    const std::filesystem::path& file, std::string* error) {
+common::Result<SoundDefinition> ParseSoundDefinition(const std::string& name, const nlohmann::json& j,
+                                                     const std::filesystem::path& file) {
     Reader r(file);
     try {
         if (!j.is_object()) r.Fail("(top)", "must be an object");
@@ -273,11 +274,10 @@ std::optional<SoundDefinition> ParseSoundDefinition(const std::string& name, con
         }
         return def;
     } catch (const DefinitionError& e) {
-        if (error) *error = e.text;
+        return common::Fail(e.text);
     } catch (const nlohmann::json::exception& e) {
-        if (error) *error = file.string() + ": " + e.what();
+        return common::Fail(file.string() + ": " + e.what());
     }
-    return std::nullopt;
 }
 
 } // namespace engine

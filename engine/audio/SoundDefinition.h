@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Result.h"
+
 namespace engine {
 
 enum class Waveform { Sine, Square, Triangle, Saw, Noise };
@@ -60,9 +62,9 @@ struct SoundDefinition {
     std::vector<Layer> layers;
 };
 
-// Reads a definition; on a problem returns nothing and sets error to "<file>:<line>: field '...' ...".
-std::optional<SoundDefinition> ParseSoundDefinition(const std::string& name, const nlohmann::json& json,
-                                                    const std::filesystem::path& file, std::string* error);
+// Reads a definition; a problem reads "<file>:<line>: field '...' ...".
+common::Result<SoundDefinition> ParseSoundDefinition(const std::string& name, const nlohmann::json& json,
+                                                     const std::filesystem::path& file);
 
 // "A4" -> 440, "C#5", "Db3"; nothing for anything else.
 std::optional<float> NoteFrequency(const std::string& text);

@@ -42,23 +42,22 @@ AudioClipPtr SoundLibrary::Load(const std::string& name) {
         return AudioClip::Silent(name);
     }
     std::filesystem::path file = Resources::Resolve(folder_ + "/" + name, ".json");
-    std::string error;
-    bool missing = false;
-    auto json = Resources::LoadJsonFile(file, &error, &missing);
+    auto json = Resources::LoadJsonFile(file);
     if (!json) {
         ++failures_;
-        if (missing)
+        if (json.Error().code == Resources::kMissing)
             Log::Error("Sound definition missing: " + file.string() + "; a silent clip stands in for \"" +
                        name + "\"");
         else
-            Log::Error("Sound definition unreadable: " + error + "; a silent clip stands in for \"" + name +
-                       "\"");
+            Log::Error("Sound definition unreadable: " + json.Error().message +
+                       "; a silent clip stands in for \"" + name + "\"");
         return AudioClip::Silent(name);
     }
-    auto def = ParseSoundDefinition(name, *json, file, &error);
+    auto def = ParseSoundDefinition(name, *json, file);
     if (!def) {
         ++failures_;
-        Log::Error("Sound definition broken: " + error + "; a silent clip stands in for \"" + name + "\"");
+        Log::Error("Sound definition broken: " + def.Error().message + "; a silent clip stands in for \"" +
+                   name + "\"");
         return AudioClip::Silent(name);
     }
     return Synthesize(*def);

@@ -19,12 +19,9 @@ void Put16(std::ofstream& out, uint16_t v) {
 }
 } // namespace
 
-bool WriteWav(const AudioClip& clip, const std::filesystem::path& file, std::string* error) {
+common::Status WriteWav(const AudioClip& clip, const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        if (error) *error = "cannot write " + file.string();
-        return false;
-    }
+    if (!out) return common::Fail("cannot write " + file.string());
     const uint16_t channels = static_cast<uint16_t>(clip.channels());
     const uint32_t rate = static_cast<uint32_t>(clip.frequency());
     const uint32_t bytes = static_cast<uint32_t>(clip.pcm().size() * 2);
@@ -44,11 +41,9 @@ bool WriteWav(const AudioClip& clip, const std::filesystem::path& file, std::str
         auto v = static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
         Put16(out, static_cast<uint16_t>(v));
     }
-    if (!out) {
-        if (error) *error = "write failed: " + file.string();
-        return false;
-    }
-    return true;
+    out.close();
+    if (!out) return common::Fail("write failed: " + file.string());
+    return {};
 }
 
 } // namespace engine

@@ -3,10 +3,11 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Result.h"
 #include "engine/audio/AudioClip.h"
 
 namespace engine {
 
-bool WriteWav(const AudioClip& clip, const std::filesystem::path& file, std::string* error = nullptr);
+common::Status WriteWav(const AudioClip& clip, const std::filesystem::path& file);
 
 } // namespace engine

@@ -1,27 +1,45 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/resources/Resources.h"
 #include "engine/time/Time.h"
 #include "engine/world/World.h"
 
 namespace engine {
 
 namespace {
-InputState& S() { return World::Current().input(); }
+InputState& S() {
+    return World::Current().input();
+}
 } // namespace
 
-bool Input::GetPrimaryPointerDown() { return S().downThisFrame; }
-bool Input::GetPrimaryPointerUp() { return S().upThisFrame; }
-bool Input::GetPrimaryPointer() { return S().held; }
-Vec2 Input::PointerPosition() { return S().position; }
+bool Input::GetPrimaryPointerDown() {
+    return S().downThisFrame;
+}
+bool Input::GetPrimaryPointerUp() {
+    return S().upThisFrame;
+}
+bool Input::GetPrimaryPointer() {
+    return S().held;
+}
+Vec2 Input::PointerPosition() {
+    return S().position;
+}
 
-void Input::PushPointerDown(Vec2 pos) { S().queued.push_back({true, pos}); }
-void Input::PushPointerUp(Vec2 pos) { S().queued.push_back({false, pos}); }
-void Input::PushPointerMove(Vec2 pos) { S().position = pos; }
-void Input::SetScreenSize(Vec2 size) { S().screen = size; }
+void Input::PushPointerDown(Vec2 pos) {
+    S().queued.push_back({true, pos});
+}
+void Input::PushPointerUp(Vec2 pos) {
+    S().queued.push_back({false, pos});
+}
+void Input::PushPointerMove(Vec2 pos) {
+    S().position = pos;
+}
+void Input::SetScreenSize(Vec2 size) {
+    S().screen = size;
+}
 
 void Input::SetScript(std::vector<ScriptedTap> taps) {
     InputState& state = S();
@@ -30,29 +48,18 @@ void Input::SetScript(std::vector<ScriptedTap> taps) {
     state.nextTap = 0;
 }
 
-bool Input::LoadScript(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot open tap script " + file.string();
-        return false;
-    }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = "tap script " + file.string() + " is not valid JSON";
-        return false;
-    }
+common::Status Input::LoadScript(const std::filesystem::path& file) {
+    auto text = Resources::LoadText(file);
+    if (!text) return common::Fail("cannot open tap script " + text.Error().message);
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded()) return common::Fail("tap script " + file.string() + " is not valid JSON");
     const nlohmann::json* list = &j;
     if (j.is_object()) {
-        if (!j.contains("taps")) {
-            error = "tap script " + file.string() + " has no \"taps\" array";
-            return false;
-        }
+        if (!j.contains("taps"))
+            return common::Fail("tap script " + file.string() + " has no \"taps\" array");
         list = &j["taps"];
     }
-    if (!list->is_array()) {
-        error = "tap script " + file.string() + ": \"taps\" must be an array";
-        return false;
-    }
+    if (!list->is_array()) return common::Fail("tap script " + file.string() + ": \"taps\" must be an array");
     std::vector<ScriptedTap> taps;
     for (size_t i = 0; i < list->size(); ++i) {
         const auto& t = (*list)[i];
@@ -64,18 +71,16 @@ bool Input::LoadScript(const std::filesystem::path& file, std::string& error) {
             if (t.contains("x") && t["x"].is_number()) tap.x = t["x"].get<float>();
             if (t.contains("y") && t["y"].is_number()) tap.y = t["y"].get<float>();
         } else {
-            error = "tap script " + file.string() + ": entry " + std::to_string(i) +
-                    " must be a number of seconds or an object with \"time\"";
-            return false;
+            return common::Fail("tap script " + file.string() + ": entry " + std::to_string(i) +
+                                " must be a number of seconds or an object with \"time\"");
         }
-        if (tap.time < 0) {
-            error = "tap script " + file.string() + ": entry " + std::to_string(i) + " has a negative time";
-            return false;
-        }
+        if (tap.time < 0)
+            return common::Fail("tap script " + file.string() + ": entry " + std::to_string(i) +
+                                " has a negative time");
         taps.push_back(tap);
     }
     SetScript(std::move(taps));
-    return true;
+    return {};
 }
 
 void Input::BeginFrame() {

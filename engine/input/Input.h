@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/Result.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
 
 struct ScriptedTap {
-    double time = 0; // seconds since the start (unscaled engine time)
+    double time = 0;      // seconds since the start (unscaled engine time)
     float x = -1, y = -1; // window pixels; negative: the screen centre
 };
 
@@ -47,8 +48,9 @@ public:
     static void PushPointerMove(Vec2 pos);
     // Taps that land at the given times.
     static void SetScript(std::vector<ScriptedTap> taps);
-    // {"taps": [1.5, {"time": 3, "x": 100, "y": 200}]} or a bare array; false with a message on error.
-    static bool LoadScript(const std::filesystem::path& file, std::string& error);
+    // {"taps": [1.5, {"time": 3, "x": 100, "y": 200}]} or a bare array; a file that cannot be read or
+    // is malformed leaves the script as it was.
+    static common::Status LoadScript(const std::filesystem::path& file);
     // Screen centre used for taps without a position.
     static void SetScreenSize(Vec2 size);
 

@@ -30,10 +30,9 @@ void PhysicsLayers::SetDefaults() {
     masks_.fill(0xFFFF);
 }
 
-bool PhysicsLayers::Load(const nlohmann::json& doc, const std::filesystem::path& file, std::string* error) {
+common::Status PhysicsLayers::Load(const nlohmann::json& doc, const std::filesystem::path& file) {
     auto fail = [&](const std::string& field, const std::string& problem) {
-        if (error) *error = Resources::FieldError(file, field, problem);
-        return false;
+        return common::Status(common::Fail(Resources::FieldError(file, field, problem)));
     };
     if (!doc.is_object()) return fail("layers", "must be inside a JSON object");
     auto layers = doc.find("layers");
@@ -74,7 +73,7 @@ bool PhysicsLayers::Load(const nlohmann::json& doc, const std::filesystem::path&
     }
     names_ = std::move(names);
     masks_ = masks;
-    return true;
+    return {};
 }
 
 int PhysicsLayers::NameToLayer(std::string_view name) const {

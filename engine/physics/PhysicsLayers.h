@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Result.h"
+
 namespace engine {
 
 class PhysicsLayers {
@@ -19,9 +21,9 @@ public:
 
     PhysicsLayers();
 
-    // Reads {"layers": [names...], "ignore": [[a, b], ...]}. On a bad file nothing changes and error
-    // names the file and the field.
-    bool Load(const nlohmann::json& doc, const std::filesystem::path& file, std::string* error);
+    // Reads {"layers": [names...], "ignore": [[a, b], ...]}. On a bad file nothing changes and the
+    // failure names the file and the field.
+    common::Status Load(const nlohmann::json& doc, const std::filesystem::path& file);
     // The table the game is built for, used when the content file cannot be read.
     void SetDefaults();
 

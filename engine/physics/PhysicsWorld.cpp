@@ -19,8 +19,7 @@ const char* const kLayersResource = "physics/layers";
 
 PhysicsWorld::PhysicsWorld(World& world) {
     CreateWorld();
-    std::string error;
-    if (!ReloadLayers(&error)) Log::Error(error);
+    if (auto layers = ReloadLayers(); !layers) Log::Error(layers.Error().message);
     stepHook_ = world.loop().AddHook(FramePhase::PhysicsStep, [this] { Step(Time::fixedDeltaTime()); });
 }
 
@@ -50,20 +49,19 @@ void PhysicsWorld::SetContinuousPhysics(bool on) {
     world_->SetContinuousPhysics(on);
 }
 
-bool PhysicsWorld::ReloadLayers(std::string* error) {
-    std::string why;
-    bool missing = false;
-    auto doc = Resources::LoadJson(kLayersResource, &why, &missing);
+common::Status PhysicsWorld::ReloadLayers() {
+    auto doc = Resources::LoadJson(kLayersResource);
     PhysicsLayers loaded;
-    if (doc && loaded.Load(*doc, Resources::Resolve(kLayersResource, ".json"), &why)) {
+    common::Status read = doc ? loaded.Load(*doc, Resources::Resolve(kLayersResource, ".json")) : doc.Error();
+    if (read) {
         layers_ = loaded;
         RefilterAll();
-        return true;
+        return {};
     }
     layers_.SetDefaults();
     RefilterAll();
-    if (error) *error = "Physics layers: " + why + "; the built-in layer table is used instead";
-    return false;
+    return common::Fail("Physics layers: " + read.Error().message +
+                        "; the built-in layer table is used instead");
 }
 
 void PhysicsWorld::RefilterAll() {

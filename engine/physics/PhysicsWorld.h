@@ -27,7 +27,7 @@ public:
     b2World& world() { return *world_; }
     PhysicsLayers& layers() { return layers_; }
     // Reads data/physics/layers.json; on failure keeps the built-in table and says why.
-    bool ReloadLayers(std::string* error = nullptr);
+    common::Status ReloadLayers();
 
     // One physics step of dt seconds (the frame loop calls it with the fixed step).
     void Step(float dt);

@@ -11,6 +11,13 @@
 
 namespace engine {
 
+namespace {
+common::Status Unsaved(std::string why) {
+    Log::Warning(why);
+    return common::Fail(std::move(why));
+}
+} // namespace
+
 void Preferences::Open(const std::filesystem::path& file) {
     file_ = file;
     opened_ = true;
@@ -31,9 +38,9 @@ void Preferences::Load() {
         values_ = std::move(parsed);
         return;
     }
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     auto aside = file_;
     aside += ".corrupt-" + std::to_string(stamp);
     std::filesystem::rename(file_, aside, ec);
@@ -77,19 +84,19 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
 void Preferences::SetInt(const std::string& key, int value) {
     EnsureOpen();
     values_[key] = value;
-    Save();
+    SaveChange();
 }
 
 void Preferences::SetFloat(const std::string& key, float value) {
     EnsureOpen();
     values_[key] = value;
-    Save();
+    SaveChange();
 }
 
 void Preferences::SetString(const std::string& key, const std::string& value) {
     EnsureOpen();
     values_[key] = value;
-    Save();
+    SaveChange();
 }
 
 bool Preferences::HasKey(const std::string& key) {
@@ -100,16 +107,16 @@ bool Preferences::HasKey(const std::string& key) {
 void Preferences::DeleteKey(const std::string& key) {
     EnsureOpen();
     values_.erase(key);
-    Save();
+    SaveChange();
 }
 
 void Preferences::DeleteAll() {
     EnsureOpen();
     values_ = nlohmann::json::object();
-    Save();
+    SaveChange();
 }
 
-bool Preferences::Save() {
+common::Status Preferences::Save() {
     EnsureOpen();
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
@@ -117,23 +124,15 @@ bool Preferences::Save() {
     tmp += ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            Log::Warning("Preferences could not be written to " + tmp.string());
-            return false;
+        if (out) {
+            out << values_.dump(2);
+            out.flush();
         }
-        out << values_.dump(2);
-        out.flush();
-        if (!out) {
-            Log::Warning("Preferences could not be written to " + tmp.string());
-            return false;
-        }
+        if (!out) return Unsaved("Preferences could not be written to " + tmp.string());
     }
     std::filesystem::rename(tmp, file_, ec);
-    if (ec) {
-        Log::Warning("Preferences could not be saved to " + file_.string() + ": " + ec.message());
-        return false;
-    }
-    return true;
+    if (ec) return Unsaved("Preferences could not be saved to " + file_.string() + ": " + ec.message());
+    return {};
 }
 
 } // namespace engine

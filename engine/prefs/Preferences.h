@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/Result.h"
 #include "engine/world/World.h"
 
 namespace engine {
@@ -29,14 +30,16 @@ public:
     bool HasKey(const std::string& key);
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Writes now; returns false (with a log line) when the folder cannot be written.
-    bool Save();
+    // Writes now; fails (with a log line) when the folder cannot be written.
+    common::Status Save();
 
 private:
     friend class World;
     explicit Preferences(World&) {}
     void EnsureOpen();
     void Load();
+    // A change is kept in memory when its file cannot be written; Save has logged why.
+    void SaveChange() { (void)Save(); }
     nlohmann::json values_ = nlohmann::json::object();
     std::filesystem::path file_;
     bool opened_ = false;

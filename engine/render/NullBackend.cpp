@@ -21,9 +21,8 @@ public:
     std::unique_ptr<Texture> CreateTexture(SDL_Surface* surface) override {
         return std::make_unique<Texture>(nullptr, surface ? surface->w : 0, surface ? surface->h : 0);
     }
-    bool SavePNG(const std::filesystem::path& file, std::string& error) override {
-        error = "cannot save " + file.string() + ": the null renderer draws nothing";
-        return false;
+    common::Status SavePNG(const std::filesystem::path& file) override {
+        return common::Fail("cannot save " + file.string() + ": the null renderer draws nothing");
     }
     Color ReadPixel(int, int) override { return Color::Clear(); }
 

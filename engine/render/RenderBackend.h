@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Result.h"
 #include "engine/math/Vector.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
@@ -40,8 +41,8 @@ public:
 
     // Uploads a picture; the null backend keeps its size only.
     virtual std::unique_ptr<Texture> CreateTexture(SDL_Surface* surface) = 0;
-    // Writes the current frame (before Present) as a PNG; false with a message on failure.
-    virtual bool SavePNG(const std::filesystem::path& file, std::string& error) = 0;
+    // Writes the current frame (before Present) as a PNG.
+    virtual common::Status SavePNG(const std::filesystem::path& file) = 0;
     // Reads one pixel of the current frame (tests); transparent black when nothing is drawn.
     virtual Color ReadPixel(int x, int y) = 0;
 
@@ -49,10 +50,10 @@ public:
     virtual void PumpEvents() {}
 };
 
-// The three backends. A window that cannot open returns null and says why in error.
+// The three backends. A window that cannot open says why.
 std::unique_ptr<RenderBackend> CreateNullBackend(Vec2 size);
-std::unique_ptr<RenderBackend> CreateOffscreenBackend(int width, int height, std::string& error);
-std::unique_ptr<RenderBackend> CreateWindowBackend(int width, int height, const std::string& title,
-                                                   std::string& error);
+common::Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(int width, int height);
+common::Result<std::unique_ptr<RenderBackend>> CreateWindowBackend(int width, int height,
+                                                                   const std::string& title);
 
 } // namespace engine

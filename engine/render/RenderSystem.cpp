@@ -25,7 +25,8 @@ RenderSystem::RenderSystem(World& world, Vec2 designSize) : designSize_(designSi
             Input::SetScreenSize(backend_->OutputSize());
         },
         -100);
-    renderHook_ = world.loop().AddHook(FramePhase::Render, [this] { RenderFrame(); }, 0);
+    renderHook_ = world.loop().AddHook(
+        FramePhase::Render, [this] { RenderFrame(); }, 0);
 }
 
 RenderSystem::~RenderSystem() {
@@ -52,18 +53,18 @@ void RenderSystem::UseNull(Vec2 size) {
     SetBackend(CreateNullBackend(size.x > 0 && size.y > 0 ? size : designSize_));
 }
 
-bool RenderSystem::UseOffscreen(int width, int height, std::string& error) {
-    auto b = CreateOffscreenBackend(width, height, error);
-    if (!b) return false;
-    SetBackend(std::move(b));
-    return true;
+common::Status RenderSystem::UseOffscreen(int width, int height) {
+    auto b = CreateOffscreenBackend(width, height);
+    if (!b) return b.Error();
+    SetBackend(std::move(*b));
+    return {};
 }
 
-bool RenderSystem::UseWindow(int width, int height, const std::string& title, std::string& error) {
-    auto b = CreateWindowBackend(width, height, title, error);
-    if (!b) return false;
-    SetBackend(std::move(b));
-    return true;
+common::Status RenderSystem::UseWindow(int width, int height, const std::string& title) {
+    auto b = CreateWindowBackend(width, height, title);
+    if (!b) return b.Error();
+    SetBackend(std::move(*b));
+    return {};
 }
 
 Rect RenderSystem::Viewport() const {
@@ -174,11 +175,10 @@ void RenderSystem::TakeScreenshots() {
         pendingShots_.push_back(shotDir_ / name);
     }
     for (auto& file : pendingShots_) {
-        std::string error;
-        if (backend_->SavePNG(file, error)) {
+        if (auto saved = backend_->SavePNG(file)) {
             ++shotsWritten_;
         } else {
-            Log::Error("Screenshot failed: " + error);
+            Log::Error("Screenshot failed: " + saved.Error().message);
             shotEvery_ = 0; // one message, not one a frame
         }
     }

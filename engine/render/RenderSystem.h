@@ -39,8 +39,8 @@ public:
     // The null backend (the one a world starts with) reports this output size; the design size
     // when none is given.
     void UseNull(Vec2 size = {});
-    bool UseOffscreen(int width, int height, std::string& error);
-    bool UseWindow(int width, int height, const std::string& title, std::string& error);
+    common::Status UseOffscreen(int width, int height);
+    common::Status UseWindow(int width, int height, const std::string& title);
     RenderBackend& Backend() { return *backend_; }
     // At the program's end: back to the null backend and SDL shut down (its drivers' memory freed).
     // SDL is process-wide: no other world may draw or play sound after this.

@@ -18,13 +18,10 @@ namespace {
 
 // SDL is the process's, not a world's: its subsystems are started once and stay up for every world
 // (audio shares them); the program ends SDL with RenderSystem::Shutdown.
-bool EnsureSdl(Uint32 flags, std::string& error) {
-    if (SDL_WasInit(flags) == flags) return true;
-    if (SDL_InitSubSystem(flags) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    return true;
+common::Status EnsureSdl(Uint32 flags) {
+    if (SDL_WasInit(flags) == flags) return {};
+    if (SDL_InitSubSystem(flags) != 0) return common::Fail(SDL_GetError());
+    return {};
 }
 
 class SdlBackend : public RenderBackend {
@@ -95,14 +92,11 @@ public:
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return std::make_unique<Texture>(t, surface->w, surface->h);
     }
-    bool SavePNG(const std::filesystem::path& file, std::string& error) override {
+    common::Status SavePNG(const std::filesystem::path& file) override {
         Vec2 size = OutputSize();
         int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!shot) {
-            error = SDL_GetError();
-            return false;
-        }
+        if (!shot) return common::Fail(SDL_GetError());
         bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                                        shot->pitch) == 0;
         if (ok) {
@@ -114,9 +108,10 @@ public:
                     px[y * (shot->pitch / 4) + x] |= 0xFF000000u;
             ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
         }
-        if (!ok) error = "cannot write " + file.string() + ": " + SDL_GetError();
+        common::Status result;
+        if (!ok) result = common::Fail("cannot write " + file.string() + ": " + SDL_GetError());
         SDL_FreeSurface(shot);
-        return ok;
+        return result;
     }
     Color ReadPixel(int x, int y) override {
         SDL_Rect r{x, y, 1, 1};
@@ -140,19 +135,13 @@ protected:
 
 class OffscreenBackend final : public SdlBackend {
 public:
-    bool Open(int w, int h, std::string& error) {
+    common::Status Open(int w, int h) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!surface_) {
-            error = SDL_GetError();
-            return false;
-        }
+        if (!surface_) return common::Fail(SDL_GetError());
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_) {
-            error = SDL_GetError();
-            return false;
-        }
+        if (!renderer_) return common::Fail(SDL_GetError());
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        return true;
+        return {};
     }
     ~OffscreenBackend() override {
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -209,33 +198,26 @@ private:
 
 class WindowBackend final : public SdlBackend {
 public:
-    bool Open(int w, int h, const std::string& title, std::string& error) {
-        if (!EnsureSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS, error)) return false;
+    common::Status Open(int w, int h, const std::string& title) {
+        if (auto started = EnsureSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS); !started) return started;
         // Without a display SDL may still start a video driver that shows nothing; that is no window.
         const char* driver = SDL_GetCurrentVideoDriver();
         std::string name = driver ? driver : "";
         if (name == "offscreen" || name == "dummy" || name == "evdev") {
-            error = "no display found (SDL video driver '" + name + "')";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return false;
+            return common::Fail("no display found (SDL video driver '" + name + "')");
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         // Touches arrive as finger events; the synthesised mouse copies would press twice.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) {
-            error = SDL_GetError();
-            return false;
-        }
+        if (!window_) return common::Fail(SDL_GetError());
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) {
-            error = SDL_GetError();
-            return false;
-        }
+        if (!renderer_) return common::Fail(SDL_GetError());
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        return true;
+        return {};
     }
     ~WindowBackend() override {
         if (TextEntry::Wanted()) SDL_StopTextInput();
@@ -309,7 +291,8 @@ private:
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         Vec2 out = OutputSize();
-        return {static_cast<float>(x) * out.x / static_cast<float>(ww), static_cast<float>(y) * out.y / static_cast<float>(wh)};
+        return {static_cast<float>(x) * out.x / static_cast<float>(ww),
+                static_cast<float>(y) * out.y / static_cast<float>(wh)};
     }
     Vec2 FromNormalised(float x, float y) const {
         Vec2 out = OutputSize();
@@ -324,17 +307,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<RenderBackend> CreateOffscreenBackend(int width, int height, std::string& error) {
+common::Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(int width, int height) {
     auto b = std::make_unique<OffscreenBackend>();
-    if (!b->Open(width, height, error)) return nullptr;
-    return b;
+    if (auto opened = b->Open(width, height); !opened) return opened.Error();
+    return std::unique_ptr<RenderBackend>(std::move(b));
 }
 
-std::unique_ptr<RenderBackend> CreateWindowBackend(int width, int height, const std::string& title,
-                                                   std::string& error) {
+common::Result<std::unique_ptr<RenderBackend>> CreateWindowBackend(int width, int height,
+                                                                   const std::string& title) {
     auto b = std::make_unique<WindowBackend>();
-    if (!b->Open(width, height, title, error)) return nullptr;
-    return b;
+    if (auto opened = b->Open(width, height, title); !opened) return opened.Error();
+    return std::unique_ptr<RenderBackend>(std::move(b));
 }
 
 } // namespace engine

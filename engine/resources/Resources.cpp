@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -11,7 +10,8 @@ namespace {
 // process.
 std::filesystem::path& ContentRootSlot() {
     static std::filesystem::path root = [] {
-        if (const char* env = std::getenv("TUMBRA_CONTENT_DIR"); env && *env) return std::filesystem::path(env);
+        if (const char* env = std::getenv("TUMBRA_CONTENT_DIR"); env && *env)
+            return std::filesystem::path(env);
         return std::filesystem::path(TUMBRA_SOURCE_DATA_DIR);
     }();
     return root;
@@ -42,8 +42,12 @@ int LineOfOffset(const std::string& text, size_t offset) {
 }
 } // namespace
 
-const std::filesystem::path& Resources::ContentRoot() { return ContentRootSlot(); }
-void Resources::SetContentRoot(std::filesystem::path root) { ContentRootSlot() = std::move(root); }
+const std::filesystem::path& Resources::ContentRoot() {
+    return ContentRootSlot();
+}
+void Resources::SetContentRoot(std::filesystem::path root) {
+    ContentRootSlot() = std::move(root);
+}
 
 std::filesystem::path Resources::Resolve(const std::string& resourcePath, const std::string& extension) {
     return ContentRoot() / (resourcePath + extension);
@@ -54,36 +58,38 @@ bool Resources::Exists(const std::string& resourcePath, const std::string& exten
     return std::filesystem::is_regular_file(Resolve(resourcePath, extension), ec);
 }
 
-std::optional<std::string> Resources::LoadText(const std::filesystem::path& file) {
+common::Result<std::string> Resources::LoadText(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return common::Fail(file.string() + ": file not found", kMissing);
+    // A folder opens as a stream on this platform and fails only when read.
+    if (std::filesystem::is_directory(status))
+        return common::Fail(file.string() + ": is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    if (!in) return common::Fail(file.string() + ": cannot be opened");
+    std::string text;
+    char chunk[16384];
+    // read() turns a failing read into badbit where a stream-buffer copy would throw.
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad()) return common::Fail(file.string() + ": cannot be read");
+    return text;
 }
 
-std::optional<nlohmann::json> Resources::LoadJsonFile(const std::filesystem::path& file, std::string* error,
-                                                      bool* missing) {
-    if (missing) *missing = false;
+common::Result<nlohmann::json> Resources::LoadJsonFile(const std::filesystem::path& file) {
     auto text = LoadText(file);
-    if (!text) {
-        if (missing) *missing = true;
-        if (error) *error = file.string() + ": file not found";
-        return std::nullopt;
-    }
+    if (!text) return text.Error();
     try {
         return nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
-        if (error)
-            *error = file.string() + ":" + std::to_string(LineOfOffset(*text, e.byte > 0 ? e.byte - 1 : 0)) +
-                     ": not valid JSON (" + e.what() + ")";
-        return std::nullopt;
+        return common::Fail(file.string() + ":" +
+                            std::to_string(LineOfOffset(*text, e.byte > 0 ? e.byte - 1 : 0)) +
+                            ": not valid JSON (" + e.what() + ")");
     }
 }
 
-std::optional<nlohmann::json> Resources::LoadJson(const std::string& resourcePath, std::string* error,
-                                                  bool* missing) {
-    return LoadJsonFile(Resolve(resourcePath, ".json"), error, missing);
+common::Result<nlohmann::json> Resources::LoadJson(const std::string& resourcePath) {
+    return LoadJsonFile(Resolve(resourcePath, ".json"));
 }
 
 std::string Resources::FieldError(const std::filesystem::path& file, const std::string& field,
@@ -91,11 +97,13 @@ std::string Resources::FieldError(const std::filesystem::path& file, const std::
     int line = 0;
     if (auto text = LoadText(file)) {
         // The last component of a dotted field path is the key to look for.
-        std::string key = field.substr(field.find_last_of('.') == std::string::npos ? 0 : field.find_last_of('.') + 1);
+        std::string key =
+            field.substr(field.find_last_of('.') == std::string::npos ? 0 : field.find_last_of('.') + 1);
         size_t at = text->find("\"" + key + "\"");
         if (at != std::string::npos) line = LineOfOffset(*text, at);
     }
-    return file.string() + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " field '" + field + "' " + problem;
+    return file.string() + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " field '" + field + "' " +
+           problem;
 }
 
 const std::filesystem::path& Paths::UserDataDir() {
@@ -103,7 +111,9 @@ const std::filesystem::path& Paths::UserDataDir() {
     d.path = d.chosen.empty() ? DefaultUserDir(d.applicationName) : d.chosen;
     return d.path;
 }
-void Paths::SetUserDataDir(std::filesystem::path dir) { UserDirSlot().chosen = std::move(dir); }
+void Paths::SetUserDataDir(std::filesystem::path dir) {
+    UserDirSlot().chosen = std::move(dir);
+}
 void Paths::SetApplicationName(std::string name) {
     if (!name.empty()) UserDirSlot().applicationName = std::move(name);
 }

@@ -3,8 +3,9 @@
 // the user's data folder (preferences, the embedded back end's database, logs).
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
+
+#include "common/Result.h"
 
 namespace engine {
 
@@ -17,13 +18,12 @@ public:
     static std::filesystem::path Resolve(const std::string& resourcePath, const std::string& extension = "");
     static bool Exists(const std::string& resourcePath, const std::string& extension = "");
 
-    // Parses a JSON resource; on failure returns nothing and sets error to a message naming the file
-    // and the line. A missing file says so (missing is set).
-    static std::optional<nlohmann::json> LoadJson(const std::string& resourcePath, std::string* error = nullptr,
-                                                  bool* missing = nullptr);
-    static std::optional<nlohmann::json> LoadJsonFile(const std::filesystem::path& file, std::string* error = nullptr,
-                                                      bool* missing = nullptr);
-    static std::optional<std::string> LoadText(const std::filesystem::path& file);
+    // The error code of a file that is not there (a folder or an unreadable file is another failure).
+    static constexpr int kMissing = 1;
+    // Parses a JSON resource; a failure names the file, and the line of a syntax error.
+    static common::Result<nlohmann::json> LoadJson(const std::string& resourcePath);
+    static common::Result<nlohmann::json> LoadJsonFile(const std::filesystem::path& file);
+    static common::Result<std::string> LoadText(const std::filesystem::path& file);
 
     // "<file>:<line>: field '<field>' <problem>", the line found by the field's key in the text.
     static std::string FieldError(const std::filesystem::path& file, const std::string& field,

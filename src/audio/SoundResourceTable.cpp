@@ -60,11 +60,10 @@ SoundResourceTable::SoundResourceTable(const std::string& tableResource) {
 }
 
 bool SoundResourceTable::LoadFromData(const std::string& tableResource) {
-    std::string error;
-    auto j = engine::Resources::LoadJson(tableResource, &error);
+    auto j = engine::Resources::LoadJson(tableResource);
     std::filesystem::path file = engine::Resources::Resolve(tableResource, ".json");
     if (!j) {
-        engine::Log::Error("Sound table not loaded: " + error);
+        engine::Log::Error("Sound table not loaded: " + j.Error().message);
         return false;
     }
     std::optional<std::vector<std::string>> ids;
@@ -82,6 +81,7 @@ bool SoundResourceTable::LoadFromData(const std::string& tableResource) {
         ids = a.get<std::vector<std::string>>();
     }
     std::vector<SoundResource> sfx, bgm;
+    std::string error;
     if (!ReadResources(*j, "sfxResources", file, sfx, error) ||
         !ReadResources(*j, "bgmResources", file, bgm, error)) {
         engine::Log::Error("Sound table not loaded: " + error);

@@ -54,12 +54,11 @@ void Style::Reload() {
 void Style::Load() {
     reported_.clear();
     file_ = Resources::Resolve("style/style", ".json").string();
-    std::string error;
-    auto j = Resources::LoadJson("style/style", &error);
-    loaded_ = j.has_value() && j->is_object();
+    auto j = Resources::LoadJson("style/style");
+    loaded_ = j && j->is_object();
     data_ = loaded_ ? std::move(*j) : nlohmann::json::object();
     if (!loaded_)
-        Log::Error("The visual style could not be read (" + (error.empty() ? file_ : error) +
+        Log::Error("The visual style could not be read (" + (j ? file_ : j.Error().message) +
                    "); screens use stand-in colours");
 }
 

@@ -37,16 +37,17 @@ void ReportOnce(engine::LogLevel level, const std::string& text,
 std::optional<nlohmann::json> LoadAssetJson(const std::string& resourcePath, std::filesystem::path* file,
                                             std::vector<std::string>* problems) {
     *file = engine::Resources::Resolve(resourcePath, ".json");
-    std::string error;
-    bool missing = false;
-    auto json = engine::Resources::LoadJsonFile(*file, &error, &missing);
+    auto json = engine::Resources::LoadJsonFile(*file);
     if (!json) {
+        bool missing = json.Error().code == engine::Resources::kMissing;
         ReportOnce(missing ? engine::LogLevel::Warning : engine::LogLevel::Error,
-                   missing ? "Configuration asset " + resourcePath + " not found: " + file->string()
-                           : "Configuration asset " + resourcePath + " is unreadable: " + error,
+                   missing
+                       ? "Configuration asset " + resourcePath + " not found: " + file->string()
+                       : "Configuration asset " + resourcePath + " is unreadable: " + json.Error().message,
                    problems);
+        return std::nullopt;
     }
-    return json;
+    return std::move(*json);
 }
 
 bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader,

@@ -18,9 +18,8 @@ protected:
 };
 
 TEST_F(SkeletonDrawTest, RunnerIsDrawnWhereItsHeadIs) {
-    std::string error;
-    if (!RenderSystem::Instance().UseOffscreen(270, 480, error))
-        GTEST_SKIP() << "no software renderer: " << error;
+    if (auto opened = RenderSystem::Instance().UseOffscreen(270, 480); !opened)
+        GTEST_SKIP() << "no software renderer: " << opened.Error().message;
     auto& cam = GameObject::Create("Camera").AddComponent<Camera>();
     cam.SetOrthographicSize(1);
     cam.SetBackgroundColor(Color::Black());

@@ -143,7 +143,8 @@ protected:
 TEST_F(AudioDeviceChoiceTest, SdlDeviceDrivesTheMixerAndCloseGoesBackToTheClock) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto& output = engine::AudioOutput::Instance();
-    ASSERT_TRUE(output.Open(engine::AudioOutputKind::Auto));
+    auto opened = output.Open(engine::AudioOutputKind::Auto);
+    ASSERT_TRUE(opened) << opened.Error().message;
     EXPECT_TRUE(output.IsRealDevice());
     EXPECT_NE(output.DeviceName().find("dummy"), std::string::npos);
     EXPECT_TRUE(output.Mixer()->IsDeviceDriven());

@@ -28,12 +28,21 @@ TEST_F(InputTest, ScriptedTapsGoDownOnTheirFrameAndLiftOnTheNext) {
     EXPECT_NEAR(firstDownAt, 0.5, 1.0 / 60 + 1e-6);
     EXPECT_EQ(Input::PointerPosition(), (Vec2{30, 40}));
 
-    std::string error;
-    const fs::path dir = fs::temp_directory_path();
-    const fs::path bad = dir / ("tumbra-taps-" + std::to_string(::getpid()) + ".json");
-    { std::ofstream(bad) << "{\"taps\": [1, \"soon\"]}"; }
-    EXPECT_FALSE(Input::LoadScript(bad, error));
-    fs::remove(bad);
-    EXPECT_NE(error.find("entry 1"), std::string::npos) << error;
-    EXPECT_FALSE(Input::LoadScript(dir / "tumbra-no-such-taps.json", error));
+    // A script that cannot be used is a failure that names the problem, never a crash, and the taps
+    // already loaded stay.
+    const fs::path dir = fs::temp_directory_path() / ("tumbra-taps-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder.json");
+    { std::ofstream(dir / "bad.json") << "{\"taps\": [1, \"soon\"]}"; }
+    struct Refused {
+        const char* file;
+        const char* says;
+    };
+    for (const Refused& c : {Refused{"bad.json", "entry 1"}, Refused{"missing.json", "not found"},
+                             Refused{"folder.json", "folder"}}) {
+        auto loaded = Input::LoadScript(dir / c.file);
+        ASSERT_FALSE(loaded) << c.file;
+        EXPECT_NE(loaded.Error().message.find(c.says), std::string::npos) << loaded.Error().message;
+    }
+    fs::remove_all(dir);
+    EXPECT_EQ(World::Current().input().script.size(), 3u);
 }

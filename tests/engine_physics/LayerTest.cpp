@@ -78,9 +78,10 @@ TEST(PhysicsLayersLoad, BadFilesAreRefusedWithTheField) {
     };
     for (const Case& c : cases) {
         PhysicsLayers layers;
-        std::string error;
-        ASSERT_TRUE(layers.Load(nlohmann::json::parse(R"({"layers": ["Default", "Ground"]})"), "good.json", &error));
-        EXPECT_FALSE(layers.Load(nlohmann::json::parse(c.json), "layers.json", &error)) << c.json;
+        ASSERT_TRUE(layers.Load(nlohmann::json::parse(R"({"layers": ["Default", "Ground"]})"), "good.json"));
+        auto refused = layers.Load(nlohmann::json::parse(c.json), "layers.json");
+        ASSERT_FALSE(refused) << c.json;
+        const std::string& error = refused.Error().message;
         EXPECT_NE(error.find(std::string("'") + c.field + "'"), std::string::npos)
             << c.json << " -> " << error;
         EXPECT_EQ(layers.NameToLayer("Ground"), 1) << "a refused file leaves the table as it was";
@@ -89,11 +90,9 @@ TEST(PhysicsLayersLoad, BadFilesAreRefusedWithTheField) {
 
 TEST(PhysicsLayersLoad, GoodFileSetsNamesAndSymmetricIgnores) {
     PhysicsLayers layers;
-    std::string error;
-    ASSERT_TRUE(
-        layers.Load(nlohmann::json::parse(R"({"layers": ["Default", "A", "B"], "ignore": [["A", "B"]]})"),
-                    "layers.json", &error))
-        << error;
+    auto loaded = layers.Load(
+        nlohmann::json::parse(R"({"layers": ["Default", "A", "B"], "ignore": [["A", "B"]]})"), "layers.json");
+    ASSERT_TRUE(loaded) << loaded.Error().message;
     EXPECT_EQ(layers.Count(), 3);
     EXPECT_FALSE(layers.Collides(1, 2));
     EXPECT_FALSE(layers.Collides(2, 1));
@@ -102,6 +101,6 @@ TEST(PhysicsLayersLoad, GoodFileSetsNamesAndSymmetricIgnores) {
 }
 
 TEST_F(LayerTest, ShippedFileLoads) {
-    std::string error;
-    EXPECT_TRUE(PhysicsWorld::Instance().ReloadLayers(&error)) << error;
+    auto reloaded = PhysicsWorld::Instance().ReloadLayers();
+    EXPECT_TRUE(reloaded) << reloaded.Error().message;
 }

@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "tests/support/EngineFixture.h"
-#include "tests/support/Modules.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -12,14 +10,16 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 
 // A fresh world with rendering; a test may draw into a small offscreen surface.
 class RenderTest : public EngineTest {
 protected:
     void Install(engine::World& w) override { w.Install<engine::RenderSystem>(enginetest::kDesignSize); }
     void Offscreen(int w, int h) {
-        std::string error;
-        ASSERT_TRUE(engine::RenderSystem::Instance().UseOffscreen(w, h, error)) << error;
+        auto opened = engine::RenderSystem::Instance().UseOffscreen(w, h);
+        ASSERT_TRUE(opened) << opened.Error().message;
     }
     // A camera at the origin showing size units above and below.
     engine::Camera& MakeCamera(float size, engine::Color background) {

@@ -182,7 +182,7 @@ TEST_F(RenderTest, NullBackendDrawsNothingAndSaysSo) {
     MakeCamera(8, kRed);
     Box({0, 0}, {2, 2}, kGreen);
     Engine::Instance().Step();
-    std::string error;
-    EXPECT_FALSE(RenderSystem::Instance().Backend().SavePNG("x.png", error));
-    EXPECT_NE(error.find("null"), std::string::npos);
+    auto saved = RenderSystem::Instance().Backend().SavePNG("x.png");
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.Error().message.find("null"), std::string::npos);
 }

@@ -1,6 +1,6 @@
 // Rendered strings age out of the cache on every backend, not only the drawing ones.
-#include "RenderFixture.h"
 #include "engine/render/TextCache.h"
+#include "RenderFixture.h"
 #include "engine/resources/Resources.h"
 
 #include <filesystem>
@@ -53,7 +53,7 @@ TEST_F(RenderTest, CharactersTheGameFaceLacksComeFromTheFallback) {
 // The content names both weights and every named file is there.
 TEST_F(RenderTest, TheContentNamesFacesThatOpen) {
     auto list = Resources::LoadJson("fonts/fonts");
-    ASSERT_TRUE(list.has_value());
+    ASSERT_TRUE(list) << list.Error().message;
     for (const char* weight : {"regular", "bold"}) {
         ASSERT_TRUE((*list)[weight].is_array()) << weight;
         for (const auto& name : (*list)[weight])

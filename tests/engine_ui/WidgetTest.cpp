@@ -97,8 +97,8 @@ class UiScreenshotTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(RenderSystem::Instance().UseOffscreen(108, 192, error)) << error;
+        auto opened = RenderSystem::Instance().UseOffscreen(108, 192);
+        ASSERT_TRUE(opened) << opened.Error().message;
     }
     Color Pixel(int x, int y) { return RenderSystem::Instance().Backend().ReadPixel(x, y); }
 };
@@ -146,7 +146,8 @@ TEST_F(UiScreenshotTest, TextIsDrawnInsideItsRectangle) {
 
 TEST_F(UiScreenshotTest, MissingFontShowsAPlaceholderAndIsLoggedOnce) {
     auto& texts = RenderSystem::Instance().Texts();
-    const std::filesystem::path none = std::string(TUMBRA_TEST_BINARY_DIR) + "/no_fonts_here/Missing-Bold.ttf";
+    const std::filesystem::path none =
+        std::string(TUMBRA_TEST_BINARY_DIR) + "/no_fonts_here/Missing-Bold.ttf";
     texts.SetFonts({{none}, {none}});
     LogCapture log;
     auto& rt = Element("Title", {0, 800}, {1080, 320});

@@ -85,8 +85,8 @@ TEST_F(BuilderTest, ABuiltPanelPlaysTheSharedEntryAndCompletesAFrameLater) {
 
 // What the player sees of an open dialog: the body in the panel colour over a dimmed screen.
 TEST_F(BuilderTest, AnOpenPopupDrawsItsBodyOverTheDimmedScreen) {
-    std::string error;
-    ASSERT_TRUE(engine::RenderSystem::Instance().UseOffscreen(540, 960, error)) << error;
+    auto opened = engine::RenderSystem::Instance().UseOffscreen(540, 960);
+    ASSERT_TRUE(opened) << opened.Error().message;
     PopupFrame frame;
     PopupController& controller = BuildScenePopups(&frame);
     ToastMessage& toast = BuildToast(canvas->transform(), 0.2f);

@@ -34,7 +34,7 @@ TEST(StyleContrast, FormulaMatchesKnownValues) {
 
 TEST_F(StyleContrastTest, EveryTextOfTheStyleReadsOnItsBackgrounds) {
     auto file = Resources::LoadJson("style/style");
-    ASSERT_TRUE(file.has_value());
+    ASSERT_TRUE(file) << file.Error().message;
     const auto& pairs = (*file)["contrast"]["pairs"];
     ASSERT_TRUE(pairs.is_array() && !pairs.empty());
     const Style& style = Style::Get();
