@@ -361,11 +361,6 @@ HttpClient::~HttpClient() {
     curl_global_cleanup();
 }
 
-HttpClient& HttpClient::Shared() {
-    static HttpClient client;
-    return client;
-}
-
 void HttpClient::Submit(std::shared_ptr<HttpExchange> exchange) {
     bool accepted = false;
     {

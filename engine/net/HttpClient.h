@@ -1,23 +1,27 @@
 #pragma once
 // The HTTP transport: one worker thread runs every transfer on a libcurl multi handle, so no
 // request ever blocks the frame. Callers never touch it directly; requests and streams submit
-// themselves to the process-wide client unless given another one (tests make their own to watch
-// a shutdown with transfers in flight).
+// themselves to the current world's client unless given another one (tests make their own to
+// watch a shutdown with transfers in flight). A world module: the world's transfers end with it.
 #include <memory>
+
+#include "engine/world/World.h"
 
 namespace engine {
 
 class HttpExchange;
 
-class HttpClient {
+class HttpClient : public WorldModule {
 public:
     HttpClient();
+    explicit HttpClient(World&) : HttpClient() {}
     // Ends every transfer still running (its result: a connection error) and joins the worker.
-    ~HttpClient();
+    ~HttpClient() override;
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    static HttpClient& Shared();
+    // The current world's client.
+    static HttpClient& Instance() { return World::Current().Get<HttpClient>(); }
 
     void Submit(std::shared_ptr<HttpExchange> exchange);
     // Makes the worker look at its transfers now, e.g. after an abort.

@@ -77,7 +77,7 @@ HttpRequest& HttpRequest::SetTimeout(double seconds) {
 }
 
 void HttpRequest::Send() {
-    Send(HttpClient::Shared());
+    Send(HttpClient::Instance());
 }
 
 void HttpRequest::Send(HttpClient& client) {

@@ -36,7 +36,8 @@ public:
     // the connection set-up still gives up after the default.
     HttpRequest& SetTimeout(double seconds);
 
-    // Starts the request; a malformed URL finishes it at once as a connection error.
+    // Starts the request (on the current world's client); a malformed URL finishes it at once as a
+    // connection error.
     void Send();
     void Send(HttpClient& client);
     // Ends a request in flight as a connection error "Request aborted".

@@ -52,7 +52,7 @@ HttpStream& HttpStream::SetIdleTimeout(double seconds) {
 }
 
 void HttpStream::Open() {
-    Open(HttpClient::Shared());
+    Open(HttpClient::Instance());
 }
 
 void HttpStream::Open(HttpClient& client) {

@@ -29,6 +29,7 @@ public:
     // Ends the stream when no byte (not even a keep-alive) arrived for this long; 0: never.
     HttpStream& SetIdleTimeout(double seconds);
 
+    // On the current world's client, or on the one given.
     void Open();
     void Open(HttpClient& client);
     void Close();

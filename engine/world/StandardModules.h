@@ -7,6 +7,7 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundLibrary.h"
 #include "engine/math/Vector.h"
+#include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/RenderSystem.h"
@@ -25,6 +26,7 @@ inline void InstallStandardModules(World& world, Vec2 designSize) {
     world.Install<AnimationLibrary>();
     world.Install<AnimationSystem>();
     world.Install<UiSystem>();
+    world.Install<HttpClient>();
 }
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "NetWorld.h"
 
 #include "engine/log/Log.h"
 #include "engine/net/HttpClient.h"
@@ -20,7 +21,7 @@ std::string Describe(const httplib::Request& req) {
            "|" + req.body + "|" + req.get_header_value("X-Injected");
 }
 
-class HttpRequestTest : public ::testing::Test {
+class HttpRequestTest : public test::NetWorldTest {
 protected:
     void SetUp() override {
         auto echo = [](const httplib::Request& req, httplib::Response& res) {
@@ -134,7 +135,9 @@ TEST_F(HttpRequestTest, NothingToReadBeforeTheRequestIsDone) {
     EXPECT_EQ(request->Body(), "");
 }
 
-TEST(HttpRequestFailure, RefusedConnectionIsAConnectionError) {
+using HttpRequestFailure = test::NetWorldTest;
+
+TEST_F(HttpRequestFailure, RefusedConnectionIsAConnectionError) {
     auto request = HttpRequest::Get("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/");
     request->SetTimeout(5);
     request->Send();
@@ -144,7 +147,7 @@ TEST(HttpRequestFailure, RefusedConnectionIsAConnectionError) {
     EXPECT_FALSE(request->Error().empty());
 }
 
-TEST(HttpRequestFailure, ServerThatNeverAnswersEndsAtTheTimeout) {
+TEST_F(HttpRequestFailure, ServerThatNeverAnswersEndsAtTheTimeout) {
     test::SilentListener silent;
     auto request = HttpRequest::Post(silent.Url("/never"), "x", "text/plain");
     request->SetTimeout(0.3);
@@ -154,7 +157,7 @@ TEST(HttpRequestFailure, ServerThatNeverAnswersEndsAtTheTimeout) {
     EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
 }
 
-TEST(HttpRequestFailure, HostThatNeverAcceptsEndsAtTheConnectTimeout) {
+TEST_F(HttpRequestFailure, HostThatNeverAcceptsEndsAtTheConnectTimeout) {
     test::FullListener unreachable;
     auto request = HttpRequest::Get(unreachable.Url("/"));
     request->SetTimeout(0.3);
@@ -164,7 +167,7 @@ TEST(HttpRequestFailure, HostThatNeverAcceptsEndsAtTheConnectTimeout) {
     EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
 }
 
-TEST(HttpRequestFailure, MalformedUrlIsAnErrorResultAtOnce) {
+TEST_F(HttpRequestFailure, MalformedUrlIsAnErrorResultAtOnce) {
     for (const char* url : {"", "not a url", "http://exa mple.com/", "http://[::1/", "ftp://127.0.0.1/file",
                             "file:///etc/passwd", "http://host/\r\nX: 1", "://nohost"}) {
         SCOPED_TRACE(url);
@@ -176,7 +179,7 @@ TEST(HttpRequestFailure, MalformedUrlIsAnErrorResultAtOnce) {
     }
 }
 
-TEST(HttpRequestFailure, MethodThatWouldForgeTheRequestLineIsAnErrorAtOnce) {
+TEST_F(HttpRequestFailure, MethodThatWouldForgeTheRequestLineIsAnErrorAtOnce) {
     const std::string url = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/";
     for (const char* method : {"", "GET / HTTP/1.1\r\nX-Injected: 1\r\n\r\nGET", "PO ST"}) {
         SCOPED_TRACE(method);
@@ -188,7 +191,7 @@ TEST(HttpRequestFailure, MethodThatWouldForgeTheRequestLineIsAnErrorAtOnce) {
     }
 }
 
-TEST(HttpRequestFailure, AbortEndsARequestInFlight) {
+TEST_F(HttpRequestFailure, AbortEndsARequestInFlight) {
     test::SilentListener silent;
     auto request = HttpRequest::Get(silent.Url("/"));
     request->SetTimeout(60);
@@ -224,6 +227,29 @@ TEST(HttpClientShutdown, EndsTransfersInFlightAndJoins) {
         EXPECT_EQ(request->Result(), Result::ConnectionError);
         EXPECT_NE(request->Error().find("shut down"), std::string::npos) << request->Error();
     }
+}
+
+// A request sent without a client goes through its world's: the world's end ends its transfers and
+// leaves another world's running.
+TEST(HttpClientShutdown, AWorldsEndEndsOnlyItsOwnTransfers) {
+    test::SilentListener silent;
+    World kept;
+    kept.Install<HttpClient>();
+    auto survivor = HttpRequest::Get(silent.Url("/kept"));
+    survivor->SetTimeout(120);
+    survivor->Send();
+    std::shared_ptr<HttpRequest> ended;
+    {
+        World gone;
+        gone.Install<HttpClient>();
+        World::Scope in(gone);
+        ended = HttpRequest::Get(silent.Url("/gone"));
+        ended->SetTimeout(120);
+        ended->Send();
+    }
+    ASSERT_TRUE(ended->IsDone());
+    EXPECT_NE(ended->Error().find("shut down"), std::string::npos) << ended->Error();
+    EXPECT_FALSE(survivor->IsDone());
 }
 
 TEST(UrlEscape, EncodesAllButUnreservedCharacters) {

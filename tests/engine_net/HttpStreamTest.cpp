@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "NetWorld.h"
 
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpStream.h"
@@ -20,7 +21,7 @@ const std::vector<std::string> kPieces = {
     "id: 9\ndata: last\n\nevent: unfinished\ndata: never dispatched\n",
 };
 
-class HttpStreamTest : public ::testing::Test {
+class HttpStreamTest : public test::NetWorldTest {
 protected:
     void SetUp() override {
         auto& routes = server_.Routes();
@@ -123,7 +124,9 @@ TEST_F(HttpStreamTest, RefusedOrWrongAnswersEndWithTheirReason) {
     }
 }
 
-TEST(HttpStreamFailure, UnreachableOrMalformedEndsWithAnError) {
+using HttpStreamFailure = test::NetWorldTest;
+
+TEST_F(HttpStreamFailure, UnreachableOrMalformedEndsWithAnError) {
     auto refused = HttpStream::Create("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/");
     refused->Open();
     ASSERT_TRUE(WaitUntil([&] { return !refused->IsOpen(); }));
@@ -135,7 +138,7 @@ TEST(HttpStreamFailure, UnreachableOrMalformedEndsWithAnError) {
     EXPECT_NE(malformed->Error().find("Malformed URL"), std::string::npos) << malformed->Error();
 }
 
-TEST(HttpStreamFailure, SilentPeerEndsAtTheIdleTimeout) {
+TEST_F(HttpStreamFailure, SilentPeerEndsAtTheIdleTimeout) {
     test::SilentListener silent;
     auto stream = HttpStream::Create(silent.Url("/"));
     stream->SetIdleTimeout(1);
@@ -144,7 +147,7 @@ TEST(HttpStreamFailure, SilentPeerEndsAtTheIdleTimeout) {
     EXPECT_FALSE(stream->Error().empty());
 }
 
-TEST(HttpStreamFailure, UnboundedIdleTimeoutNeverEndsAQuietStream) {
+TEST_F(HttpStreamFailure, UnboundedIdleTimeoutNeverEndsAQuietStream) {
     test::SilentListener silent;
     auto stream = HttpStream::Create(silent.Url("/"));
     stream->SetIdleTimeout(std::numeric_limits<double>::infinity());
@@ -153,7 +156,7 @@ TEST(HttpStreamFailure, UnboundedIdleTimeoutNeverEndsAQuietStream) {
     EXPECT_FALSE(WaitUntil([&] { return !stream->IsOpen(); }, std::chrono::seconds(2))) << stream->Error();
 }
 
-TEST(HttpStreamFailure, ClientShutdownEndsOpenStreams) {
+TEST_F(HttpStreamFailure, ClientShutdownEndsOpenStreams) {
     test::SilentListener silent;
     auto stream = HttpStream::Create(silent.Url("/"));
     {
