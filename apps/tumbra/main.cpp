@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
                           << "\n";
                 return tumbra::kExitFailure;
             }
+            render.DrawOnlySavedFrames(true);
         } else {
             render.UseNull({static_cast<float>(kWindowWidth), static_cast<float>(kWindowHeight)});
         }

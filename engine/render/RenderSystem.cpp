@@ -140,6 +140,11 @@ void RenderSystem::RenderFrame() {
         texts_.EndFrame(); // texts are still measured without a screen; their entries age all the same
         return;
     }
+    QueueDueScreenshot();
+    if (drawOnlySaved_ && pendingShots_.empty()) {
+        texts_.EndFrame();
+        return;
+    }
     Rect vp = Viewport();
     Vec2 out = backend_->OutputSize();
     {
@@ -160,12 +165,12 @@ void RenderSystem::RenderFrame() {
         p.Flush();
         p.SetClip(nullptr);
     }
-    TakeScreenshots();
+    SaveScreenshots();
     backend_->Present();
     texts_.EndFrame();
 }
 
-void RenderSystem::TakeScreenshots() {
+void RenderSystem::QueueDueScreenshot() {
     if (shotEvery_ > 0 && Time::unscaledTime() + 1e-9 >= nextShot_) {
         nextShot_ += shotEvery_;
         std::error_code ec;
@@ -174,6 +179,9 @@ void RenderSystem::TakeScreenshots() {
         std::snprintf(name, sizeof name, "shot_%04d.png", ++shotNumber_);
         pendingShots_.push_back(shotDir_ / name);
     }
+}
+
+void RenderSystem::SaveScreenshots() {
     for (auto& file : pendingShots_) {
         if (auto saved = backend_->SavePNG(file)) {
             ++shotsWritten_;

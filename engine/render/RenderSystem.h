@@ -70,6 +70,10 @@ public:
     // Numbered screenshots (shot_0001.png, ...) every so many seconds of the engine clock.
     void ScreenshotEvery(double seconds, std::filesystem::path dir);
     int ScreenshotsWritten() const { return shotsWritten_; }
+    // Draws only the frames a screenshot is taken of: nobody sees the others of a headless run, and
+    // drawing them in software costs far more than the simulation. What a saved frame shows is the
+    // same, since motion and fades follow the clock, not the drawing.
+    void DrawOnlySavedFrames(bool on) { drawOnlySaved_ = on; }
 
     // World renderers register while enabled.
     void Register(Renderer* r);
@@ -89,7 +93,8 @@ private:
     RenderSystem(World& world, Vec2 designSize);
     void SetBackend(std::unique_ptr<RenderBackend> b);
     void DrawWorld(Painter& p, const Rect& viewport);
-    void TakeScreenshots();
+    void QueueDueScreenshot();
+    void SaveScreenshots();
 
     std::unique_ptr<RenderBackend> backend_;
     TextureCache textures_;
@@ -113,6 +118,7 @@ private:
     std::filesystem::path shotDir_;
     int shotsWritten_ = 0;
     int shotNumber_ = 0;
+    bool drawOnlySaved_ = false;
     FrameHook pumpHook_;
     FrameHook renderHook_;
 };

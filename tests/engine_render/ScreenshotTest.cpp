@@ -178,6 +178,28 @@ TEST_F(RenderTest, ScreenshotsAreNumberedPngsOfTheFrame) {
     SDL_FreeSurface(s);
 }
 
+// A headless run draws only what it saves, and the saved frame shows the fade where the clock has it.
+TEST_F(RenderTest, OnlySavedFramesAreDrawnAndShowTheClocksState) {
+    Offscreen(90, 160);
+    MakeCamera(8, kSky);
+    auto& white = Box({0, 0}, {2, 2}, Color::White());
+    DOFade(white, 0.0f, 1.0f);
+    auto dir = std::filesystem::path(TUMBRA_TEST_BINARY_DIR) / "render_saved_only";
+    std::filesystem::remove_all(dir);
+    RenderSystem::Instance().DrawOnlySavedFrames(true);
+    RenderSystem::Instance().ScreenshotEvery(0.5, dir);
+    Engine::Instance().StepSeconds(0.25);
+    EXPECT_FALSE(SameColor(Pixel(10, 10), kSky)) << "a frame nobody saves is not drawn";
+    for (int frame = 0; frame < 60 && RenderSystem::Instance().ScreenshotsWritten() == 0; ++frame)
+        Engine::Instance().Step();
+    ASSERT_TRUE(std::filesystem::exists(dir / "shot_0001.png"));
+    float a = white.opacity();
+    EXPECT_GT(a, 0.05f);
+    EXPECT_LT(a, 0.95f);
+    EXPECT_TRUE(SameColor(Pixel(10, 10), kSky));
+    EXPECT_TRUE(SameColor(Pixel(45, 80), {a, a, 1, 1}, 3.0f / 255));
+}
+
 TEST_F(RenderTest, NullBackendDrawsNothingAndSaysSo) {
     MakeCamera(8, kRed);
     Box({0, 0}, {2, 2}, kGreen);
