@@ -90,6 +90,9 @@ public:
             return nullptr;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        // A picture drawn at another size blends its pixels rather than repeating them as blocks, in
+        // the software renderer as in the window.
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         return std::make_unique<Texture>(t, surface->w, surface->h);
     }
     common::Status SavePNG(const std::filesystem::path& file) override {
