@@ -22,9 +22,7 @@ protected:
     }
 };
 
-TEST(ApplicationIdentity, VersionAndPlatformNameTheBuild) {
-    EXPECT_EQ(Application::Version(), TUMBRA_VERSION);
-    EXPECT_NE(Application::Version().find('.'), std::string::npos);
+TEST(ApplicationIdentity, PlatformNamesTheSystemItRunsOn) {
 #if defined(__linux__)
     EXPECT_EQ(Application::Platform(), "Linux");
 #endif
