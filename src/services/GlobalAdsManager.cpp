@@ -160,12 +160,14 @@ void GlobalAdsManager::OnRewardedLoaded(std::shared_ptr<FullScreenAd> ad) {
     rewardedAd->OnAdFullScreenContentClosed = [self] {
         engine::Log::Info("Rewarded ad full screen content closed.");
         if (!self) return;
+        self->isShowingAd = false;
         self->LoadRewardedAd();
         self->OnAdsEndSound();
     };
     rewardedAd->OnAdFullScreenContentFailed = [self](const AdError& error) {
         engine::Log::Info("Rewarded ad failed to open full screen content with error : " + error.ToString());
         if (!self) return;
+        self->isShowingAd = false;
         self->LoadRewardedAd();
         self->OnAdsEndSound();
     };
@@ -183,7 +185,10 @@ void GlobalAdsManager::ShowRewardedAd(std::function<void()> rewardCallback,
         if (failCallback) failCallback();
         return;
     }
+    // A second request while one plays (a double tap) would throw the playing one away.
+    if (isShowingAd) return;
     if (rewardedAd && rewardedAd->CanShowAd()) {
+        isShowingAd = true;
         OnAdsStartSound();
         engine::Ref<GlobalAdsManager> self(this);
         // The advertisement may be destroyed by its own handlers while it shows: hold it for the call.

@@ -50,6 +50,7 @@ public:
     bool IsRewardAdLoaded() const { return isRewardAdLoaded; }
     bool IsShowBanner() const { return isShowBanner; }
     bool IsInit() const { return isInit; }
+    bool IsShowingAd() const { return isShowingAd; }
     const AdsIDContainer& UseIDContainer() const { return useIDContainer; }
 
     // The advertising service: the game's own house provider unless one was given before waking.
@@ -85,6 +86,7 @@ private:
     bool isInit = false;
     bool isRewardAdLoaded = false;
     bool isShowBanner = false;
+    bool isShowingAd = false; // a rewarded advertisement is on screen
     std::unique_ptr<engine::CancellationTokenSource> loadRewardAdCor;
     std::unique_ptr<engine::CancellationTokenSource> initAdsCor;
     float delayInit = 1.0f;         // real time

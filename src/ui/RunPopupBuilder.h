@@ -13,7 +13,11 @@ class Transform;
 namespace Korvel::Tumbra {
 
 TitlePopup& AddTitlePopup(engine::Transform& holder);
-// shareURL: the store page's web address that the share button hands out.
-ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareURL);
+class ToastMessage;
+
+// shareURL: the store page's web address that the share button hands out; toast: the notice for a
+// share the system refused.
+ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareURL,
+                            ToastMessage* toast = nullptr);
 
 } // namespace Korvel::Tumbra
