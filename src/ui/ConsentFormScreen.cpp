@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "audio/HelperButton.h"
 #include "core/GlobalManagerTable.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -24,8 +25,10 @@ void ConsentFormScreen::RemapReferences(const engine::CloneMap& map) {
 }
 
 void ConsentFormScreen::Start() {
+    if (engine::Button* b = acceptButton.Get()) b->onClick.AddListener(DefaultClickSoundAction());
     if (engine::Button* b = acceptButton.Get())
         b->onClick.AddListener([this] { Answer(ConsentDecision::Accepted); });
+    if (engine::Button* b = declineButton.Get()) b->onClick.AddListener(DefaultClickSoundAction());
     if (engine::Button* b = declineButton.Get())
         b->onClick.AddListener([this] { Answer(ConsentDecision::Declined); });
     TryAttach();

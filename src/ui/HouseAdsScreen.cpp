@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/HelperButton.h"
 #include "core/GlobalManagerTable.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -33,6 +34,7 @@ void HouseAdsScreen::RemapReferences(const engine::CloneMap& map) {
 }
 
 void HouseAdsScreen::Start() {
+    if (engine::Button* b = closeButton.Get()) b->onClick.AddListener(DefaultClickSoundAction());
     if (engine::Button* b = closeButton.Get())
         b->onClick.AddListener([this] {
             if (HouseAdsService* p = Provider()) p->CloseShowingAd();

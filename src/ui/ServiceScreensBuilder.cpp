@@ -98,7 +98,7 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
 
     Label("UserIdCaption", w, {0, 1}, {600, 60}, {360, -700}, "User ID", "body", "inkSoft").alignment =
         engine::TextAnchor::MiddleLeft;
-    engine::RectTransform& idChip = UB::CreateRect("UserIdChip", w, {0.5f, 1}, {800, 130}, {0, -810});
+    engine::RectTransform& idChip = UB::CreateRect("UserIdChip", w, {0.5f, 1}, {800, 160}, {0, -820});
     engine::Image& chip = UB::AddImage(idChip, "panelEdge");
     chip.shape = engine::ImageShape::RoundedRectangle;
     chip.cornerRadius = Style::Get().radius("chip");
@@ -107,7 +107,7 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
         Label("UserId", idChip.transform(), {0, 0.5f}, {520, 110}, {300, 0}, "", "body", "ink");
     uid.alignment = engine::TextAnchor::MiddleLeft;
     popup.uidText = &uid;
-    popup.copyButton = &BuildGameButton("CopyButton", idChip.transform(), "COPY", "primary", {230, 110},
+    popup.copyButton = &BuildGameButton("CopyButton", idChip.transform(), "COPY", "primary", {230, 140},
                                         {-125, 0}, {1, 0.5f});
     if (withPrivacy)
         popup.privacyOptionButton = &BuildGameButton("PrivacyButton", w, "PRIVACY OPTIONS", "secondary",
