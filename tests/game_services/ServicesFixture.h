@@ -17,7 +17,7 @@
 #include "services/GlobalAdsManager.h"
 #include "services/HouseAdsService.h"
 #include "services/HouseConsentService.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 
 // Counts the silences asked of the sound; silent is true between a start and an end.
 class SoundStandIn : public engine::Component, public Korvel::AdsSoundTarget {
@@ -59,10 +59,10 @@ struct AnsweringFormView : Korvel::ConsentFormView {
     }
 };
 
-class ServicesTest : public EngineTest {
+class ServicesTest : public FullWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         log = std::make_unique<engine::LogCapture>();
         engine::Preferences::Instance().DeleteAll();
         sound = &engine::GameObject::Create("Sound").AddComponent<SoundStandIn>();
@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         log.reset();
         engine::Preferences::Instance().DeleteAll();
-        EngineTest::TearDown();
+        FullWorldTest::TearDown();
     }
     Korvel::GlobalAdsManager& MakeAds(Korvel::HouseAdsSettings settings = Quick()) {
         ads = &engine::GameObject::Create("Ads").AddComponent<Korvel::GlobalAdsManager>();

@@ -30,7 +30,7 @@
 #include "flow/GameFlowManager.h"
 #include "services/GlobalAdsManager.h"
 #include "services/HouseAdsService.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 #include "ui/GameButton.h"
 #include "ui/InGamePanelBuilder.h"
 #include "ui/KeyPopup.h"
@@ -61,10 +61,10 @@ protected:
     }
 };
 
-class PanelsTest : public EngineTest {
+class PanelsTest : public FullWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         log = std::make_unique<engine::LogCapture>();
         Korvel::ConfigAsset<Korvel::Tumbra::GameConfigData>::Unload();
         engine::RenderSystem::Instance().UseNull({1080, 1920});
@@ -96,8 +96,7 @@ protected:
     void TearDown() override {
         engine::Time::SetTimeScale(1);
         log.reset();
-        EngineTest::TearDown();
-        engine::RenderSystem::Instance().UseNull();
+        FullWorldTest::TearDown();
         Korvel::ConfigAsset<Korvel::Tumbra::GameConfigData>::Unload();
     }
 
