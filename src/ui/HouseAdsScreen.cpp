@@ -73,7 +73,7 @@ void HouseAdsScreen::ShowAdCard(const AdCardContent& content, float length) {
     if (engine::Text* t = headlineText.Get()) t->SetText(content.headline);
     if (engine::Text* t = bodyText.Get()) t->SetText(content.body);
     if (engine::Text* t = rewardText.Get())
-        t->SetText(content.isRewarded ? "Watch to the end to continue your run" : "Advertisement");
+        t->SetText(content.isRewarded ? "Watch to the end to continue" : "Advertisement");
     if (engine::GameObject* badge = testBadge.Get()) badge->SetActive(content.isTest);
     if (engine::GameObject* c = card.Get()) c->SetActive(true);
     SetAdCountdown(length);

@@ -84,7 +84,7 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
     auto& back = dim.gameObject().AddComponent<engine::Button>();
     back.SetTargetGraphic(&dimImage);
 
-    const engine::Vec2 size{900, withPrivacy ? 1330.0f : 1130.0f};
+    const engine::Vec2 size{900, withPrivacy ? 1190.0f : 1000.0f};
     engine::Image& window = UB::CreatePanel("Window", root.transform(), size, {0, 0});
     engine::Transform& w = window.transform();
     Ribbon(w, "SETTINGS");
@@ -104,11 +104,13 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
     chip.cornerRadius = Style::Get().radius("chip");
     chip.raycastTarget = false;
     engine::Text& uid =
-        Label("UserId", idChip.transform(), {0, 0.5f}, {520, 110}, {300, 0}, "", "body", "ink");
+        Label("UserId", idChip.transform(), {0, 0.5f}, {480, 140}, {280, 0}, "", "body", "ink");
     uid.alignment = engine::TextAnchor::MiddleLeft;
+    uid.fontSize = 40; // an id of 28 letters takes two lines beside the copy button
+    uid.wrap = true;
     popup.uidText = &uid;
     popup.copyButton = &BuildGameButton("CopyButton", idChip.transform(), "COPY", "primary", {230, 140},
-                                        {-125, 0}, {1, 0.5f});
+                                        {-140, 0}, {1, 0.5f});
     if (withPrivacy)
         popup.privacyOptionButton = &BuildGameButton("PrivacyButton", w, "PRIVACY OPTIONS", "secondary",
                                                      {700, 150}, {0, 110}, {0.5f, 0});
@@ -148,7 +150,7 @@ HouseAdsScreen& BuildHouseAdsScreen() {
     screen.bannerButton->SetTargetGraphic(&stripImage);
     screen.bannerText =
         &Label("Text", strip.transform(), {0.5f, 0.5f}, {900, 80}, {0, 0}, "", "heading", "textOnColor");
-    Label("AdMark", strip.transform(), {0, 1}, {80, 44}, {50, -26}, "Ad", "caption", "textOnColor");
+    Label("AdMark", strip.transform(), {0, 1}, {80, 44}, {60, -34}, "Ad", "caption", "textOnColor");
     screen.bannerStrip = &strip.gameObject();
     strip.gameObject().SetActive(false);
 
@@ -206,11 +208,11 @@ ConsentFormScreen& BuildConsentFormScreen() {
     body.wrap = true;
     body.alignment = engine::TextAnchor::UpperLeft;
     screen.bodyText = &body;
-    screen.currentText = &Label("Current", w, {0.5f, 0}, {820, 60}, {0, 420}, "", "body", "inkSoft");
+    screen.currentText = &Label("Current", w, {0.5f, 0}, {820, 60}, {0, 480}, "", "body", "inkSoft");
     screen.acceptButton =
-        &BuildGameButton("AllowButton", w, "ALLOW", "secondary", {700, 160}, {0, 230}, {0.5f, 0});
+        &BuildGameButton("AllowButton", w, "ALLOW", "secondary", {700, 160}, {0, 320}, {0.5f, 0});
     screen.declineButton =
-        &BuildGameButton("DeclineButton", w, "DON'T ALLOW", "primary", {700, 160}, {0, 50}, {0.5f, 0});
+        &BuildGameButton("DeclineButton", w, "DON'T ALLOW", "primary", {700, 160}, {0, 120}, {0.5f, 0});
     screen.form = &form.gameObject();
     form.gameObject().SetActive(false);
     return screen;
