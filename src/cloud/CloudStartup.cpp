@@ -71,8 +71,7 @@ void CloudStartup::LoadUser() {
         nullptr, nullptr);
 }
 
-CloudStartup& StartCloud(const DeploySettings& settings, std::function<void()> onCloudStarted,
-                         std::function<void()> onReady) {
+engine::GameObject& MakeCloudObject(const DeploySettings& settings) {
     auto& go = engine::GameObject::Create("Cloud");
     engine::DontDestroyOnLoad(go);
     go.AddComponent<FirebaseManager_DB>();
@@ -86,7 +85,12 @@ CloudStartup& StartCloud(const DeploySettings& settings, std::function<void()> o
     time.timeoutSeconds = settings.GetNumber("requestTimeoutSeconds", 10);
     go.AddComponent<GlobalDataManager>();
     go.AddComponent<RankingManager>();
-    auto& startup = go.AddComponent<CloudStartup>();
+    return go;
+}
+
+CloudStartup& StartCloud(const DeploySettings& settings, std::function<void()> onCloudStarted,
+                         std::function<void()> onReady) {
+    auto& startup = MakeCloudObject(settings).AddComponent<CloudStartup>();
     startup.onCloudStarted = std::move(onCloudStarted);
     startup.onReady = std::move(onReady);
     startup.Begin();

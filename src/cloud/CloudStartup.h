@@ -9,7 +9,8 @@
 
 namespace engine {
 template <class T> class Task;
-}
+class GameObject;
+} // namespace engine
 
 namespace Korvel {
 
@@ -31,6 +32,9 @@ private:
     void LoadUser();
     bool isReady_ = false;
 };
+
+// The persistent object "Cloud" with every cloud manager, set up from the settings.
+engine::GameObject& MakeCloudObject(const DeploySettings& settings);
 
 // Makes the persistent object "Cloud" with every cloud manager and the start-up above, and begins.
 CloudStartup& StartCloud(const DeploySettings& settings, std::function<void()> onCloudStarted = {},

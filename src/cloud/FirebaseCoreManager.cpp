@@ -56,13 +56,15 @@ void FirebaseCoreManager::Init(const std::map<std::string, std::optional<std::st
             auth->Init();
         }
         if (db) {
-            db->timeoutSeconds = app.requestTimeoutSeconds;
             db->SetDefaultInstance(app.defaultDbUrl);
             db->SetAuth(auth);
             db->Init(dbUrlDict);
         }
         AddCallBack(successCallBack);
     };
+    // The managers' requests keep the same limit, even when the check fails and they stay down.
+    if (FirebaseManager_DB* db = DBManager()) db->timeoutSeconds = app.requestTimeoutSeconds;
+    if (FirebaseManager_Auth* auth = AuthManager()) auth->timeoutSeconds = app.requestTimeoutSeconds;
     if (app.defaultDbUrl.empty()) return finish(DependencyStatus::UnavailableMissing);
     // The root of the default instance, children as "true" only: small, and readable by anyone.
     auto request = engine::HttpRequest::Get(DatabaseReference(app.defaultDbUrl).RestUrl({{"shallow", "true"}}));
