@@ -24,6 +24,9 @@ void AddRecord(json& out, const EventParam& p) {
 
 void GlobalAnalyticsManager::Awake() {
     deviceId = engine::Application::DeviceId();
+    // The ingest needs an instance id; a device without one is told apart by this run's start.
+    if (deviceId.empty())
+        deviceId = "run-" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
     appVersion = engine::Application::Version();
     appPlatform = engine::Application::Platform();
     UpdateCommonEventParamArray();
