@@ -93,6 +93,8 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     app.add_option("--script", o.script,
                    "Tap script (JSON: {\"taps\": [1.5, {\"time\": 3, \"x\": 270, \"y\": 480}]})")
         ->type_name("FILE");
+    app.add_option("--backend", o.backend, "A shared tumbra-server (http://host:port) instead of the game's own")
+        ->type_name("URL");
     app.add_flag("--offscreen-fallback", o.offscreenFallback,
                  "When no window can open, run headless instead of stopping");
     try {
@@ -112,6 +114,8 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     if (!error && !every.empty()) error = CheckWritableFolder("--screenshot-dir", o.screenshotDir);
     if (!error && !o.script.empty()) error = CheckScript(o.script);
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
+    if (!error && app.count("--backend") > 0 && o.backend.rfind("http://", 0) != 0 && o.backend.rfind("https://", 0) != 0)
+        error = "--backend needs an http:// or https:// URL, got \"" + o.backend + "\"";
     if (error) return OptionsExit{kExitBadInput, *error};
     return o;
 }

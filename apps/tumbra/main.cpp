@@ -6,6 +6,8 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
+#include "cloud/CloudStartup.h"
+#include "cloud/EmbeddedBackend.h"
 #include "core/ContentCheck.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
@@ -19,7 +21,10 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "services/GlobalAnalyticsManager.h"
+#include "services/KeyAnalytics.h"
 #include "ui/StyleShowcase.h"
+#include "util/DeploySettings.h"
 #include "util/Random.h"
 
 namespace {
@@ -41,6 +46,20 @@ void AddClickSounds() {
                 sound->PlaySFX(Key::Sound::Common_ClickButton);
         });
     }
+}
+
+// Until the login scene exists: the cloud signs in and loads the record; analytics sends once it is up.
+void StartCloudServices(const Korvel::DeploySettings& deploy) {
+    auto& go = engine::GameObject::Create("GlobalAnalyticsManager");
+    engine::DontDestroyOnLoad(go);
+    auto& analytics = go.AddComponent<Korvel::GlobalAnalyticsManager>();
+    analytics.ingestUrl = deploy.GetString("analyticsUrl");
+    analytics.flushSeconds = deploy.GetNumber("analyticsFlushSeconds", 2);
+    Korvel::StartCloud(deploy, [&analytics] {
+        analytics.CompleteFirebaseInit();
+        analytics.SendEvent(Key::Analytics::Event::StartApp);
+        analytics.SendEventParam(Key::Analytics::Event::StartGame, nullptr);
+    });
 }
 
 // The portrait window of a phone-sized screen; headless screenshots use the same size.
@@ -70,6 +89,13 @@ int main(int argc, char** argv) {
     // Bad content is reported now, with its file and field, rather than in the middle of a run.
     engine::AnimationLibrary::Instance().CheckAll();
     if (!Korvel::CheckContent().empty()) return 2;
+    // The game's own back end, unless --backend or the settings name a shared one.
+    Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
+    Korvel::EmbeddedBackend backend;
+    if (std::string error; !Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend, error)) {
+        std::cerr << "tumbra: " << error << "\n";
+        return tumbra::kExitFailure;
+    }
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
 
@@ -120,6 +146,7 @@ int main(int argc, char** argv) {
     Korvel::Tumbra::BuildStyleShowcase();
     StartSound();
     AddClickSounds();
+    StartCloudServices(deploy);
     eng.RecordFrameTimes(true);
     eng.RunFor(seconds);
     engine::Log::Info("Ran " + std::to_string(eng.FrameTimes().size()) + " frames" +
