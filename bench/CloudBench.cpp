@@ -23,10 +23,12 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "util/DeploySettings.h"
+#include "BenchWorld.h"
 
 namespace {
 
 void BM_CloudDrain_1kCompletions(benchmark::State& state) {
+    BenchWorld world;
     Korvel::FirebaseManager_DB db;
     int ran = 0;
     for (auto _ : state) {
@@ -66,10 +68,8 @@ struct DeadBackend {
 
 // arg 0: no cloud; arg 1: 20 reads in flight to a back end that never answers.
 void BM_CloudFrame_DeadBackend(benchmark::State& state) {
-    engine::Log::SetConsole(false);
+    BenchWorld world;
     auto& eng = engine::Engine::Instance();
-    eng.Reset();
-    engine::SceneManager::Instance().CreateScene("Bench");
     DeadBackend dead;
     Korvel::FirebaseManager_DB* db = nullptr;
     if (state.range(0) == 1) {
@@ -86,22 +86,19 @@ void BM_CloudFrame_DeadBackend(benchmark::State& state) {
     }
     for (auto _ : state)
         eng.Step();
-    eng.Reset();
 }
 BENCHMARK(BM_CloudFrame_DeadBackend)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One user-record write to the embedded back end, from the call to the success callback.
 void BM_CloudSaveUserRecord_Loopback(benchmark::State& state) {
-    engine::Log::SetConsole(false);
     const auto home = FreshDir("tumbra-bench-cloud-");
+    Korvel::EmbeddedBackend backend;
+    BenchWorld world;
     engine::Paths::SetUserDataDir(home);
     engine::Preferences::Instance().Open(home / "prefs.json");
     auto& eng = engine::Engine::Instance();
-    eng.Reset();
-    engine::SceneManager::Instance().CreateScene("Bench");
     Korvel::DeploySettings settings(
         engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile()).value_or(nlohmann::json::object()));
-    Korvel::EmbeddedBackend backend;
     std::string error;
     if (!Korvel::ChooseBackend(settings, "", home, backend, error)) {
         state.SkipWithError(error.c_str());
@@ -129,9 +126,8 @@ void BM_CloudSaveUserRecord_Loopback(benchmark::State& state) {
         pump(saved);
         if (!saved) state.SkipWithError("the write did not complete");
     }
-    eng.Reset();
-    backend.Stop();
-    std::filesystem::remove_all(home);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
 }
 BENCHMARK(BM_CloudSaveUserRecord_Loopback)->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -11,16 +11,18 @@
 #include "core/ContentCheck.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
+#include "engine/app/DeviceId.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
-#include "engine/math/Random.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/world/StandardModules.h"
+#include "engine/world/World.h"
 #include "services/GlobalAnalyticsManager.h"
 #include "services/KeyAnalytics.h"
 #include "ui/StyleShowcase.h"
@@ -65,6 +67,8 @@ void StartCloudServices(const Korvel::DeploySettings& deploy) {
 // The portrait window of a phone-sized screen; headless screenshots use the same size.
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
+// Every screen of the game is laid out for this portrait design.
+constexpr engine::Vec2 kDesignSize{1080, 1920};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,16 +86,22 @@ int main(int argc, char** argv) {
     const bool offscreenFallback = options.offscreenFallback;
     const unsigned seed = options.seed;
 
+    engine::Log::SetName("tumbra");
+    engine::Paths::SetApplicationName("tumbra");
+    engine::SetDeviceIdKey("org.tumbra.game/device-id/v1");
     if (!dataDir.empty()) engine::Paths::SetUserDataDir(dataDir);
     engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
     engine::Log::AddFileSink(engine::Paths::UserDataDir() / "logs");
+    // Outlives the world, so the cloud's last requests still find it.
+    Korvel::EmbeddedBackend backend;
+    engine::World world;
+    engine::InstallStandardModules(world, kDesignSize);
     Korvel::Random::Seed(seed);
     // Bad content is reported now, with its file and field, rather than in the middle of a run.
     engine::AnimationLibrary::Instance().CheckAll();
     if (!Korvel::CheckContent().empty()) return 2;
     // The game's own back end, unless --backend or the settings name a shared one.
     Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
-    Korvel::EmbeddedBackend backend;
     if (std::string error; !Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend, error)) {
         std::cerr << "tumbra: " << error << "\n";
         return tumbra::kExitFailure;
@@ -153,8 +163,7 @@ int main(int argc, char** argv) {
                       (shotEvery > 0
                            ? ", " + std::to_string(render.ScreenshotsWritten()) + " screenshots in " + shotDir
                            : std::string()));
-    eng.Reset();
     engine::AudioOutput::Instance().Close();
-    render.Shutdown(); // closes the window before the program's statics go
+    render.Shutdown(); // closes the window and ends SDL; the world's objects go with the world
     return 0;
 }

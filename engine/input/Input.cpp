@@ -5,39 +5,26 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/time/Time.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
 namespace {
-struct PointerEvent {
-    bool down;
-    Vec2 pos;
-};
-struct InputState {
-    std::vector<PointerEvent> queued;
-    bool downThisFrame = false;
-    bool upThisFrame = false;
-    bool held = false;
-    Vec2 position{};
-    Vec2 screen{1080, 1920};
-    std::vector<ScriptedTap> script;
-    size_t nextTap = 0;
-    bool releaseScripted = false;
-};
-InputState state;
+InputState& S() { return World::Current().input(); }
 } // namespace
 
-bool Input::GetPrimaryPointerDown() { return state.downThisFrame; }
-bool Input::GetPrimaryPointerUp() { return state.upThisFrame; }
-bool Input::GetPrimaryPointer() { return state.held; }
-Vec2 Input::PointerPosition() { return state.position; }
+bool Input::GetPrimaryPointerDown() { return S().downThisFrame; }
+bool Input::GetPrimaryPointerUp() { return S().upThisFrame; }
+bool Input::GetPrimaryPointer() { return S().held; }
+Vec2 Input::PointerPosition() { return S().position; }
 
-void Input::PushPointerDown(Vec2 pos) { state.queued.push_back({true, pos}); }
-void Input::PushPointerUp(Vec2 pos) { state.queued.push_back({false, pos}); }
-void Input::PushPointerMove(Vec2 pos) { state.position = pos; }
-void Input::SetScreenSize(Vec2 size) { state.screen = size; }
+void Input::PushPointerDown(Vec2 pos) { S().queued.push_back({true, pos}); }
+void Input::PushPointerUp(Vec2 pos) { S().queued.push_back({false, pos}); }
+void Input::PushPointerMove(Vec2 pos) { S().position = pos; }
+void Input::SetScreenSize(Vec2 size) { S().screen = size; }
 
 void Input::SetScript(std::vector<ScriptedTap> taps) {
+    InputState& state = S();
     std::stable_sort(taps.begin(), taps.end(), [](auto& a, auto& b) { return a.time < b.time; });
     state.script = std::move(taps);
     state.nextTap = 0;
@@ -92,6 +79,7 @@ bool Input::LoadScript(const std::filesystem::path& file, std::string& error) {
 }
 
 void Input::BeginFrame() {
+    InputState& state = S();
     state.downThisFrame = false;
     state.upThisFrame = false;
     if (state.releaseScripted) {
@@ -116,12 +104,6 @@ void Input::BeginFrame() {
         }
     }
     state.queued.clear();
-}
-
-void Input::Reset() {
-    Vec2 screen = state.screen;
-    state = InputState{};
-    state.screen = screen;
 }
 
 } // namespace engine

@@ -15,6 +15,25 @@ struct ScriptedTap {
     float x = -1, y = -1; // window pixels; negative: the screen centre
 };
 
+struct PointerEvent {
+    bool down;
+    Vec2 pos;
+};
+
+// A world's pointer: this frame's state, the events waiting for the next frame, the tap script.
+struct InputState {
+    std::vector<PointerEvent> queued;
+    bool downThisFrame = false;
+    bool upThisFrame = false;
+    bool held = false;
+    Vec2 position{};
+    Vec2 screen{};
+    std::vector<ScriptedTap> script;
+    size_t nextTap = 0;
+    bool releaseScripted = false;
+};
+
+// The current world's pointer.
 class Input {
 public:
     static bool GetPrimaryPointerDown(); // went down this frame
@@ -34,7 +53,6 @@ public:
     static void SetScreenSize(Vec2 size);
 
     static void BeginFrame();
-    static void Reset();
 };
 
 } // namespace engine

@@ -18,6 +18,11 @@
 #include "runners/CourseLink.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
+#include "ui/KeyPopup.h"
+#include "ui/PopupController.h"
+#include "ui/TitleLoadPanel.h"
+#include "ui/TitlePopup.h"
+#include "ui/UIManager.h"
 #include "util/Helper.h"
 #include "util/Utils.h"
 
@@ -90,6 +95,33 @@ engine::Task<void> GameFlowManager::StartGame() {
     LaunchSpawnProcess();
     if (Player* local = LocalPlayer()) local->GameStart(userRoundCount);
     if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::StartGame, this);
+}
+
+engine::Task<void> GameFlowManager::ResetGame(std::function<void()> callback) {
+    currentSpawnAICount = 0;
+    PlayerManager* manager = ManagerTable::PlayerManager();
+    if (manager) manager->Reset();
+    if (MapManager* map = ManagerTable::MapManager()) map->ResetMap();
+    isFirstAchieveBestScore = false;
+    userRoundCount = depth = currentPlayerScore = 0;
+    isRefreshDepth = false;
+    // The stored best score: the user record does not exist yet, so it reads 0 and there is nothing
+    // to write back.
+    bestPlayerScore = 0;
+    itemType = ItemType::None;
+    gameState = GameState::Start;
+    if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::ResetGame, this);
+    if (CameraMover* mover = CameraMover::OnMainCamera()) mover->FocusPlayer(false);
+    if (callback) callback();
+    if (UIManager* ui = ManagerTable::UIManager())
+        if (TitleLoadPanel* curtain = ui->OpenPanel<TitleLoadPanel>())
+            curtain->PlayTitleAnimation(TitleLoadPanel::ProgressType::Restart);
+    engine::Ref<GameFlowManager> self(this);
+    co_await engine::WaitRealSeconds(ResetTitleDelay);
+    if (!self) co_return;
+    if (Player* local = LocalPlayer()) local->ShowStandAnimation();
+    if (PopupController* popups = ManagerTable::PopupController())
+        popups->OpenPopUp(Key::Popup::Title, {{TitlePopup::IsReStart, true}});
 }
 
 void GameFlowManager::LaunchSpawnProcess() {

@@ -3,10 +3,12 @@
 // their timers, brings computer runners onto the course, reacts to deaths and ends the run. It also
 // owns the rule that turns a course direction into a gravity vector.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/Enums.h"
 #include "core/EventListener.h"
+#include "course/CourseRunState.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/task/Task.h"
@@ -20,7 +22,7 @@ namespace Korvel::Tumbra {
 class GameConfigData;
 class Player;
 
-class GameFlowManager : public engine::Component, public EventListener {
+class GameFlowManager : public engine::Component, public EventListener, public CourseRunState {
     TUMBRA_COMPONENT(GameFlowManager)
 public:
     // Above this round the spawn pause between two runners of a batch is short.
@@ -29,6 +31,8 @@ public:
     static constexpr float SpawnLoopPause = 2.0f;
     static constexpr float CoinVolume = 0.3f;
     static constexpr float FeverCoinVolume = 0.1f;
+    // Real time between a reset and the title popup's return.
+    static constexpr float ResetTitleDelay = 0.3f;
 
     GameFlowManager();
     GameFlowManager(const GameFlowManager& o);
@@ -38,6 +42,7 @@ public:
 
     int32_t UserRoundCount() const { return userRoundCount; }
     ::Korvel::Tumbra::ItemType ItemType() const { return itemType; }
+    ::Korvel::Tumbra::ItemType CurrentItemType() const override { return itemType; }
     int32_t CurrentPlayerScore() const { return currentPlayerScore; }
     bool IsFirstAchieveBestScore() const { return isFirstAchieveBestScore; }
     int32_t BestPlayerScore() const { return bestPlayerScore; }
@@ -49,6 +54,9 @@ public:
     void UpdateRound();
     // Begins a run (the title's play button); the camera move is awaited when a camera mover exists.
     engine::Task<void> StartGame();
+    // Back to the title for a new run (the result popup's home button); callback runs once the
+    // runners and the course are reset, before the title reopens.
+    engine::Task<void> ResetGame(std::function<void()> callback = {});
 
     void Awake() override;
 

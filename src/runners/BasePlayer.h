@@ -7,6 +7,7 @@
 
 #include "core/Enums.h"
 #include "core/EventType.h"
+#include "course/CourseRunner.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/task/Task.h"
@@ -23,7 +24,7 @@ namespace Korvel::Tumbra {
 
 class PlayerConfigData;
 
-class BasePlayer : public engine::Component {
+class BasePlayer : public engine::Component, public CourseRunner {
 public:
     // Seconds after a turn during which row contacts are ignored (real time).
     static constexpr float ChangeDirectionGuard = 0.5f;
@@ -51,6 +52,11 @@ public:
     bool UseItem() const { return useItem; }
     bool IsChangingDirection() const { return isChangingDirection; }
     const engine::Ref<GroundDepth>& CurrentGroundDepth() const { return currentGroundDepth; }
+
+    // What the course's hazards, devices and triggers read of a runner.
+    ::Korvel::Tumbra::PlayerState GetPlayerState() const override { return playerState; }
+    bool IsLocalPlayer() const override { return false; }
+    void DoMoveToJumpEndPosition(engine::Vec3) override {}
 
     void Jump();
     void ChangeDirection();

@@ -38,7 +38,8 @@ public:
     void HideMeImage();
     void OnUseItem(::Korvel::Tumbra::ItemType type);
     void CompleteUseItem(::Korvel::Tumbra::ItemType type);
-    void DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition);
+    void DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition) override;
+    bool IsLocalPlayer() const override { return true; }
     ::Korvel::Tumbra::DirectionType GetOppositeDirectionType() const;
     bool IsMarkerShown() const;
 

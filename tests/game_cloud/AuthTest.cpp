@@ -35,8 +35,7 @@ TEST_F(CloudTest, AGuestSignInIsStoredBeforeItsCallbackAndSurvivesARestart) {
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the refresh token is the owner's alone";
 
     // A new run: the same user comes back, with the same record.
-    eng().Reset();
-    engine::SceneManager::Instance().CreateScene("Test");
+    Restart();
     StartCloud();
     EXPECT_EQ(Auth()->GetCurrentUserId(), uid) << "kept across runs, as the service keeps it";
     EXPECT_EQ(SignIn(), uid);

@@ -21,6 +21,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "support/EngineFixture.h"
+#include "support/Modules.h"
 #include "util/DeploySettings.h"
 
 namespace cloudtest {
@@ -37,11 +38,17 @@ inline Korvel::DeploySettings SettingsFor(const std::string& backend, double tim
 
 class CloudTest : public EngineTest {
 protected:
+    void Install(engine::World& world) override { enginetest::InstallAll(world); }
     void SetUp() override {
         EngineTest::SetUp();
         engine::Paths::SetUserDataDir(home_.Path());
         engine::Preferences::Instance().Open(home_.Path() / "prefs.json");
         engine::Preferences::Instance().DeleteAll();
+    }
+    // A new run of the game on the same device: a new world, the same user data.
+    void Restart() {
+        NewWorld();
+        engine::Preferences::Instance().Open(home_.Path() / "prefs.json");
     }
 
     // The cloud object, started against the server; returns once the core is up.

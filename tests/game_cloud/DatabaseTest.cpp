@@ -23,9 +23,11 @@ TEST_F(CloudTest, StartUpInitialisesBothManagersBeforeTheCallerHearsAndDrainsCor
     ASSERT_TRUE(PumpUntil([&] { return started; }));
 
     // Queued from another thread, in the order database, sign-in, core: drained core, sign-in, database.
+    auto* db = DB();
+    auto* auth = Auth();
     std::thread([&] {
-        DB()->AddCallBack([&] { order.push_back("db"); });
-        Auth()->AddCallBack([&] { order.push_back("auth"); });
+        db->AddCallBack([&] { order.push_back("db"); });
+        auth->AddCallBack([&] { order.push_back("auth"); });
     }).join();
     Cloud()->Core()->AddCallBack([&] { order.push_back("core"); });
     // Queued by the database's own batch while it runs: a later frame.
@@ -176,8 +178,7 @@ TEST_F(EngineTest, EveryRequestEndsInItsFailurePathWhenTheServerFailsTimesOutOrA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        eng().Reset();
-        engine::SceneManager::Instance().CreateScene("Test");
+        NewWorld();
         engine::LogCapture log;
         auto& go = Korvel::MakeCloudObject(SettingsFor(c.url, 0.3));
         auto* cloud = go.GetComponent<Korvel::GlobalFirebaseManager>();

@@ -61,7 +61,7 @@ TEST_F(EngineTest, EventsBeforeTheCloudStartsAreDroppedAndLaterOnesArriveInABatc
     EXPECT_EQ(events[0]["appInstanceId"], events[2]["appInstanceId"]);
 }
 
-TEST(AnalyticsParams, TheTextFormCarriesEachRecordByItsTypeThenTheCommonSet) {
+TEST_F(EngineTest, AnalyticsTextFormCarriesEachRecordByItsTypeThenTheCommonSet) {
     Korvel::GlobalAnalyticsManager analytics;
     analytics.UpdateCommonEventParamArray();
     const auto text = nlohmann::json::parse(analytics.GetEventString(

@@ -1,0 +1,83 @@
+#pragma once
+// The result of a run, shown a second after a game over: the score and the best score, and the
+// choice between continuing the run (while continues are left and before the offer's bar runs out)
+// and going back to the title. Its animation states move it between the offer and the final choice;
+// the operations below the animations are called from their marked frames.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "engine/anim/AnimationEventReceiver.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+#include "ui/PopUp.h"
+
+namespace engine {
+class Animator;
+class Button;
+class Text;
+} // namespace engine
+
+namespace Korvel::Tumbra {
+
+class ContinueButton;
+
+// "UTC yyyy-MM-dd HH:mm" of a moment, in UTC.
+std::string FormatUtcTime(std::chrono::system_clock::time_point moment);
+
+class ResultPopup : public PopUp, public engine::IAnimationEventReceiver {
+    TUMBRA_COMPONENT(ResultPopup)
+public:
+    static const int32_t Hash_ShowContinue;
+    static const int32_t Hash_ShowFinal;
+    static const int32_t Hash_ShowContinueToFinal;
+    static const int32_t Hash_FinalEnd;
+
+    ResultPopup() = default;
+    ResultPopup(const ResultPopup& o);
+
+    // Set in the scene.
+    engine::Ref<engine::Text> utcTimeText, newRecordText, scoreDescriptionText, bestScoreText, scoreText;
+    engine::Ref<engine::Button> noThanksButton;
+    engine::Ref<engine::Text> noTanksText;
+    engine::Ref<engine::Button> shareButton, homeButton;
+    engine::Ref<ContinueButton> continueButton;
+    // The store page's web address, shared by the share button (a deployment setting).
+    std::string shareURL;
+
+    bool CanContinue() const { return continueCount > 0; }
+    int32_t ContinueCount() const { return continueCount; }
+
+    void Init() override;
+    void OpenPopUp(const PopupValues* values = nullptr) override;
+    void ClosePopUp(const PopupValues* values = nullptr) override;
+
+    // Called from the animations' marked frames.
+    // The ranking board joins the popup with the ranking; until then its frame has nothing to show.
+    void ShowRankingBoard() {}
+    void StartContinueProgass();
+    void StopContinuePrograss();
+    void OnEndClosePopup();
+    bool OnAnimationEvent(const std::string& name) override;
+
+    void RemapReferences(const engine::CloneMap& map) override;
+
+private:
+    void OnContinue();
+    void OnContinueRewarded();
+    void OnNoThanks();
+    void OnShare();
+    void OnHome();
+    void Play(int32_t stateHash);
+    void PlayClosing();
+    // The best score kept in the user record; the record does not exist yet, so it reads 0.
+    int32_t StoredBestScore() const { return 0; }
+
+    engine::Ref<engine::Animator> animator;
+    int32_t continueCount = 3;
+    // From the close request to the end of the closing animation: the buttons no longer act, so a
+    // second tap cannot grant a second continue or reset the game twice.
+    bool isClosing = false;
+};
+
+} // namespace Korvel::Tumbra

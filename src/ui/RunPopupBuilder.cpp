@@ -1,0 +1,153 @@
+#include "ui/RunPopupBuilder.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/ContinueButton.h"
+#include "ui/GameButton.h"
+#include "ui/KeyPopup.h"
+#include "ui/Style.h"
+#include "ui/UIBuilder.h"
+
+namespace Korvel::Tumbra {
+
+namespace UB = UIBuilder;
+
+namespace {
+
+engine::Text& Label(const std::string& name, engine::Transform& parent, engine::Vec2 size, float y,
+                    const std::string& text, const std::string& role, const std::string& colour) {
+    engine::RectTransform& rt = UB::CreateRect(name, parent, {0.5f, 1}, size, {0, y});
+    engine::Text& label = UB::AddText(rt, text, role, colour);
+    label.raycastTarget = false;
+    return label;
+}
+
+// The continue offer: its label, the continues left and the bar of the time left along its foot.
+ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size, float y) {
+    const Style& style = Style::Get();
+    engine::RectTransform& holder = UB::CreateRect("ContinueButton", window, {0.5f, 0}, size, {0, y});
+    engine::RectTransform& face =
+        UB::CreateRect("ContinueButtonFace", holder.transform(), {0.5f, 0.5f}, size);
+    engine::Image& image = UB::AddImage(face, "accent");
+    image.shape = engine::ImageShape::RoundedRectangle;
+    image.cornerRadius = style.radius("button");
+    image.gradient = engine::GradientDirection::Vertical;
+    image.gradientColor = style.color("accentDark");
+    image.shadow = style.shadow("button");
+    auto& button = face.gameObject().AddComponent<ContinueButton>();
+    button.SetTargetGraphic(&image);
+    AddPressFeedback(button);
+
+    engine::RectTransform& labelRect =
+        UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 90}, {-70, 8});
+    engine::Text& label = UB::AddText(labelRect, "CONTINUE", "button", "ink");
+    label.raycastTarget = false;
+    engine::RectTransform& countRect =
+        UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 90}, {-100, 8});
+    engine::Text& count = UB::AddText(countRect, "x3", "button", "ink");
+    count.raycastTarget = false;
+    button.continueCountText = &count;
+
+    // Shrinks towards its left end as the time runs out.
+    const float barWidth = size.x - 90;
+    engine::RectTransform& bar = UB::CreateRect("Bar", face.transform(), {0, 0}, {barWidth, 14}, {45, 26});
+    bar.pivot = {0, 0.5f};
+    engine::Image& barImage = UB::AddImage(bar, "ink");
+    barImage.shape = engine::ImageShape::RoundedRectangle;
+    barImage.cornerRadius = 7;
+    barImage.SetOpacity(0.55f);
+    barImage.raycastTarget = false;
+    button.prograssBar = &bar.gameObject();
+    return button;
+}
+
+// A quiet button: ink on the panel's edge colour.
+engine::Button& BuildPlainButton(const std::string& name, engine::Transform& window, const std::string& text,
+                                 engine::Vec2 size, float y, engine::Text** labelOut) {
+    engine::RectTransform& holder = UB::CreateRect(name, window, {0.5f, 0}, size, {0, y});
+    engine::RectTransform& face = UB::CreateRect(name + "Face", holder.transform(), {0.5f, 0.5f}, size);
+    engine::Image& image = UB::AddImage(face, "panelEdge");
+    image.shape = engine::ImageShape::RoundedRectangle;
+    image.cornerRadius = Style::Get().radius("button");
+    auto& button = face.gameObject().AddComponent<engine::Button>();
+    button.SetTargetGraphic(&image);
+    AddPressFeedback(button);
+    engine::Text& label =
+        UB::AddText(UB::CreateStretched("Label", face.transform()), text, "button", "inkSoft");
+    label.raycastTarget = false;
+    if (labelOut) *labelOut = &label;
+    return button;
+}
+
+} // namespace
+
+TitlePopup& AddTitlePopup(engine::Transform& holder) {
+    engine::RectTransform& root = UB::CreateStretched(Key::Popup::Title, holder);
+    engine::RectTransform& content = UB::CreateStretched("Content", root.transform());
+    auto& group = content.gameObject().AddComponent<engine::CanvasGroup>();
+    group.alpha = 0;
+    auto& popup = root.gameObject().AddComponent<TitlePopup>();
+    popup.popUpCanvasGroup = &group;
+    // The play button in the thumb's reach, the settings button beside it.
+    popup.playButton = &BuildGameButton("PlayButton", content.transform(), "PLAY", "primary", {560, 190},
+                                        {0, 360}, {0.5f, 0});
+    popup.settingButton = &BuildIconButton("SettingButton", content.transform(), "gear", "secondary", 160,
+                                           {405, 360}, {0.5f, 0});
+    engine::Text& hint =
+        Label("Hint", content.transform(), {1000, 60}, -1380, "Tap anywhere to jump", "body", "textOnColor");
+    hint.shadow = Style::Get().shadow("text");
+    return popup;
+}
+
+ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareURL) {
+    const Style& style = Style::Get();
+    engine::RectTransform& root = UB::CreateStretched(Key::Popup::Result, holder);
+    root.gameObject().AddComponent<engine::CanvasGroup>().alpha = 0;
+    UB::AddImage(UB::CreateStretched("Dim", root.transform()), "dim");
+
+    constexpr engine::Vec2 kWindow{900, 1260};
+    engine::Image& window = UB::CreatePanel("Window", root.transform(), kWindow, {0, 20});
+    engine::Transform& w = window.transform();
+
+    engine::RectTransform& ribbon = UB::CreateRect("Ribbon", w, {0.5f, 1}, {620, 150}, {0, 0});
+    engine::Image& ribbonImage = UB::AddImage(ribbon, "primary");
+    ribbonImage.shape = engine::ImageShape::RoundedRectangle;
+    ribbonImage.cornerRadius = 75;
+    ribbonImage.gradient = engine::GradientDirection::Vertical;
+    ribbonImage.gradientColor = style.color("primaryDark");
+    ribbonImage.shadow = style.shadow("button");
+    engine::Text& ribbonText =
+        UB::AddText(UB::CreateStretched("Text", ribbon.transform()), "RESULT", "title", "textOnColor");
+    ribbonText.fontSize = 84;
+    ribbonText.shadow = style.shadow("text");
+
+    auto& popup = root.gameObject().AddComponent<ResultPopup>();
+    popup.shareURL = shareURL;
+    popup.scoreDescriptionText = &Label("ScoreCaption", w, {700, 70}, -160, "SCORE", "body", "inkSoft");
+    popup.newRecordText = &Label("NewRecord", w, {700, 80}, -160, "NEW RECORD!", "heading", "primary");
+    popup.scoreText = &Label("Score", w, {700, 170}, -270, "0", "display", "ink");
+    Label("BestCaption", w, {700, 56}, -385, "BEST", "body", "inkSoft");
+    popup.bestScoreText = &Label("Best", w, {700, 90}, -460, "0", "heading", "ink");
+    popup.utcTimeText = &Label("Time", w, {800, 56}, -560, "", "body", "inkSoft");
+
+    // Two places for two pairs: the offer (continue, no thanks) gives way to the final choice (home,
+    // share); the animation states switch the pairs.
+    popup.continueButton = &BuildContinueButton(w, {700, 170}, 330);
+    engine::Text* noThanks = nullptr;
+    popup.noThanksButton = &BuildPlainButton("NoThanksButton", w, "No thanks", {480, 140}, 130, &noThanks);
+    popup.noTanksText = noThanks;
+    popup.homeButton =
+        &BuildGameButton("HomeButton", w, "HOME", "secondary", {700, 170}, {0, 330}, {0.5f, 0});
+    popup.shareButton =
+        &BuildGameButton("ShareButton", w, "SHARE", "primary", {480, 140}, {0, 130}, {0.5f, 0});
+
+    root.gameObject().AddComponent<engine::Animator>("anim/ResultPopup");
+    return popup;
+}
+
+} // namespace Korvel::Tumbra
