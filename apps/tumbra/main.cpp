@@ -100,12 +100,6 @@ int main(int argc, char** argv) {
     // Bad content is reported now, with its file and field, rather than in the middle of a run.
     engine::AnimationLibrary::Instance().CheckAll();
     if (!Korvel::CheckContent().empty()) return 2;
-    // The game's own back end, unless --backend or the settings name a shared one.
-    Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
-    if (std::string error; !Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend, error)) {
-        std::cerr << "tumbra: " << error << "\n";
-        return tumbra::kExitFailure;
-    }
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
 
@@ -149,6 +143,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Once the command line and the display have been checked: the game's own back end, unless
+    // --backend or the settings name a shared one.
+    Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
+    if (std::string error; !Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend, error)) {
+        std::cerr << "tumbra: " << error << "\n";
+        return tumbra::kExitFailure;
+    }
     engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null : engine::AudioOutputKind::Auto);
 
     // The style showcase stands in until the game's scenes are registered.
