@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchWorld.h"
 #include "cloud/CloudStartup.h"
 #include "cloud/EmbeddedBackend.h"
 #include "cloud/FirebaseManager_Auth.h"
@@ -23,7 +24,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "util/DeploySettings.h"
-#include "BenchWorld.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ void BM_CloudDrain_1kCompletions(benchmark::State& state) {
 BENCHMARK(BM_CloudDrain_1kCompletions)->Unit(benchmark::kMicrosecond);
 
 std::filesystem::path FreshDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(std::random_device{}()));
+    auto dir =
+        std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -97,8 +98,8 @@ void BM_CloudSaveUserRecord_Loopback(benchmark::State& state) {
     engine::Paths::SetUserDataDir(home);
     engine::Preferences::Instance().Open(home / "prefs.json");
     auto& eng = engine::Engine::Instance();
-    Korvel::DeploySettings settings(
-        engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile()).value_or(nlohmann::json::object()));
+    Korvel::DeploySettings settings(engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile())
+                                        .value_or(nlohmann::json::object()));
     std::string error;
     if (!Korvel::ChooseBackend(settings, "", home, backend, error)) {
         state.SkipWithError(error.c_str());
@@ -121,7 +122,8 @@ void BM_CloudSaveUserRecord_Loopback(benchmark::State& state) {
     int score = 0;
     for (auto _ : state) {
         bool saved = false;
-        cloud->UpdateSaveData({{"users/" + uid + "/state/", {{"bestScore", ++score}}}}, [&] { saved = true; }, nullptr);
+        cloud->UpdateSaveData(
+            {{"users/" + uid + "/state/", {{"bestScore", ++score}}}}, [&] { saved = true; }, nullptr);
         cloud->SaveDataAtOnce();
         pump(saved);
         if (!saved) state.SkipWithError("the write did not complete");

@@ -74,8 +74,8 @@ constexpr engine::Vec2 kDesignSize{1080, 1920};
 int main(int argc, char** argv) {
     auto parsed = tumbra::ParseOptions(argc, argv);
     if (auto* stop = std::get_if<tumbra::OptionsExit>(&parsed)) {
-        (stop->code == tumbra::kExitOk ? std::cout : std::cerr) << (stop->code ? "tumbra: " : "") << stop->text
-                                                                  << "\n";
+        (stop->code == tumbra::kExitOk ? std::cout : std::cerr)
+            << (stop->code ? "tumbra: " : "") << stop->text << "\n";
         return stop->code;
     }
     const tumbra::Options& options = std::get<tumbra::Options>(parsed);
@@ -109,13 +109,15 @@ int main(int argc, char** argv) {
             engine::Application::OnVideoStarted();
             eng.UseRealClock();
         } else if (offscreenFallback) {
-            engine::Log::Warning(tumbra::DisplayAvailable() ? "No window could open (" + error + "); running headless"
-                                                            : "No display; running headless");
+            engine::Log::Warning(tumbra::DisplayAvailable()
+                                     ? "No window could open (" + error + "); running headless"
+                                     : "No display; running headless");
             headless = true;
         } else {
             if (!tumbra::DisplayAvailable())
-                std::cerr << "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
-                             "files)\n";
+                std::cerr
+                    << "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
+                       "files)\n";
             else
                 std::cerr << "Tumbra cannot open a window: " << error << "\n";
             return tumbra::kExitFailure;
@@ -146,11 +148,13 @@ int main(int argc, char** argv) {
     // Once the command line and the display have been checked: the game's own back end, unless
     // --backend or the settings name a shared one.
     Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
-    if (std::string error; !Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend, error)) {
+    if (std::string error;
+        !Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend, error)) {
         std::cerr << "tumbra: " << error << "\n";
         return tumbra::kExitFailure;
     }
-    engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null : engine::AudioOutputKind::Auto);
+    engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
+                                                  : engine::AudioOutputKind::Auto);
 
     // The style showcase stands in until the game's scenes are registered.
     engine::SceneManager::Instance().CreateScene("Showcase");

@@ -39,15 +39,17 @@ bool AuthSession::Save(const std::filesystem::path& file, const AuthUser& user) 
     std::filesystem::create_directories(file.parent_path(), ec);
     // The folder too: nobody else needs to list it.
     ::chmod(file.parent_path().c_str(), 0700);
-    const std::string text =
-        nlohmann::json{
-            {"uid", user.uid}, {"refreshToken", user.refreshToken}, {"isAnonymous", user.isAnonymous}, {"email", user.email}}
-            .dump();
+    const std::string text = nlohmann::json{
+        {"uid", user.uid},
+        {"refreshToken", user.refreshToken},
+        {"isAnonymous", user.isAnonymous},
+        {"email", user.email}}.dump();
     const std::filesystem::path temp = file.string() + ".tmp";
     // Created owner-only from the start, so the token is never readable by others, not even briefly.
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        engine::Log::Warning("The sign-in cannot be kept in " + file.string() + "; the next start signs in anew");
+        engine::Log::Warning("The sign-in cannot be kept in " + file.string() +
+                             "; the next start signs in anew");
         return false;
     }
     ::fchmod(fd, 0600);
@@ -57,7 +59,8 @@ bool AuthSession::Save(const std::filesystem::path& file, const AuthUser& user) 
     if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) {
         std::filesystem::remove(temp, ec);
-        engine::Log::Warning("The sign-in cannot be kept in " + file.string() + "; the next start signs in anew");
+        engine::Log::Warning("The sign-in cannot be kept in " + file.string() +
+                             "; the next start signs in anew");
     }
     return ok;
 }

@@ -49,7 +49,8 @@ template <class T> void NumberData<T>::UpdateLocalData(double value) {
         *value_ = static_cast<T>(t);
 }
 
-template <class T> void NumberData<T>::UpdateServerData(T value, std::function<void()> callback, bool isSave) {
+template <class T>
+void NumberData<T>::UpdateServerData(T value, std::function<void()> callback, bool isSave) {
     QueueEntry(
         path_, value,
         [cell = value_, value, callback] {
@@ -64,7 +65,8 @@ template class NumberData<int32_t>;
 template class NumberData<int64_t>;
 
 LastUpdateTimeData::LastUpdateTimeData(std::string path)
-    : path_(std::move(path)), lastUpdateTime_(std::make_shared<std::string>(CultureDateTime::Format(NowTime()))) {}
+    : path_(std::move(path)),
+      lastUpdateTime_(std::make_shared<std::string>(CultureDateTime::Format(NowTime()))) {}
 
 void LastUpdateTimeData::Queue(const std::string& text, std::function<void()> callback, bool isSave) {
     QueueEntry(

@@ -8,7 +8,8 @@
 std::string Const::GetUserDbUrl(const std::string& key) {
     auto* manager = Korvel::GlobalManagerTable::FirebaseManager();
     if (!manager) return {};
-    return manager->settings.GetString("userDbUrlPrefix") + key + manager->settings.GetString("userDbUrlSuffix");
+    return manager->settings.GetString("userDbUrlPrefix") + key +
+           manager->settings.GetString("userDbUrlSuffix");
 }
 
 std::optional<std::string> Const::GetUid() {

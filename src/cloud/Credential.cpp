@@ -8,7 +8,8 @@ namespace {
 Credential Make(std::string provider, const std::string& field, const std::string& value,
                 const std::string& more = {}) {
     if (value.empty()) return {};
-    std::string body = field + "=" + engine::UrlEscape(value) + "&providerId=" + engine::UrlEscape(provider) + more;
+    std::string body =
+        field + "=" + engine::UrlEscape(value) + "&providerId=" + engine::UrlEscape(provider) + more;
     return {std::move(provider), std::move(body)};
 }
 } // namespace
@@ -26,7 +27,8 @@ Credential Credential::Google(const std::string& idToken) {
 }
 
 Credential Credential::Apple(const std::string& idToken, const std::string& rawNonce) {
-    return Make("apple.com", "id_token", idToken, rawNonce.empty() ? "" : "&nonce=" + engine::UrlEscape(rawNonce));
+    return Make("apple.com", "id_token", idToken,
+                rawNonce.empty() ? "" : "&nonce=" + engine::UrlEscape(rawNonce));
 }
 
 } // namespace Korvel

@@ -23,7 +23,8 @@ DatabaseReference DatabaseReference::Child(const std::string& path) const {
     return child;
 }
 
-std::string DatabaseReference::RestUrl(const std::vector<std::pair<std::string, std::string>>& parameters) const {
+std::string
+DatabaseReference::RestUrl(const std::vector<std::pair<std::string, std::string>>& parameters) const {
     std::string url = base_ + "/";
     bool first = true;
     for (const std::string& segment : tumbra::protocol::SplitPath(path_)) {

@@ -47,8 +47,8 @@ std::string EmbeddedBackend::Url() const {
     return server_ ? server_->BaseUrl() : std::string();
 }
 
-bool ChooseBackend(DeploySettings& settings, const std::string& backendUrl, const std::filesystem::path& userDataDir,
-                   EmbeddedBackend& embedded, std::string& error) {
+bool ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
+                   const std::filesystem::path& userDataDir, EmbeddedBackend& embedded, std::string& error) {
     if (!backendUrl.empty()) settings.SetBackend(backendUrl);
     const std::string chosen = settings.Backend();
     if (!chosen.empty()) {

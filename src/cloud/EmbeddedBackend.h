@@ -32,7 +32,7 @@ private:
 
 // Points the settings at the back end: backendUrl (--backend) when given, else the settings'
 // "backend", else the embedded server, started now. False, with the reason, when none can be had.
-bool ChooseBackend(DeploySettings& settings, const std::string& backendUrl, const std::filesystem::path& userDataDir,
-                   EmbeddedBackend& embedded, std::string& error);
+bool ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
+                   const std::filesystem::path& userDataDir, EmbeddedBackend& embedded, std::string& error);
 
 } // namespace Korvel

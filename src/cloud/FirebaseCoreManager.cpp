@@ -13,11 +13,16 @@ namespace Korvel {
 
 const char* ToString(DependencyStatus status) {
     switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-    case DependencyStatus::UnavailableUnreachable: return "UnavailableUnreachable";
-    case DependencyStatus::UnavailableRejected: return "UnavailableRejected";
-    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+    case DependencyStatus::Available:
+        return "Available";
+    case DependencyStatus::UnavailableMissing:
+        return "UnavailableMissing";
+    case DependencyStatus::UnavailableUnreachable:
+        return "UnavailableUnreachable";
+    case DependencyStatus::UnavailableRejected:
+        return "UnavailableRejected";
+    case DependencyStatus::UnavailableInvalid:
+        return "UnavailableInvalid";
     }
     return "UnavailableOther";
 }
@@ -30,13 +35,16 @@ DependencyStatus FirebaseCoreManager::StatusOf(const CloudAnswer& answer) {
 }
 
 FirebaseManager_DB* FirebaseCoreManager::DBManager() {
-    if (!dbManager) dbManager = engine::Ref<FirebaseManager_DB>(engine::SceneManager::Instance().FindObjectOfType<FirebaseManager_DB>(true));
+    if (!dbManager)
+        dbManager = engine::Ref<FirebaseManager_DB>(
+            engine::SceneManager::Instance().FindObjectOfType<FirebaseManager_DB>(true));
     return dbManager.Get();
 }
 
 FirebaseManager_Auth* FirebaseCoreManager::AuthManager() {
     if (!authManager)
-        authManager = engine::Ref<FirebaseManager_Auth>(engine::SceneManager::Instance().FindObjectOfType<FirebaseManager_Auth>(true));
+        authManager = engine::Ref<FirebaseManager_Auth>(
+            engine::SceneManager::Instance().FindObjectOfType<FirebaseManager_Auth>(true));
     return authManager.Get();
 }
 
@@ -45,7 +53,8 @@ void FirebaseCoreManager::Init(const std::map<std::string, std::optional<std::st
     auto finish = [this, dbUrlDict, successCallBack, failedCallBack](DependencyStatus status) {
         if (status != DependencyStatus::Available) {
             isUseable = false;
-            engine::Log::Error(std::string("Could not resolve all Firebase dependencies: ") + ToString(status));
+            engine::Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                               ToString(status));
             return AddCallBack(failedCallBack);
         }
         isUseable = true;
@@ -67,7 +76,8 @@ void FirebaseCoreManager::Init(const std::map<std::string, std::optional<std::st
     if (FirebaseManager_Auth* auth = AuthManager()) auth->timeoutSeconds = app.requestTimeoutSeconds;
     if (app.defaultDbUrl.empty()) return finish(DependencyStatus::UnavailableMissing);
     // The root of the default instance, children as "true" only: small, and readable by anyone.
-    auto request = engine::HttpRequest::Get(DatabaseReference(app.defaultDbUrl).RestUrl({{"shallow", "true"}}));
+    auto request =
+        engine::HttpRequest::Get(DatabaseReference(app.defaultDbUrl).RestUrl({{"shallow", "true"}}));
     requests_.Send(std::move(request), app.requestTimeoutSeconds,
                    [finish](const CloudAnswer& answer) { finish(StatusOf(answer)); });
 }

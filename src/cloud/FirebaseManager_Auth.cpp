@@ -72,8 +72,8 @@ bool FirebaseManager_Auth::IsAuthed() const {
 
 void FirebaseManager_Auth::Post(const std::string& url, std::string body, const std::string& contentType,
                                 bool tokenAnswer, AnswerCallBack done) {
-    auto request = engine::HttpRequest::Post(url + "?key=" + engine::UrlEscape(options_.apiKey), std::move(body),
-                                             contentType);
+    auto request = engine::HttpRequest::Post(url + "?key=" + engine::UrlEscape(options_.apiKey),
+                                             std::move(body), contentType);
     requests.Send(std::move(request), timeoutSeconds, [tokenAnswer, done](const CloudAnswer& reply) {
         Answer answer;
         answer.status = reply.status;
@@ -87,7 +87,8 @@ void FirebaseManager_Auth::Post(const std::string& url, std::string body, const 
         if (!reply.Ok()) {
             answer.message = reply.Message();
             if (body.is_object() && body.contains("error") && body["error"].is_object())
-                answer.errorCode = body["error"].value("code", reply.status > 0 ? static_cast<int>(reply.status) : 0);
+                answer.errorCode =
+                    body["error"].value("code", reply.status > 0 ? static_cast<int>(reply.status) : 0);
             return done(answer);
         }
         AuthUser& user = answer.user;
@@ -97,8 +98,8 @@ void FirebaseManager_Auth::Post(const std::string& url, std::string body, const 
             user.refreshToken = Text(body, tokenAnswer ? "refresh_token" : "refreshToken");
             user.displayName = Text(body, "displayName");
             user.email = Text(body, "email");
-            user.idTokenExpiresAt =
-                engine::Time::realtimeSinceStartup() + Seconds(body, tokenAnswer ? "expires_in" : "expiresIn");
+            user.idTokenExpiresAt = engine::Time::realtimeSinceStartup() +
+                                    Seconds(body, tokenAnswer ? "expires_in" : "expiresIn");
         }
         if (user.uid.empty() || user.idToken.empty() || user.refreshToken.empty()) {
             answer.message = "the sign-in service answered something that is not a sign-in";
@@ -117,7 +118,8 @@ void FirebaseManager_Auth::PostSignIn(const std::string& route, json body, Answe
 void FirebaseManager_Auth::RefreshUser(const AuthUser& user, AnswerCallBack done) {
     const bool anonymous = user.isAnonymous;
     const std::string email = user.email;
-    Post(options_.tokenUrl + "/token", "grant_type=refresh_token&refresh_token=" + engine::UrlEscape(user.refreshToken),
+    Post(options_.tokenUrl + "/token",
+         "grant_type=refresh_token&refresh_token=" + engine::UrlEscape(user.refreshToken),
          "application/x-www-form-urlencoded", true, [anonymous, email, done](const Answer& answer) {
              Answer kept = answer;
              kept.user.isAnonymous = anonymous;
@@ -132,7 +134,8 @@ void FirebaseManager_Auth::SignUpGuest(AnswerCallBack done) {
     if (user_ && user_->isAnonymous) {
         RefreshUser(*user_, [this, done](const Answer& answer) {
             if (answer.outcome == Outcome::Faulted && answer.status >= 400 && answer.status < 500) {
-                Utils::MakeLog(Category::COMMON, "The kept guest sign-in was refused; signing up a new guest");
+                Utils::MakeLog(Category::COMMON,
+                               "The kept guest sign-in was refused; signing up a new guest");
                 AuthSession::Forget(sessionFile);
                 user_.reset();
                 return SignUpGuest(done);
@@ -149,7 +152,8 @@ void FirebaseManager_Auth::SignUpGuest(AnswerCallBack done) {
 }
 
 void FirebaseManager_Auth::SignInWithIdp(const Credential& credential, bool link, AnswerCallBack done) {
-    json body = {{"postBody", credential.postBody}, {"requestUri", "http://localhost"}, {"returnIdpCredential", true}};
+    json body = {
+        {"postBody", credential.postBody}, {"requestUri", "http://localhost"}, {"returnIdpCredential", true}};
     if (link && user_) body["idToken"] = user_->idToken;
     PostSignIn("signInWithIdp", body, [done](const Answer& answer) {
         Answer provider = answer;
@@ -162,7 +166,8 @@ void FirebaseManager_Auth::SignInWithIdp(const Credential& credential, bool link
 
 void FirebaseManager_Auth::LogFailure(const Answer& answer, CallBack failed) {
     Utils::MakeLog(Category::COMMON,
-                   (answer.outcome == Outcome::Canceled ? "SignIn Canceld : " : "SignIn Faulted : ") + answer.message);
+                   (answer.outcome == Outcome::Canceled ? "SignIn Canceld : " : "SignIn Faulted : ") +
+                       answer.message);
     AddCallBack(std::move(failed));
 }
 
@@ -177,7 +182,8 @@ void FirebaseManager_Auth::Guarded(const std::function<void(AnswerCallBack)>& st
     });
 }
 
-void FirebaseManager_Auth::HandleSuccess(const AuthUser& user, Korvel::SignInType type, CallBack successCallBack) {
+void FirebaseManager_Auth::HandleSuccess(const AuthUser& user, Korvel::SignInType type,
+                                         CallBack successCallBack) {
     isSignInSuccess = true;
     user_ = user;
     AuthSession::Save(sessionFile, user);
@@ -204,7 +210,8 @@ void FirebaseManager_Auth::SignInCredentialAsync(const std::optional<Credential>
 }
 
 void FirebaseManager_Auth::SignFacebookAsync(const std::string& tokenString, CallBack s, CallBack f) {
-    SignInCredentialAsync(Credential::Facebook(tokenString), Korvel::SignInType::Facebook, std::move(s), std::move(f));
+    SignInCredentialAsync(Credential::Facebook(tokenString), Korvel::SignInType::Facebook, std::move(s),
+                          std::move(f));
 }
 
 void FirebaseManager_Auth::SignGooglePlayAsync(const std::string& tokenString, CallBack s, CallBack f) {
@@ -219,7 +226,8 @@ void FirebaseManager_Auth::SignGameCenterAsync(CallBack successCallBack, CallBac
     LogFailure(none, std::move(failedCallBack));
 }
 
-void FirebaseManager_Auth::SignInTestEmailAndPasswordAsync(CallBack successCallBack, CallBack failedCallBack) {
+void FirebaseManager_Auth::SignInTestEmailAndPasswordAsync(CallBack successCallBack,
+                                                           CallBack failedCallBack) {
     if (options_.testAccountEmail.empty() || options_.testAccountPassword.empty()) {
         Answer none;
         none.message = "no test account is set (testAccountEmail, testAccountPassword)";
@@ -237,9 +245,11 @@ void FirebaseManager_Auth::SignInTestEmailAndPasswordAsync(CallBack successCallB
         Korvel::SignInType::Email, std::move(successCallBack), std::move(failedCallBack));
 }
 
-void FirebaseManager_Auth::GoogleSignInWithCredentialAsync(const std::string& idToken, CallBack successCallback,
+void FirebaseManager_Auth::GoogleSignInWithCredentialAsync(const std::string& idToken,
+                                                           CallBack successCallback,
                                                            CallBack failedCallback) {
-    AppleSignInWithCredentialAsync(Credential::Google(idToken), std::move(successCallback), std::move(failedCallback));
+    AppleSignInWithCredentialAsync(Credential::Google(idToken), std::move(successCallback),
+                                   std::move(failedCallback));
 }
 
 void FirebaseManager_Auth::AppleSignInWithCredentialAsync(const std::optional<Credential>& credential,
@@ -255,8 +265,9 @@ void FirebaseManager_Auth::AppleSignInWithCredentialAsync(const std::optional<Cr
     });
 }
 
-void FirebaseManager_Auth::LinkCredentialAsync(const std::optional<Credential>& credential, Korvel::SignInType type,
-                                               CallBack successCallBack, CallBack failedCallBack) {
+void FirebaseManager_Auth::LinkCredentialAsync(const std::optional<Credential>& credential,
+                                               Korvel::SignInType type, CallBack successCallBack,
+                                               CallBack failedCallBack) {
     if (!credential || !credential->IsValid()) return;
     Credential c = *credential;
     Guarded([this, c](AnswerCallBack done) { SignInWithIdp(c, true, std::move(done)); }, type,
@@ -264,7 +275,8 @@ void FirebaseManager_Auth::LinkCredentialAsync(const std::optional<Credential>& 
 }
 
 void FirebaseManager_Auth::LinkFacebookAsync(const std::string& tokenString, CallBack s, CallBack f) {
-    LinkCredentialAsync(Credential::Facebook(tokenString), Korvel::SignInType::Facebook, std::move(s), std::move(f));
+    LinkCredentialAsync(Credential::Facebook(tokenString), Korvel::SignInType::Facebook, std::move(s),
+                        std::move(f));
 }
 
 void FirebaseManager_Auth::LinkCredentialAsyncByApple(const std::optional<Credential>& credential) {
@@ -289,13 +301,19 @@ void FirebaseManager_Auth::LinkCredentialAsyncByApple(const std::optional<Creden
 bool FirebaseManager_Auth::AutoSignIn(const std::optional<Credential>& credential, CallBack onSuccess,
                                       CallBack onFailed) {
     switch (GetSignedInType()) {
-    case Korvel::SignInType::Guest: SignInGuestAsync(std::move(onSuccess), std::move(onFailed)); return true;
+    case Korvel::SignInType::Guest:
+        SignInGuestAsync(std::move(onSuccess), std::move(onFailed));
+        return true;
     case Korvel::SignInType::Facebook:
     case Korvel::SignInType::GooglePlay:
         SignInCredentialAsync(credential, GetSignedInType(), std::move(onSuccess), std::move(onFailed));
         return true;
-    case Korvel::SignInType::Email: SignInTestEmailAndPasswordAsync(std::move(onSuccess), std::move(onFailed)); return true;
-    case Korvel::SignInType::GameCenter: SignGameCenterAsync(std::move(onSuccess), std::move(onFailed)); return true;
+    case Korvel::SignInType::Email:
+        SignInTestEmailAndPasswordAsync(std::move(onSuccess), std::move(onFailed));
+        return true;
+    case Korvel::SignInType::GameCenter:
+        SignGameCenterAsync(std::move(onSuccess), std::move(onFailed));
+        return true;
     default:
         if (onFailed) onFailed();
         return false;
@@ -308,7 +326,8 @@ void FirebaseManager_Auth::SignOut() {
     AuthSession::Forget(sessionFile);
     isSignInSuccess = false;
     AddCallBack([] {
-        engine::Preferences::Instance().SetInt(KeySignedInType, static_cast<int>(Korvel::SignInType::SignedOut));
+        engine::Preferences::Instance().SetInt(KeySignedInType,
+                                               static_cast<int>(Korvel::SignInType::SignedOut));
     });
 }
 
@@ -316,8 +335,9 @@ void FirebaseManager_Auth::SignOut() {
 
 void FirebaseManager_Auth::WithIdToken(bool forceRefresh, TokenCallBack callBack) {
     if (!user_) return callBack(true, std::string());
-    const bool fresh = !user_->idToken.empty() &&
-                       user_->idTokenExpiresAt - engine::Time::realtimeSinceStartup() > TokenRefreshMarginSeconds;
+    const bool fresh =
+        !user_->idToken.empty() &&
+        user_->idTokenExpiresAt - engine::Time::realtimeSinceStartup() > TokenRefreshMarginSeconds;
     if (fresh && !forceRefresh && !refreshing_) return callBack(true, user_->idToken);
     tokenWaiters_.push_back(std::move(callBack));
     if (refreshing_) return;

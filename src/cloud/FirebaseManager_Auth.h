@@ -47,7 +47,8 @@ public:
     void SignInCredentialAsync(const std::optional<Credential>& credential, Korvel::SignInType type,
                                CallBack successCallBack, CallBack failedCallBack);
     void SignFacebookAsync(const std::string& tokenString, CallBack successCallBack, CallBack failedCallBack);
-    void SignGooglePlayAsync(const std::string& tokenString, CallBack successCallBack, CallBack failedCallBack);
+    void SignGooglePlayAsync(const std::string& tokenString, CallBack successCallBack,
+                             CallBack failedCallBack);
     // This platform has no Game Center: the request fails.
     void SignGameCenterAsync(CallBack successCallBack, CallBack failedCallBack);
     void SignInTestEmailAndPasswordAsync(CallBack successCallBack, CallBack failedCallBack);

@@ -24,9 +24,12 @@ int64_t NowMillis() {
 
 const char* FirebaseManager_DB::OutcomeName(Outcome outcome) {
     switch (outcome) {
-    case Outcome::Canceled: return "Canceled";
-    case Outcome::Faulted: return "Faulted";
-    case Outcome::Completed: return "Completed";
+    case Outcome::Canceled:
+        return "Canceled";
+    case Outcome::Faulted:
+        return "Faulted";
+    case Outcome::Completed:
+        return "Completed";
     }
     return "";
 }
@@ -65,7 +68,8 @@ DatabaseReference FirebaseManager_DB::GetDatabase(const std::string& dbKey) cons
 // ---- one REST exchange, with the ID token and one retry after a refused token ----
 
 void FirebaseManager_DB::Run(std::string method, const DatabaseReference& node, std::string body, bool read,
-                             ResultCallBack done, std::vector<std::pair<std::string, std::string>> parameters) {
+                             ResultCallBack done,
+                             std::vector<std::pair<std::string, std::string>> parameters) {
     auto call = std::make_shared<Call>();
     call->method = std::move(method);
     call->node = node;
@@ -101,40 +105,42 @@ void FirebaseManager_DB::Attempt(const std::shared_ptr<Call>& call, const std::s
     const std::string url = call->node.RestUrl(parameters);
     auto request = std::make_shared<engine::HttpRequest>(call->method, url, call->body);
     if (!call->body.empty()) request->SetHeader("Content-Type", "application/json");
-    requests.Send(std::move(request), timeoutSeconds, [this, call, token, isRetry](const CloudAnswer& answer) {
-        if (answer.status == 401 && !token.empty() && !isRetry) return Send(call, true);
-        Result result;
-        if (answer.canceled) {
-            result.outcome = Outcome::Canceled;
-            result.message = answer.Message();
-        } else if (!answer.Ok()) {
-            result.message = answer.Message();
-        } else if (call->read) {
-            result.value = json::parse(answer.body, nullptr, false);
-            if (result.value.is_discarded()) {
-                result.value = nullptr;
-                result.message = "the database answered something that is not JSON";
-            } else {
-                result.outcome = Outcome::Completed;
-            }
-        } else {
-            result.outcome = Outcome::Completed;
-        }
-        call->done(result);
-    });
+    requests.Send(std::move(request), timeoutSeconds,
+                  [this, call, token, isRetry](const CloudAnswer& answer) {
+                      if (answer.status == 401 && !token.empty() && !isRetry) return Send(call, true);
+                      Result result;
+                      if (answer.canceled) {
+                          result.outcome = Outcome::Canceled;
+                          result.message = answer.Message();
+                      } else if (!answer.Ok()) {
+                          result.message = answer.Message();
+                      } else if (call->read) {
+                          result.value = json::parse(answer.body, nullptr, false);
+                          if (result.value.is_discarded()) {
+                              result.value = nullptr;
+                              result.message = "the database answered something that is not JSON";
+                          } else {
+                              result.outcome = Outcome::Completed;
+                          }
+                      } else {
+                          result.outcome = Outcome::Completed;
+                      }
+                      call->done(result);
+                  });
 }
 
 // ---- writes ----
 
-void FirebaseManager_DB::SaveDataAtOnce(const std::string& dbKey, const SaveMap& data, CallBack successCallBack,
-                                        CallBack faultedCallBack) {
+void FirebaseManager_DB::SaveDataAtOnce(const std::string& dbKey, const SaveMap& data,
+                                        CallBack successCallBack, CallBack faultedCallBack) {
     json update = json::object();
     for (const auto& [path, value] : data)
         update[DatabaseReference::NormalizePath(path)] = value;
     Run("PATCH", GetDatabase(dbKey), update.dump(), false,
         [this, dbKey, successCallBack, faultedCallBack](const Result& result) {
             if (result.outcome != Outcome::Completed) {
-                engine::Log::Info("dbkey " + dbKey + "/" + OutcomeName(result.outcome) + "/" + result.message);
+                engine::Log::Info("dbkey " + dbKey + "/" + OutcomeName(result.outcome) + "/" +
+                                  result.message);
                 return AddCallBack(faultedCallBack);
             }
             AddCallBack(successCallBack);
@@ -153,8 +159,8 @@ void FirebaseManager_DB::SaveData(const std::string& dbKey, const std::string& p
         [this, callBack](const Result&) { AddCallBack(callBack); });
 }
 
-void FirebaseManager_DB::SaveStringData(const std::string& dbKey, const std::string& path, const std::string& data,
-                                        CallBack onSuccess, CallBack onFailed) {
+void FirebaseManager_DB::SaveStringData(const std::string& dbKey, const std::string& path,
+                                        const std::string& data, CallBack onSuccess, CallBack onFailed) {
     Run("PUT", GetDatabase(dbKey).Child(path), data.empty() ? "null" : data, false,
         [this, path, data, onSuccess, onFailed](const Result& result) {
             if (result.outcome != Outcome::Completed) return AddCallBack(onFailed);
@@ -172,8 +178,8 @@ void FirebaseManager_DB::RemoveData(const std::string& dbKey, const std::string&
 
 // ---- reads ----
 
-void FirebaseManager_DB::LoadData(const std::string& dbKey, const std::string& path, SnapshotCallBack callback,
-                                  CallBack onSuccess, CallBack onFailed) {
+void FirebaseManager_DB::LoadData(const std::string& dbKey, const std::string& path,
+                                  SnapshotCallBack callback, CallBack onSuccess, CallBack onFailed) {
     const DatabaseReference node = GetDatabase(dbKey).Child(path);
     Run("GET", node, {}, true, [this, path, node, callback, onSuccess, onFailed](const Result& result) {
         if (result.outcome == Outcome::Canceled) {
@@ -194,8 +200,8 @@ void FirebaseManager_DB::LoadData(const std::string& dbKey, const std::string& p
     });
 }
 
-void FirebaseManager_DB::LoadDataQuery(const DatabaseQuery& query, SnapshotCallBack callback, CallBack onSuccess,
-                                       CallBack onFailed) {
+void FirebaseManager_DB::LoadDataQuery(const DatabaseQuery& query, SnapshotCallBack callback,
+                                       CallBack onSuccess, CallBack onFailed) {
     const DatabaseReference node = GetDatabase(query.dbKey).Child(query.path);
     Run(
         "GET", node, {}, true,
@@ -210,8 +216,8 @@ void FirebaseManager_DB::LoadDataQuery(const DatabaseQuery& query, SnapshotCallB
         query.Parameters());
 }
 
-void FirebaseManager_DB::CheckExistsData(const std::string& dbKey, const std::string& path, ExistsCallBack callback,
-                                         CallBack onSuccess, CallBack onFailed) {
+void FirebaseManager_DB::CheckExistsData(const std::string& dbKey, const std::string& path,
+                                         ExistsCallBack callback, CallBack onSuccess, CallBack onFailed) {
     LoadData(
         dbKey, path,
         [callback](const DataSnapshot& snapshot) {
@@ -244,11 +250,13 @@ void FirebaseManager_DB::SetExistsData(const std::string& key, bool value) {
 
 // ---- listeners ----
 
-std::shared_ptr<DatabaseListener> FirebaseManager_DB::Listen(const std::optional<std::string>& childPath, bool value,
-                                                              ChildChangedType type, SnapshotCallBack data,
-                                                              CallBack onSuccess, CallBack onFailed) {
+std::shared_ptr<DatabaseListener> FirebaseManager_DB::Listen(const std::optional<std::string>& childPath,
+                                                             bool value, ChildChangedType type,
+                                                             SnapshotCallBack data, CallBack onSuccess,
+                                                             CallBack onFailed) {
     auto listener = std::make_shared<DatabaseListener>(
-        value, type, [this, data, onSuccess, onFailed](const DataSnapshot* snapshot, const std::string& error) {
+        value, type,
+        [this, data, onSuccess, onFailed](const DataSnapshot* snapshot, const std::string& error) {
             if (!snapshot) {
                 engine::Log::Error(error);
                 return AddCallBack(onFailed);
@@ -268,7 +276,8 @@ std::shared_ptr<DatabaseListener> FirebaseManager_DB::Listen(const std::optional
     return listener;
 }
 
-void FirebaseManager_DB::AddValueChangedEventHandler(const std::string& tag, const std::optional<std::string>& childPath,
+void FirebaseManager_DB::AddValueChangedEventHandler(const std::string& tag,
+                                                     const std::optional<std::string>& childPath,
                                                      SnapshotCallBack dataCallBack, CallBack successCallBack,
                                                      CallBack failedCallBack) {
     if (valueChangedEventHandlerInfoDic.contains(tag)) return;
@@ -298,7 +307,8 @@ void FirebaseManager_DB::AddChildChangedEventHandler(ChildChangedType type, cons
                                                      CallBack onFailed) {
     const std::string key = Helper::EnumToString(type) + "_" + tag;
     if (childChangedEventHandlerInfoDic.contains(key)) return;
-    auto listener = Listen(childPath, false, type, std::move(callback), std::move(onSuccess), std::move(onFailed));
+    auto listener =
+        Listen(childPath, false, type, std::move(callback), std::move(onSuccess), std::move(onFailed));
     childChangedEventHandlerInfoDic.emplace(key, ChildChangedEventHandlerInfo{type, listener, childPath});
 }
 

@@ -63,13 +63,15 @@ public:
     void PushData(const std::string& dbKey, const std::string& path, const nlohmann::json& data,
                   CallBack successCallBack, CallBack faultedCallBack);
     // callBack runs after the write, whether it succeeded or not.
-    void SaveData(const std::string& dbKey, const std::string& path, const nlohmann::json& data, CallBack callBack);
+    void SaveData(const std::string& dbKey, const std::string& path, const nlohmann::json& data,
+                  CallBack callBack);
     void SaveStringData(const std::string& dbKey, const std::string& path, const std::string& data,
                         CallBack onSuccess, CallBack onFailed);
     void RemoveData(const std::string& dbKey, const std::string& path, CallBack callBack);
-    void LoadData(const std::string& dbKey, const std::string& path, SnapshotCallBack callback, CallBack onSuccess,
-                  CallBack onFailed);
-    void LoadDataQuery(const DatabaseQuery& query, SnapshotCallBack callback, CallBack onSuccess, CallBack onFailed);
+    void LoadData(const std::string& dbKey, const std::string& path, SnapshotCallBack callback,
+                  CallBack onSuccess, CallBack onFailed);
+    void LoadDataQuery(const DatabaseQuery& query, SnapshotCallBack callback, CallBack onSuccess,
+                       CallBack onFailed);
     void LoadDataCancled(CallBack callBack) { AddCallBack(std::move(callBack)); }
     void LoadDataFaulted(CallBack callBack) { AddCallBack(std::move(callBack)); }
     void CheckExistsData(const std::string& dbKey, const std::string& path, ExistsCallBack callback,
@@ -115,8 +117,8 @@ private:
     };
     void Send(std::shared_ptr<Call> call, bool isRetry);
     void Attempt(const std::shared_ptr<Call>& call, const std::string& token, bool isRetry);
-    void Run(std::string method, const DatabaseReference& node, std::string body, bool read, ResultCallBack done,
-             std::vector<std::pair<std::string, std::string>> parameters = {});
+    void Run(std::string method, const DatabaseReference& node, std::string body, bool read,
+             ResultCallBack done, std::vector<std::pair<std::string, std::string>> parameters = {});
     std::shared_ptr<DatabaseListener> Listen(const std::optional<std::string>& childPath, bool value,
                                              ChildChangedType type, SnapshotCallBack data, CallBack onSuccess,
                                              CallBack onFailed);

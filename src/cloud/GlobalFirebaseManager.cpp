@@ -16,7 +16,9 @@ using Category = Utils::LogCategory;
 }
 
 FirebaseCoreManager* GlobalFirebaseManager::Core() {
-    if (!core) core = engine::Ref<FirebaseCoreManager>(engine::SceneManager::Instance().FindObjectOfType<FirebaseCoreManager>(true));
+    if (!core)
+        core = engine::Ref<FirebaseCoreManager>(
+            engine::SceneManager::Instance().FindObjectOfType<FirebaseCoreManager>(true));
     return core.Get();
 }
 
@@ -62,7 +64,8 @@ void GlobalFirebaseManager::Init(CallBack onSuccess, CallBack onFailed) {
     c->Init(InstanceTable(), std::move(onSuccess), std::move(onFailed));
 }
 
-void GlobalFirebaseManager::CheckExistUser(const std::string& uid, FirebaseManager_DB::SnapshotCallBack resultCallBack,
+void GlobalFirebaseManager::CheckExistUser(const std::string& uid,
+                                           FirebaseManager_DB::SnapshotCallBack resultCallBack,
                                            CallBack onSuccess, CallBack onFailed) {
     FirebaseManager_Auth* auth = Auth();
     if (!auth || !auth->HasCurrentUser() || !DB()) {
@@ -83,7 +86,8 @@ void GlobalFirebaseManager::LoadData(const std::string& dbKey, const std::string
                                      FirebaseManager_DB::SnapshotCallBack dataSnapShotValueCallBack,
                                      CallBack onSuccess, CallBack onFailed) {
     if (FirebaseManager_DB* db = DB())
-        db->LoadData(dbKey, path, std::move(dataSnapShotValueCallBack), std::move(onSuccess), std::move(onFailed));
+        db->LoadData(dbKey, path, std::move(dataSnapShotValueCallBack), std::move(onSuccess),
+                     std::move(onFailed));
     else if (onFailed)
         onFailed();
 }

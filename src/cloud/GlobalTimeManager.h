@@ -44,7 +44,9 @@ public:
     void SetOnChangeDay(CallBack callBack) { onChangeDay = std::move(callBack); }
     void SetOnChangeHalfDay(CallBack callBack) { onChangeHalfDay = std::move(callBack); }
     const std::optional<std::string>& RemainTimeStringToEndDay() const { return remainTimeStringToEndDay; }
-    const std::optional<std::string>& RemainTimeStringToEndHalfDay() const { return remainTimeStringToEndHalfDay; }
+    const std::optional<std::string>& RemainTimeStringToEndHalfDay() const {
+        return remainTimeStringToEndHalfDay;
+    }
 
     // Callbacks are told apart by an id the caller picks, as functions cannot be compared.
     void ResisterEndTimeCallback(DateTime dateTime, CallBack callback, int id = 0);

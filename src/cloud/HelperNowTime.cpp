@@ -7,8 +7,10 @@ namespace Korvel {
 
 namespace {
 int64_t NowMillis() {
-    if (GlobalTimeManager* time = GlobalManagerTable::TimeManager()) return Helper::ConvertToUnixTimestamp(time->NowTime());
-    return Helper::ConvertToUnixTimestamp(std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
+    if (GlobalTimeManager* time = GlobalManagerTable::TimeManager())
+        return Helper::ConvertToUnixTimestamp(time->NowTime());
+    return Helper::ConvertToUnixTimestamp(
+        std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 } // namespace
 

@@ -30,7 +30,8 @@ void RankingManager::Start() {
         myScoreSet_ = true;
     }
     GlobalFirebaseManager* manager = Manager();
-    targetKey = std::string(manager && !manager->IsTestUserDb() ? Key::DB::RankingDB : Key::DB::RankingDBTest);
+    targetKey =
+        std::string(manager && !manager->IsTestUserDb() ? Key::DB::RankingDB : Key::DB::RankingDBTest);
 }
 
 void RankingManager::LoadDataBase(std::function<void()> callback) {
@@ -55,7 +56,8 @@ void RankingManager::LoadDataBase(std::function<void()> callback) {
         });
 }
 
-void RankingManager::LoadRankingCallBack(const DataSnapshot& snapshot, const std::function<void()>& callback) {
+void RankingManager::LoadRankingCallBack(const DataSnapshot& snapshot,
+                                         const std::function<void()>& callback) {
     scoreDataList.clear();
     const DateTime now = NowTime();
     const auto board = nlohmann::json::parse(snapshot.RawJson, nullptr, false);

@@ -9,7 +9,8 @@
 
 namespace Korvel {
 
-UserStateData::UserStateData(const std::string& path) : bestScore(path + Helper::MakePath("bestScore", false), 0) {}
+UserStateData::UserStateData(const std::string& path)
+    : bestScore(path + Helper::MakePath("bestScore", false), 0) {}
 
 void UserStateData::ParseData(const nlohmann::json& data) {
     if (!data.is_object()) return;
@@ -34,12 +35,13 @@ void UserData::NewUser(const std::string& uid, std::function<void()> callback) {
     RebuildState();
     GlobalFirebaseManager* manager = GlobalManagerTable::FirebaseManager();
     if (!manager) return;
-    manager->UpdateSaveData({{Helper::MakeAuthPath(uid, "state"), state.ToJson()}},
-                            [callback] {
-                                if (callback) callback();
-                                engine::Log::Info("Complete make new user.");
-                            },
-                            nullptr);
+    manager->UpdateSaveData(
+        {{Helper::MakeAuthPath(uid, "state"), state.ToJson()}},
+        [callback] {
+            if (callback) callback();
+            engine::Log::Info("Complete make new user.");
+        },
+        nullptr);
     manager->SaveDataAtOnce();
 }
 

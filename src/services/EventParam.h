@@ -11,7 +11,8 @@ public:
     // A text parameter may go out without a value (nobody signed in for "uid").
     EventParam(std::string key, std::optional<std::string> value)
         : key(std::move(key)), valueString(std::move(value)), isString(true) {}
-    EventParam(std::string key, const char* value) : EventParam(std::move(key), std::optional<std::string>(value)) {}
+    EventParam(std::string key, const char* value)
+        : EventParam(std::move(key), std::optional<std::string>(value)) {}
     EventParam(std::string key, int64_t value) : key(std::move(key)), valueLong(value), isLong(true) {}
     EventParam(std::string key, int value) : EventParam(std::move(key), static_cast<int64_t>(value)) {}
     EventParam(std::string key, double value) : key(std::move(key)), valueDouble(value), isDouble(true) {}

@@ -70,13 +70,15 @@ void GlobalAnalyticsManager::SendEvent(std::string_view eventName) {
     SendEventParam(eventName, nullptr);
 }
 
-void GlobalAnalyticsManager::SendEventParam(std::string_view eventName, const std::vector<EventParam>* eventParam) {
+void GlobalAnalyticsManager::SendEventParam(std::string_view eventName,
+                                            const std::vector<EventParam>* eventParam) {
     if (!canUseFirebase) return;
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     if (queued_.empty()) firstQueuedAt_ = engine::Time::realtimeSinceStartup();
-    queued_.push_back({{"name", std::string(eventName)}, {"timeMillis", now}, {"params", ConvertParams(eventParam)}});
+    queued_.push_back(
+        {{"name", std::string(eventName)}, {"timeMillis", now}, {"params", ConvertParams(eventParam)}});
 }
 
 void GlobalAnalyticsManager::Flush() {
@@ -100,7 +102,8 @@ void GlobalAnalyticsManager::Update() {
         inFlight_.reset();
     }
     if (queued_.empty() || inFlight_) return;
-    if (queued_.size() >= maxBatchEvents || engine::Time::realtimeSinceStartup() - firstQueuedAt_ >= flushSeconds)
+    if (queued_.size() >= maxBatchEvents ||
+        engine::Time::realtimeSinceStartup() - firstQueuedAt_ >= flushSeconds)
         Flush();
 }
 

@@ -72,8 +72,8 @@ engine::Task<void> Helper::ExecutePostJson(std::string hostUrl, std::string reso
                                            std::function<void()> successCallback,
                                            std::function<void()> failCallback) {
     try {
-        auto request = engine::HttpRequest::Post(ComposeUrl(hostUrl, resource, {}), std::move(json),
-                                                 "application/json");
+        auto request =
+            engine::HttpRequest::Post(ComposeUrl(hostUrl, resource, {}), std::move(json), "application/json");
         Utils::MakeLog(Category::COMMON, request->Url());
         request->Send();
         co_await WaitDone(*request);

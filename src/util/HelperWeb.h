@@ -8,7 +8,8 @@ namespace Korvel {
 
 template <FieldRecord R>
 engine::Task<void> Helper::ExecutePost(std::string hostUrl, std::string resource, const R& postData,
-                                       std::function<void()> successCallback, std::function<void()> failCallback) {
+                                       std::function<void()> successCallback,
+                                       std::function<void()> failCallback) {
     return ExecutePostJson(std::move(hostUrl), std::move(resource), ToJson(postData).dump(),
                            std::move(successCallback), std::move(failCallback));
 }

@@ -54,7 +54,8 @@ TEST_F(CloudTest, SignInsTheServerRefusesEndInTheFailurePath) {
     StartCloud();
     engine::LogCapture log;
     int failed = 0, succeeded = 0;
-    Auth()->SignFacebookAsync("token", [&] { ++succeeded; }, [&] { ++failed; });
+    Auth()->SignFacebookAsync(
+        "token", [&] { ++succeeded; }, [&] { ++failed; });
     ASSERT_TRUE(PumpUntil([&] { return failed == 1; }));
     EXPECT_TRUE(log.Contains("SignIn Faulted : OPERATION_NOT_ALLOWED"));
     Auth()->SignInTestEmailAndPasswordAsync([&] { ++succeeded; }, [&] { ++failed; });

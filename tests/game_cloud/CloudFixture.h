@@ -29,8 +29,8 @@ namespace cloudtest {
 using tumbra::backend::test::TestServer;
 
 inline Korvel::DeploySettings SettingsFor(const std::string& backend, double timeoutSeconds = 5) {
-    Korvel::DeploySettings settings(
-        engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile()).value_or(nlohmann::json::object()));
+    Korvel::DeploySettings settings(engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile())
+                                        .value_or(nlohmann::json::object()));
     settings.SetBackend(backend);
     settings.Set("requestTimeoutSeconds", timeoutSeconds);
     return settings;
@@ -81,7 +81,8 @@ protected:
 
     // The node as the operator reads it.
     nlohmann::json Read(const std::string& path, const std::string& ns) {
-        return server_.Send("GET", tumbra::backend::test::Target(path, ns, tumbra::backend::test::kOperatorToken))
+        return server_
+            .Send("GET", tumbra::backend::test::Target(path, ns, tumbra::backend::test::kOperatorToken))
             .Json();
     }
     void Write(const std::string& path, const std::string& ns, const nlohmann::json& value) {

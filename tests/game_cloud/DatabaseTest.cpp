@@ -47,26 +47,29 @@ TEST_F(CloudTest, WritesReadsPushesAndTheExistenceCache) {
     EXPECT_FALSE(db->IsExistsData(user + "state"));
     int saved = 0, failed = 0;
     // One atomic update across two paths; the ranking entry breaks its rule, so neither is written.
-    db->SaveDataAtOnce("TestUser", {{user + "state", {{"bestScore", 3}}}, {"ranking/" + uid, 5}}, [&] { ++saved; },
-                       [&] { ++failed; });
+    db->SaveDataAtOnce(
+        "TestUser", {{user + "state", {{"bestScore", 3}}}, {"ranking/" + uid, 5}}, [&] { ++saved; },
+        [&] { ++failed; });
     ASSERT_TRUE(PumpUntil([&] { return saved + failed == 1; }));
     EXPECT_EQ(failed, 1);
     EXPECT_TRUE(Read("/users/" + uid + ".json", "TestUser").is_null());
 
-    db->SaveDataAtOnce("TestUser", {{user + "state/", {{"bestScore", 3}}}, {user + "name", "kim"}}, [&] { ++saved; },
-                       [&] { ++failed; });
+    db->SaveDataAtOnce(
+        "TestUser", {{user + "state/", {{"bestScore", 3}}}, {user + "name", "kim"}}, [&] { ++saved; },
+        [&] { ++failed; });
     ASSERT_TRUE(PumpUntil([&] { return saved == 1; }));
     EXPECT_EQ(Read("/users/" + uid + ".json", "TestUser"),
               nlohmann::json({{"state", {{"bestScore", 3}}}, {"name", "kim"}}));
 
     std::vector<DataSnapshot> snapshots;
     bool loaded = false;
-    db->LoadData("TestUser", user + "state", [&](const DataSnapshot& s) { snapshots.push_back(s); },
-                 [&] {
-                     loaded = true;
-                     EXPECT_EQ(snapshots.size(), 1u) << "the data callback runs first";
-                 },
-                 nullptr);
+    db->LoadData(
+        "TestUser", user + "state", [&](const DataSnapshot& s) { snapshots.push_back(s); },
+        [&] {
+            loaded = true;
+            EXPECT_EQ(snapshots.size(), 1u) << "the data callback runs first";
+        },
+        nullptr);
     ASSERT_TRUE(PumpUntil([&] { return loaded; }));
     EXPECT_TRUE(snapshots[0].Exists);
     EXPECT_EQ(nlohmann::json::parse(snapshots[0].RawJson), nlohmann::json({{"bestScore", 3}}));
@@ -79,8 +82,10 @@ TEST_F(CloudTest, WritesReadsPushesAndTheExistenceCache) {
 
     // Two pushes under one path get two keys, in the order they were made.
     int pushed = 0;
-    db->PushData("TestUser", user + "scores/", 7, [&] { ++pushed; }, nullptr);
-    db->PushData("TestUser", user + "scores/", 8, [&] { ++pushed; }, nullptr);
+    db->PushData(
+        "TestUser", user + "scores/", 7, [&] { ++pushed; }, nullptr);
+    db->PushData(
+        "TestUser", user + "scores/", 8, [&] { ++pushed; }, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return pushed == 2; }));
     auto scores = Read("/users/" + uid + "/scores.json", "TestUser");
     ASSERT_EQ(scores.size(), 2u);
@@ -90,7 +95,8 @@ TEST_F(CloudTest, WritesReadsPushesAndTheExistenceCache) {
     // An unknown key reads the default instance; an empty path its root.
     Write("/aosVer.json", "Common", "1.2.0");
     std::string common;
-    db->LoadData("NoSuchKey", "", [&](const DataSnapshot& s) { common = s.RawJson; }, nullptr, nullptr);
+    db->LoadData(
+        "NoSuchKey", "", [&](const DataSnapshot& s) { common = s.RawJson; }, nullptr, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !common.empty(); }));
     EXPECT_EQ(nlohmann::json::parse(common), nlohmann::json({{"aosVer", "1.2.0"}}));
 }
@@ -105,7 +111,8 @@ TEST_F(CloudTest, QueriesBecomeRestParameters) {
     query.order = Korvel::DatabaseQuery::Order::Value;
     query.limitToLast = 2;
     std::string raw;
-    DB()->LoadDataQuery(query, [&](const DataSnapshot& s) { raw = s.RawJson; }, nullptr, nullptr);
+    DB()->LoadDataQuery(
+        query, [&](const DataSnapshot& s) { raw = s.RawJson; }, nullptr, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !raw.empty(); }));
     EXPECT_EQ(nlohmann::json::parse(raw), nlohmann::json({{"u3", 30}, {"u4", 40}}));
 }
@@ -113,12 +120,14 @@ TEST_F(CloudTest, QueriesBecomeRestParameters) {
 TEST_F(CloudTest, ValueAndChildListenersFollowTheStream) {
     StartCloud();
     std::vector<std::string> values, added;
-    DB()->AddValueChangedEventHandler("v", "live", [&](const DataSnapshot& s) { values.push_back(s.RawJson); }, nullptr,
-                                      nullptr);
+    DB()->AddValueChangedEventHandler(
+        "v", "live", [&](const DataSnapshot& s) { values.push_back(s.RawJson); }, nullptr, nullptr);
     DB()->AddValueChangedEventHandler("v", "live", nullptr, nullptr, nullptr);
-    DB()->AddChildChangedEventHandler(Korvel::ChildChangedType::ChildAdded, "c", "live",
-                                      [&](const DataSnapshot& s) { added.push_back(s.Key); }, nullptr, nullptr);
-    DB()->AddChildChangedEventHandler(Korvel::ChildChangedType::ChildRemoved, "c", "live", nullptr, nullptr, nullptr);
+    DB()->AddChildChangedEventHandler(
+        Korvel::ChildChangedType::ChildAdded, "c", "live",
+        [&](const DataSnapshot& s) { added.push_back(s.Key); }, nullptr, nullptr);
+    DB()->AddChildChangedEventHandler(Korvel::ChildChangedType::ChildRemoved, "c", "live", nullptr, nullptr,
+                                      nullptr);
     EXPECT_EQ(DB()->ValueListenerCount(), 1u);
     EXPECT_EQ(DB()->ChildListenerCount(), 2u);
     ASSERT_TRUE(PumpUntil([&] { return values.size() == 1; }));
@@ -140,8 +149,9 @@ TEST_F(CloudTest, ARefusedTokenIsRefreshedOnceAndTheRequestTriedAgain) {
     server_.AdvanceClock(std::chrono::hours(2));
     std::string raw;
     bool failed = false;
-    DB()->LoadData("TestUser", "users/" + uid, [&](const DataSnapshot& s) { raw = s.RawJson; }, nullptr,
-                   [&] { failed = true; });
+    DB()->LoadData(
+        "TestUser", "users/" + uid, [&](const DataSnapshot& s) { raw = s.RawJson; }, nullptr,
+        [&] { failed = true; });
     ASSERT_TRUE(PumpUntil([&] { return !raw.empty() || failed; }));
     EXPECT_FALSE(failed);
     EXPECT_EQ(nlohmann::json::parse(raw)["state"]["bestScore"], 4);
@@ -154,7 +164,8 @@ TEST_F(EngineTest, EveryRequestEndsInItsFailurePathWhenTheServerFailsTimesOutOrA
         res.status = 500;
         res.set_content("{\"error\":\"boom\"}", "application/json");
     });
-    failing.Routes().Patch(R"(.*)", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    failing.Routes().Patch(R"(.*)",
+                           [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
     failing.Start();
     engine::test::LoopbackServer garbage;
     garbage.Routes().Get(R"(.*)", [](const httplib::Request&, httplib::Response& res) {
@@ -192,15 +203,18 @@ TEST_F(EngineTest, EveryRequestEndsInItsFailurePathWhenTheServerFailsTimesOutOrA
         };
         ASSERT_TRUE(pump([&] { return failed; }));
         EXPECT_FALSE(started);
-        EXPECT_TRUE(log.Contains("Could not resolve all Firebase dependencies: " + c.status, engine::LogLevel::Error));
+        EXPECT_TRUE(log.Contains("Could not resolve all Firebase dependencies: " + c.status,
+                                 engine::LogLevel::Error));
 
         // The wrapper used anyway fails each call the same way.
         auto* db = cloud->DB();
         db->SetDefaultInstance(c.url);
         db->Init(cloud->InstanceTable());
         int dataCalls = 0, loadFailed = 0, saveFailed = 0, saveSucceeded = 0;
-        db->LoadData("Common", "x", [&](const DataSnapshot&) { ++dataCalls; }, nullptr, [&] { ++loadFailed; });
-        db->SaveDataAtOnce("Common", {{"x", 1}}, [&] { ++saveSucceeded; }, [&] { ++saveFailed; });
+        db->LoadData(
+            "Common", "x", [&](const DataSnapshot&) { ++dataCalls; }, nullptr, [&] { ++loadFailed; });
+        db->SaveDataAtOnce(
+            "Common", {{"x", 1}}, [&] { ++saveSucceeded; }, [&] { ++saveFailed; });
         ASSERT_TRUE(pump([&] { return loadFailed + saveFailed + saveSucceeded == 2; }));
         EXPECT_EQ(dataCalls, 0);
         EXPECT_EQ(loadFailed, 1);

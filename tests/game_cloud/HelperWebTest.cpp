@@ -32,10 +32,11 @@ TEST_F(EngineTest, AnErrorPageRunsTheFailureAndStillCompletesWithItsBody) {
         bool ok;
         const char* body;
     };
-    for (const Case& c : {Case{"/missing", {}, false, "no such page"}, Case{"/echo", {"q", "a&b"}, true, "a&b"}}) {
+    for (const Case& c :
+         {Case{"/missing", {}, false, "no such page"}, Case{"/echo", {"q", "a&b"}, true, "a&b"}}) {
         bool ok = false, failed = false;
-        auto task = Helper::ExecuteGet(server.Url(""), c.resource, [&] { ok = true; }, [&] { failed = true; },
-                                       c.parameters);
+        auto task = Helper::ExecuteGet(
+            server.Url(""), c.resource, [&] { ok = true; }, [&] { failed = true; }, c.parameters);
         for (int i = 0; i < 100000 && !task.IsDone(); ++i)
             eng().Step();
         ASSERT_TRUE(task.IsDone());

@@ -22,10 +22,11 @@ TEST(ScoreRecord, TextsOfTheWrongShapeAreLoggedAndReadAsScoreZero) {
         bool hasTime;
         const char* error;
     };
-    for (const Case& c : {Case{"57,1717243200000", 57, true, nullptr}, Case{"-3,0", -3, true, nullptr},
-                          Case{"15", 0, false, "Not Collect Format"}, Case{"1,2,3", 0, false, "Not Collect Format"},
-                          Case{"x,1717243200000", 0, true, "Not Collect Score Format"},
-                          Case{"5,soon", 5, false, nullptr}, Case{"99999999999,1", 0, true, "Not Collect Score Format"}}) {
+    for (const Case& c :
+         {Case{"57,1717243200000", 57, true, nullptr}, Case{"-3,0", -3, true, nullptr},
+          Case{"15", 0, false, "Not Collect Format"}, Case{"1,2,3", 0, false, "Not Collect Format"},
+          Case{"x,1717243200000", 0, true, "Not Collect Score Format"}, Case{"5,soon", 5, false, nullptr},
+          Case{"99999999999,1", 0, true, "Not Collect Score Format"}}) {
         engine::LogCapture log;
         ScoreData record{std::string(c.text)};
         EXPECT_EQ(record.Score(), c.score) << c.text;
@@ -72,7 +73,9 @@ TEST_F(CloudTest, TheBoardKeepsOneDaySortsAndPlacesScores) {
 
     // Three other users and nobody else, loaded from the server: the places of the examples.
     Write("/ranking.json", "TestRanking",
-          {{"a", Record(10, kNoon - kHour)}, {"b", Record(30, kNoon - kHour)}, {"c", Record(20, kNoon - kHour)}});
+          {{"a", Record(10, kNoon - kHour)},
+           {"b", Record(30, kNoon - kHour)},
+           {"c", Record(20, kNoon - kHour)}});
     bool loaded = false;
     ranking->LoadDataBase([&] { loaded = true; });
     EXPECT_TRUE(ranking->IsLoadingDataBase());
@@ -86,7 +89,8 @@ TEST_F(CloudTest, TheBoardKeepsOneDaySortsAndPlacesScores) {
     time->SetNowTime(kNoon);
     ranking->UpdateRanking(57);
     EXPECT_EQ(ranking->MyScoreData().Score(), 0) << "until the reload";
-    ASSERT_TRUE(PumpUntil([&] { return ranking->MyScoreData().Score() == 57 && !ranking->IsLoadingDataBase(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return ranking->MyScoreData().Score() == 57 && !ranking->IsLoadingDataBase(); }));
     EXPECT_EQ(Read("/ranking/" + me + ".json", "TestRanking"), "57,1717243200000");
     EXPECT_EQ(ranking->GetMyRanking(57), 1);
     EXPECT_FALSE(ranking->IsNewBestScore(57));

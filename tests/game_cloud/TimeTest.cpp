@@ -72,9 +72,12 @@ TEST_F(CloudTest, HalfDayAndDayChangesAndEndTimeCallbacksRunOnce) {
     ASSERT_TRUE(PumpUntil([&] { return got; }));
     std::vector<int> ran;
     const DateTime past = time->NowTime() - seconds(1);
-    time->ResisterEndTimeCallback(past, [&] { ran.push_back(1); }, 1);
-    time->ResisterEndTimeCallback(past, [&] { ran.push_back(2); }, 2);
-    time->ResisterEndTimeCallback(past, [&] { ran.push_back(3); }, 3);
+    time->ResisterEndTimeCallback(
+        past, [&] { ran.push_back(1); }, 1);
+    time->ResisterEndTimeCallback(
+        past, [&] { ran.push_back(2); }, 2);
+    time->ResisterEndTimeCallback(
+        past, [&] { ran.push_back(3); }, 3);
     time->UnresisterEndTimeCallback(past, 3);
     time->UnresisterEndTimeCallback(past + hours(1), 1);
     eng().StepSeconds(1.1);
@@ -101,7 +104,8 @@ TEST(TimeHelpers, NextTargetTimesCountdownsAndConversions) {
     EXPECT_EQ(GlobalTimeManager::CountdownText(left - milliseconds(410)), "03:25:09");
     EXPECT_EQ(GlobalTimeManager::CountdownText(hours(25)), "01:00:00");
 
-    for (int64_t n : {int64_t{0}, int64_t{1717243200000}, int64_t{-1}, int64_t{253402300799999}, int64_t{-62135596800000}})
+    for (int64_t n : {int64_t{0}, int64_t{1717243200000}, int64_t{-1}, int64_t{253402300799999},
+                      int64_t{-62135596800000}})
         EXPECT_EQ(Helper::ConvertToUnixTimestamp(Helper::ConvertFromUnixTimestamp(n)), n);
     EXPECT_EQ(Helper::GetFutureTimestamp(1000, 1.5f), 2500);
 

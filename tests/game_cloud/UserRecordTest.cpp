@@ -11,8 +11,9 @@ TEST(UserShard, TheFirstDigitOfTheIdPicksTheShardUnlessTheTestSwitchIsOn) {
         bool test;
         const char* key;
     };
-    for (const Case& c : {Case{"abc7d2", false, "User7"}, Case{"abcdef", false, "User0"}, Case{"9", false, "User9"},
-                          Case{"abc7d2", true, "TestUser"}, Case{"abcdef", true, "TestUser"}})
+    for (const Case& c :
+         {Case{"abc7d2", false, "User7"}, Case{"abcdef", false, "User0"}, Case{"9", false, "User9"},
+          Case{"abc7d2", true, "TestUser"}, Case{"abcdef", true, "TestUser"}})
         EXPECT_EQ(GlobalFirebaseManager::UserDbKeyFor(c.uid, c.test), c.key) << c.uid << " test " << c.test;
 }
 
@@ -24,8 +25,8 @@ TEST_F(CloudTest, ANewUsersRecordIsOneEntryAndAStoredOneLoads) {
 
     bool exists = true;
     bool checked = false;
-    Cloud()->CheckExistUser(uid, [&](const Korvel::DataSnapshot& s) { exists = s.Exists; }, [&] { checked = true; },
-                            nullptr);
+    Cloud()->CheckExistUser(
+        uid, [&](const Korvel::DataSnapshot& s) { exists = s.Exists; }, [&] { checked = true; }, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return checked; }));
     EXPECT_FALSE(exists);
     EXPECT_EQ(Cloud()->TargetUserDbKey(), "TestUser");
@@ -42,9 +43,11 @@ TEST_F(CloudTest, ANewUsersRecordIsOneEntryAndAStoredOneLoads) {
     EXPECT_TRUE(log.Contains("Complete make new user."));
     EXPECT_EQ(Read("/users.json", "TestUser"), nlohmann::json({{uid, {{"state", {{"bestScore", 0}}}}}}));
 
-    for (const auto& [stored, best] : std::vector<std::pair<nlohmann::json, int>>{
-             {{{"state", {{"bestScore", 12}}}, {"extra", 1}}, 12}, {{{"state", nlohmann::json::object()}}, 0},
-             {nlohmann::json::object(), 0}, {{{"state", {{"bestScore", "12"}}}}, 0}}) {
+    for (const auto& [stored, best] :
+         std::vector<std::pair<nlohmann::json, int>>{{{{"state", {{"bestScore", 12}}}, {"extra", 1}}, 12},
+                                                     {{{"state", nlohmann::json::object()}}, 0},
+                                                     {nlohmann::json::object(), 0},
+                                                     {{{"state", {{"bestScore", "12"}}}}, 0}}) {
         user.LoadUser(stored);
         EXPECT_EQ(user.State().BestScore(), best) << stored;
     }
@@ -61,15 +64,18 @@ TEST_F(CloudTest, ThePendingBatchWritesOnceAndLateEntriesWaitForTheNextWrite) {
 
     // Two changes of one value, one write carrying the second; both callers hear it once.
     std::vector<int> heard;
-    best.UpdateServerData(5, [&] { heard.push_back(1); }, false);
-    best.UpdateServerData(9, [&] { heard.push_back(2); }, false);
+    best.UpdateServerData(
+        5, [&] { heard.push_back(1); }, false);
+    best.UpdateServerData(
+        9, [&] { heard.push_back(2); }, false);
     EXPECT_EQ(best.Value(), 0) << "the local value follows the write";
     Cloud()->SaveDataAtOnce();
     EXPECT_TRUE(Cloud()->IsSaving());
 
     // Added while the write is in flight: not carried, so not reported as saved by it.
     bool lateHeard = false;
-    user.State().UpdateBestScore(11, [&] { lateHeard = true; }, false);
+    user.State().UpdateBestScore(
+        11, [&] { lateHeard = true; }, false);
     ASSERT_TRUE(PumpUntil([&] { return heard.size() == 2; }));
     EXPECT_EQ(heard, (std::vector<int>{1, 2}));
     EXPECT_EQ(best.Value(), 9);
@@ -91,7 +97,8 @@ TEST_F(CloudTest, ThePendingBatchWritesOnceAndLateEntriesWaitForTheNextWrite) {
 
     // A refused write runs the failure callbacks only, and its entries are dropped.
     bool ok = false, refused = false;
-    best.UpdateServerData(-1, [&] { ok = true; }, false);
+    best.UpdateServerData(
+        -1, [&] { ok = true; }, false);
     Cloud()->UpdateSaveData({}, nullptr, [&] { refused = true; });
     Cloud()->SaveDataAtOnce();
     ASSERT_TRUE(PumpUntil([&] { return refused; }));

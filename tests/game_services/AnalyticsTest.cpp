@@ -47,7 +47,8 @@ TEST_F(EngineTest, EventsBeforeTheCloudStartsAreDroppedAndLaterOnesArriveInABatc
     EXPECT_EQ(analytics.QueuedEvents(), 0u);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<nlohmann::json> events;
-    while ((events = Stored(server.DataDir() / "data")).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    while ((events = Stored(server.DataDir() / "data")).size() < 3 &&
+           std::chrono::steady_clock::now() < deadline) {
         eng().Step();
         std::this_thread::yield();
     }
