@@ -9,6 +9,7 @@
 #include "engine/task/Cancellation.h"
 #include "engine/time/Time.h"
 #include "services/GDPRManager.h"
+#include "services/GlobalAnalyticsManager.h"
 #include "services/HouseAdsService.h"
 #include "util/Helper.h"
 
@@ -235,7 +236,11 @@ void GlobalAdsManager::OnInterstitialLoaded(std::shared_ptr<FullScreenAd> ad) {
 void GlobalAdsManager::ShowInterstitialAd() {
     if (interstitialAd && interstitialAd->CanShowAd()) {
         engine::Log::Info("Showing interstitial ad.");
-        if (sendAnalyticsEvent) sendAnalyticsEvent(ViewInterstitialAdsEvent);
+        if (sendAnalyticsEvent) {
+            sendAnalyticsEvent(ViewInterstitialAdsEvent);
+        } else if (GlobalAnalyticsManager* analytics = GlobalManagerTable::AnalyticsManager()) {
+            analytics->SendEventParam(ViewInterstitialAdsEvent, nullptr);
+        }
         std::shared_ptr<FullScreenAd> ad = interstitialAd;
         ad->Show();
         return;

@@ -56,7 +56,7 @@ public:
     // The advertising service: the game's own house provider unless one was given before waking.
     AdsService& Service();
     void SetService(std::unique_ptr<AdsService> adsService);
-    // Called when an interstitial is shown, for the analytics event.
+    // Where the shown interstitial's analytics event goes; the analytics manager unless set.
     std::function<void(const std::string& eventName)> sendAnalyticsEvent;
 
     void Awake() override;

@@ -1,5 +1,11 @@
 #include "ui/RunPopupBuilder.h"
 
+#include "cloud/FirebaseManager_Auth.h"
+#include "cloud/GlobalDataManager.h"
+#include "cloud/GlobalFirebaseManager.h"
+#include "cloud/GlobalTimeManager.h"
+#include "cloud/RankingManager.h"
+#include "core/GlobalManagerTable.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -7,6 +13,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "services/EventParam.h"
+#include "services/GlobalAnalyticsManager.h"
 #include "ui/ContinueButton.h"
 #include "ui/GameButton.h"
 #include "ui/KeyPopup.h"
@@ -117,7 +125,43 @@ RankingPanel& BuildRankingBoard(engine::Transform& window, float y) {
     return panel;
 }
 
+// The result's services: the server clock, the signed-in user, the user record, the day's ranking
+// and the analytics, each found when asked (they live with the app, the popup with the scene).
+void LinkResultToTheCloud(ResultPopup& popup, RankingPanel& board) {
+    popup.nowTime = [] {
+        if (const GlobalTimeManager* time = GlobalManagerTable::TimeManager())
+            return std::chrono::time_point_cast<std::chrono::system_clock::duration>(time->NowTime());
+        return std::chrono::system_clock::now();
+    };
+    popup.userId = SignedInUserId;
+    popup.storedBestScore = [] {
+        GlobalDataManager* data = GlobalManagerTable::DataManager();
+        return data ? data->GetUserData().State().BestScore() : 0;
+    };
+    popup.sendIngameEnd = [](const IngameEndEvent& e) {
+        if (GlobalAnalyticsManager* analytics = GlobalManagerTable::AnalyticsManager())
+            analytics->SendEventParam(
+                IngameEndEvent::Name,
+                std::vector<EventParam>{EventParam("uid", e.uid), EventParam("utc", e.utc.c_str()),
+                                        EventParam("score", e.score), EventParam("bestScore", e.bestScore)});
+    };
+    board.getMyRanking = [](int32_t score) {
+        const RankingManager* ranking = GlobalManagerTable::RankingManager();
+        return ranking ? ranking->GetMyRanking(score) : 1;
+    };
+    board.scoreDataListCount = [] {
+        const RankingManager* ranking = GlobalManagerTable::RankingManager();
+        return ranking ? ranking->ScoreDataListCount() : 0;
+    };
+}
+
 } // namespace
+
+std::optional<std::string> SignedInUserId() {
+    GlobalFirebaseManager* firebase = GlobalManagerTable::FirebaseManager();
+    FirebaseManager_Auth* auth = firebase ? firebase->Auth() : nullptr;
+    return auth ? auth->GetCurrentUserId() : std::nullopt;
+}
 
 TitlePopup& AddTitlePopup(engine::Transform& holder) {
     engine::RectTransform& root = UB::CreateStretched(Key::Popup::Title, holder);
@@ -168,6 +212,7 @@ ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareU
     popup.bestScoreText = &Label("Best", w, {700, 90}, -460, "0", "heading", "ink");
     popup.utcTimeText = &Label("Time", w, {800, 56}, -560, "", "body", "inkSoft");
     popup.rankingBoard = &BuildRankingBoard(w, -722);
+    LinkResultToTheCloud(popup, *popup.rankingBoard);
     popup.toastMessage = toast;
 
     // Two places for two pairs: the offer (continue, no thanks) gives way to the final choice (home,

@@ -11,6 +11,7 @@
 #include "ui/GameButton.h"
 #include "ui/KeyPopup.h"
 #include "ui/PopupBuilder.h"
+#include "ui/RunPopupBuilder.h"
 #include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
@@ -115,6 +116,7 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
         popup.privacyOptionButton = &BuildGameButton("PrivacyButton", w, "PRIVACY OPTIONS", "secondary",
                                                      {700, 150}, {0, 110}, {0.5f, 0});
     popup.toastMessage = toast;
+    popup.userId = [] { return SignedInUserId().value_or(""); };
     root.gameObject().AddComponent<engine::Animator>("anim/SettingPopup");
     return popup;
 }
