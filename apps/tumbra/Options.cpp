@@ -44,8 +44,8 @@ std::optional<std::string> ReadSeed(const std::string& text, unsigned& out) {
     errno = 0;
     unsigned long long v = digits ? std::strtoull(text.c_str(), nullptr, 10) : 0;
     if (!digits || errno != 0 || v > std::numeric_limits<unsigned>::max())
-        return "--seed takes a whole number from 0 to " + std::to_string(std::numeric_limits<unsigned>::max()) +
-               ", not '" + text + "'";
+        return "--seed takes a whole number from 0 to " +
+               std::to_string(std::numeric_limits<unsigned>::max()) + ", not '" + text + "'";
     out = static_cast<unsigned>(v);
     return std::nullopt;
 }
@@ -55,7 +55,8 @@ std::optional<std::string> CheckWritableFolder(const std::string& flag, const st
     if (dir.empty()) return flag + " needs a folder";
     std::error_code ec;
     fs::path path(dir);
-    if (fs::exists(path, ec) && !fs::is_directory(path, ec)) return flag + " " + dir + " is a file, not a folder";
+    if (fs::exists(path, ec) && !fs::is_directory(path, ec))
+        return flag + " " + dir + " is a file, not a folder";
     fs::create_directories(path, ec);
     if (ec) return flag + " " + dir + " cannot be made: " + ec.message();
     fs::path probe = path / ".tumbra-write-check";
@@ -81,18 +82,23 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     Options o;
     std::string seconds, seed, every;
     app.add_flag("--headless", o.headless, "Run without a window (simulated clock)");
-    app.add_option("--seconds", seconds,
-                   "Stop after this many seconds of game clock (above 0, at most a day; headless default: 10)")
+    app.add_option(
+           "--seconds", seconds,
+           "Stop after this many seconds of game clock (above 0, at most a day; headless default: 10)")
         ->type_name("S");
     app.add_option("--seed", seed, "Random seed for a deterministic run (a whole number)")->type_name("N");
     app.add_option("--data-dir", o.dataDir, "User data folder (preferences, logs)")->type_name("DIR");
-    app.add_option("--screenshot-every", every, "Save a numbered PNG of the screen every S seconds")->type_name("S");
+    app.add_option("--screenshot-every", every, "Save a numbered PNG of the screen every S seconds")
+        ->type_name("S");
     app.add_option("--screenshot-dir", o.screenshotDir,
                    "Folder for the screenshots (default: shots; needs --screenshot-every)")
         ->type_name("DIR");
     app.add_option("--script", o.script,
                    "Tap script (JSON: {\"taps\": [1.5, {\"time\": 3, \"x\": 270, \"y\": 480}]})")
         ->type_name("FILE");
+    app.add_option("--backend", o.backend,
+                   "A shared tumbra-server (http://host:port) instead of the game's own")
+        ->type_name("URL");
     app.add_flag("--offscreen-fallback", o.offscreenFallback,
                  "When no window can open, run headless instead of stopping");
     try {
@@ -112,6 +118,9 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     if (!error && !every.empty()) error = CheckWritableFolder("--screenshot-dir", o.screenshotDir);
     if (!error && !o.script.empty()) error = CheckScript(o.script);
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
+    if (!error && app.count("--backend") > 0 && o.backend.rfind("http://", 0) != 0 &&
+        o.backend.rfind("https://", 0) != 0)
+        error = "--backend needs an http:// or https:// URL, got \"" + o.backend + "\"";
     if (error) return OptionsExit{kExitBadInput, *error};
     return o;
 }

@@ -18,6 +18,7 @@ struct Options {
     std::string screenshotDir = "shots";
     std::string script;
     std::string dataDir;
+    std::string backend; // empty: the game's own back end, in-process
 };
 
 // The program stops at once: code kExitOk with the help text for standard output, or

@@ -6,6 +6,8 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
+#include "cloud/CloudStartup.h"
+#include "cloud/EmbeddedBackend.h"
 #include "core/ContentCheck.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
@@ -21,7 +23,10 @@
 #include "engine/ui/Button.h"
 #include "engine/world/StandardModules.h"
 #include "engine/world/World.h"
+#include "services/GlobalAnalyticsManager.h"
+#include "services/KeyAnalytics.h"
 #include "ui/StyleShowcase.h"
+#include "util/DeploySettings.h"
 #include "util/Random.h"
 
 namespace {
@@ -43,6 +48,20 @@ void AddClickSounds() {
                 sound->PlaySFX(Key::Sound::Common_ClickButton);
         });
     }
+}
+
+// Until the login scene exists: the cloud signs in and loads the record; analytics sends once it is up.
+void StartCloudServices(const Korvel::DeploySettings& deploy) {
+    auto& go = engine::GameObject::Create("GlobalAnalyticsManager");
+    engine::DontDestroyOnLoad(go);
+    auto& analytics = go.AddComponent<Korvel::GlobalAnalyticsManager>();
+    analytics.ingestUrl = deploy.GetString("analyticsUrl");
+    analytics.flushSeconds = deploy.GetNumber("analyticsFlushSeconds", 2);
+    Korvel::StartCloud(deploy, [&analytics] {
+        analytics.CompleteFirebaseInit();
+        analytics.SendEvent(Key::Analytics::Event::StartApp);
+        analytics.SendEventParam(Key::Analytics::Event::StartGame, nullptr);
+    });
 }
 
 // The portrait window of a phone-sized screen; headless screenshots use the same size.
@@ -73,6 +92,8 @@ int main(int argc, char** argv) {
     if (!dataDir.empty()) engine::Paths::SetUserDataDir(dataDir);
     engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
     engine::Log::AddFileSink(engine::Paths::UserDataDir() / "logs");
+    // Outlives the world, so the cloud's last requests still find it.
+    Korvel::EmbeddedBackend backend;
     engine::World world;
     engine::InstallStandardModules(world, kDesignSize);
     Korvel::Random::Seed(seed);
@@ -127,6 +148,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Once the command line and the display have been checked: the game's own back end, unless
+    // --backend or the settings name a shared one.
+    Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
+    if (common::Status chosen =
+            Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend);
+        !chosen) {
+        std::cerr << "tumbra: " << chosen.Error().message << "\n";
+        return tumbra::kExitFailure;
+    }
     // A machine without sound runs silent; the output has said so.
     (void)engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
                                                         : engine::AudioOutputKind::Auto);
@@ -136,6 +166,7 @@ int main(int argc, char** argv) {
     Korvel::Tumbra::BuildStyleShowcase();
     StartSound();
     AddClickSounds();
+    StartCloudServices(deploy);
     eng.RecordFrameTimes(true);
     eng.RunFor(seconds);
     engine::Log::Info("Ran " + std::to_string(eng.FrameTimes().size()) + " frames" +

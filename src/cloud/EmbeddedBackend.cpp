@@ -1,0 +1,66 @@
+#include "cloud/EmbeddedBackend.h"
+
+#include "backend/Server.h"
+#include "backend/Settings.h"
+#include "engine/log/Log.h"
+#include "engine/net/HttpUrl.h"
+#include "util/DeploySettings.h"
+
+namespace Korvel {
+
+EmbeddedBackend::EmbeddedBackend() = default;
+
+EmbeddedBackend::~EmbeddedBackend() {
+    Stop();
+}
+
+common::Status EmbeddedBackend::Start(const std::filesystem::path& userDataDir, const std::string& apiKey) {
+    const std::string prefix = "the game's back end cannot start: ";
+    try {
+        tumbra::backend::Settings settings = tumbra::backend::Settings::Embedded(userDataDir / "backend");
+        if (!apiKey.empty()) settings.apiKey = apiKey;
+        // The game's own server serves one player: a few threads and listeners are plenty.
+        settings.threads = 8;
+        settings.maxStreams = 4;
+        settings.logLevel = "warning";
+        auto server = std::make_unique<tumbra::backend::Server>();
+        if (common::Status started = server->Start(settings); !started)
+            return common::Fail(prefix + started.Error().message);
+        server_ = std::move(server);
+        engine::Log::Info("The game's back end serves at " + server_->BaseUrl());
+        return {};
+    } catch (const std::exception& e) {
+        // Settings are parsed while starting, and parsing reports by exception.
+        return common::Fail(prefix + e.what());
+    }
+}
+
+void EmbeddedBackend::Stop() {
+    if (server_) server_->Stop();
+    server_.reset();
+}
+
+bool EmbeddedBackend::Running() const {
+    return server_ && server_->Running();
+}
+
+std::string EmbeddedBackend::Url() const {
+    return server_ ? server_->BaseUrl() : std::string();
+}
+
+common::Status ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
+                             const std::filesystem::path& userDataDir, EmbeddedBackend& embedded) {
+    if (!backendUrl.empty()) settings.SetBackend(backendUrl);
+    const std::string chosen = settings.Backend();
+    if (!chosen.empty()) {
+        if (common::Status usable = engine::CheckHttpUrl(chosen); !usable)
+            return common::Fail("the back end " + chosen + " is not usable: " + usable.Error().message);
+        return {};
+    }
+    if (common::Status started = embedded.Start(userDataDir, settings.GetString("apiKey")); !started)
+        return started;
+    settings.SetBackend(embedded.Url());
+    return {};
+}
+
+} // namespace Korvel
