@@ -4,6 +4,7 @@
 #include "CloudFixture.h"
 #include "engine/log/Log.h"
 #include "engine_net/LoopbackServer.h"
+#include "support/FullWorldFixture.h"
 
 using namespace cloudtest;
 using Korvel::DataSnapshot;
@@ -158,7 +159,7 @@ TEST_F(CloudTest, ARefusedTokenIsRefreshedOnceAndTheRequestTriedAgain) {
 }
 
 // Servers that are not a database: every road ends in the failure path, none in a crash or a hang.
-TEST_F(EngineTest, EveryRequestEndsInItsFailurePathWhenTheServerFailsTimesOutOrAnswersGarbage) {
+TEST_F(FullWorldTest, EveryRequestEndsInItsFailurePathWhenTheServerFailsTimesOutOrAnswersGarbage) {
     engine::test::LoopbackServer failing;
     failing.Routes().Get(R"(.*)", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
