@@ -10,36 +10,18 @@
 namespace engine {
 
 namespace {
-InputState& S() {
-    return World::Current().input();
-}
+InputState& S() { return World::Current().input(); }
 } // namespace
 
-bool Input::GetPrimaryPointerDown() {
-    return S().downThisFrame;
-}
-bool Input::GetPrimaryPointerUp() {
-    return S().upThisFrame;
-}
-bool Input::GetPrimaryPointer() {
-    return S().held;
-}
-Vec2 Input::PointerPosition() {
-    return S().position;
-}
+bool Input::GetPrimaryPointerDown() { return S().downThisFrame; }
+bool Input::GetPrimaryPointerUp() { return S().upThisFrame; }
+bool Input::GetPrimaryPointer() { return S().held; }
+Vec2 Input::PointerPosition() { return S().position; }
 
-void Input::PushPointerDown(Vec2 pos) {
-    S().queued.push_back({true, pos});
-}
-void Input::PushPointerUp(Vec2 pos) {
-    S().queued.push_back({false, pos});
-}
-void Input::PushPointerMove(Vec2 pos) {
-    S().position = pos;
-}
-void Input::SetScreenSize(Vec2 size) {
-    S().screen = size;
-}
+void Input::PushPointerDown(Vec2 pos) { S().queued.push_back({true, pos}); }
+void Input::PushPointerUp(Vec2 pos) { S().queued.push_back({false, pos}); }
+void Input::PushPointerMove(Vec2 pos) { S().position = pos; }
+void Input::SetScreenSize(Vec2 size) { S().screen = size; }
 
 void Input::SetScript(std::vector<ScriptedTap> taps) {
     InputState& state = S();
