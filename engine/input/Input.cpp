@@ -23,7 +23,10 @@ struct InputState {
     std::vector<ScriptedTap> script;
     size_t nextTap = 0;
     bool releaseScripted = false;
+    unsigned queuedKeys = 0;   // one bit a KeyCode
+    unsigned keysThisFrame = 0;
 };
+unsigned KeyBit(KeyCode key) { return 1u << static_cast<unsigned>(key); }
 InputState state;
 } // namespace
 
@@ -31,6 +34,10 @@ bool Input::GetPrimaryPointerDown() { return state.downThisFrame; }
 bool Input::GetPrimaryPointerUp() { return state.upThisFrame; }
 bool Input::GetPrimaryPointer() { return state.held; }
 Vec2 Input::PointerPosition() { return state.position; }
+bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && (state.keysThisFrame & KeyBit(key)) != 0; }
+void Input::PushKeyDown(KeyCode key) {
+    if (key < KeyCode::Count) state.queuedKeys |= KeyBit(key);
+}
 
 void Input::PushPointerDown(Vec2 pos) { state.queued.push_back({true, pos}); }
 void Input::PushPointerUp(Vec2 pos) { state.queued.push_back({false, pos}); }
@@ -94,6 +101,8 @@ bool Input::LoadScript(const std::filesystem::path& file, std::string& error) {
 void Input::BeginFrame() {
     state.downThisFrame = false;
     state.upThisFrame = false;
+    state.keysThisFrame = state.queuedKeys;
+    state.queuedKeys = 0;
     if (state.releaseScripted) {
         state.releaseScripted = false;
         state.queued.insert(state.queued.begin(), {false, state.position});

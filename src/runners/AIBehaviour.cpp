@@ -15,7 +15,7 @@
 #include "engine/task/Cancellation.h"
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
-#include "runners/CourseLink.h"
+#include "course/ObjectPool.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
@@ -126,7 +126,8 @@ void AIBehaviour::FixedUpdate() { PhysicsStep(); }
 
 void AIBehaviour::Update() {
     FrameStep();
-    if (isForceKill) return;
+    // A runner already dead is on its way back to the pool; its death was reported once.
+    if (isForceKill || playerState == PlayerState::Dead) return;
     engine::Vec3 p = transform().position();
     if (p.x > PlayAreaLimit || p.x < -PlayAreaLimit || p.y > PlayAreaLimit || p.y < -PlayAreaLimit) {
         isForceKill = true;

@@ -19,7 +19,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
 #include "flow/ShowTutorialPref.h"
-#include "runners/CourseLink.h"
+#include "course/GroundDepth.h"
 #include "runners/PlayerAnimation.h"
 #include "util/Helper.h"
 
@@ -214,6 +214,11 @@ void BasePlayer::OnCollisionEnter2D(const engine::Collision2D& collision) {
         engine::Log::Info("same ground depth");
         return;
     }
+    // A body that comes down across two rows may report the one behind last; a runner never goes
+    // back, so that row is not a new one (taking it would hide the row ahead).
+    const engine::Vec3 from = currentGroundDepth->transform().position();
+    const engine::Vec3 to = touched.transform().position();
+    if ((to.x - from.x) * moveDirection.x + (to.y - from.y) * moveDirection.y < 0) return;
     CollisionGroundDepthData data{id, engine::Ref<GroundDepth>(row), currentGroundDepth, currentDirectionType};
     if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::CollisionGroundDepth, this, data);
     currentGroundDepth = engine::Ref<GroundDepth>(row);

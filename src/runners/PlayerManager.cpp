@@ -10,7 +10,7 @@
 #include "engine/task/Cancellation.h"
 #include "flow/GameFlowManager.h"
 #include "runners/AIBehaviour.h"
-#include "runners/CourseLink.h"
+#include "course/ObjectPool.h"
 #include "runners/Player.h"
 #include "runners/RunnerEffects.h"
 #include "util/Random.h"
@@ -111,6 +111,7 @@ void PlayerManager::SpawnAI() {
     auto* ai = dynamic_cast<AIBehaviour*>(runner);
     BasePlayer* local = GetPlayer(Const::PlayerId);
     if (!ai || !local) return;
+    ++spawnedAICount_;
     ai->Spawn(id, GetAISpawnPosition(), {local->MoveDirection().x, local->MoveDirection().y},
               local->CurrentDirectionType());
 }

@@ -48,6 +48,8 @@ public:
     engine::Task<void> SpawnAIAsync(int count, float delay, engine::CancellationTokenSource& cts);
     void SpawnAI();
     engine::Vec3 GetAISpawnPosition() const;
+    // Computer runners brought onto the course since the scene started (reports).
+    int32_t SpawnedAICount() const { return spawnedAICount_; }
 
     void Start() override;
 
@@ -55,6 +57,8 @@ private:
     // The live runners of the registry, from the highest id down, taken before a bulk change.
     std::vector<BasePlayer*> SnapshotLastToFirst() const;
     void KillAllComputerRunners(const char* traceLine);
+
+    int32_t spawnedAICount_ = 0;
 };
 
 } // namespace Korvel::Tumbra
