@@ -315,6 +315,11 @@ void GameFlowManager::OnUseItemSkill(::Korvel::Tumbra::ItemType type) {
 void GameFlowManager::OnDeadPlayer(int32_t id) {
     PlayerManager* manager = ManagerTable::PlayerManager();
     BasePlayer* runner = manager ? manager->GetPlayer(id) : nullptr;
+    if (!runner && manager && manager->IsDeadAI(id)) {
+        // Two hazards in one physics step report the same death twice; the first one counted.
+        engine::Log::Info("Player already dead " + std::to_string(id));
+        return;
+    }
     if (!runner) {
         Utils::MakeLog(Utils::LogCategory::ERROR, "Player is null" + gameObject().name() + " (Korvel.Tumbra.GameFlowManager)");
         return;

@@ -7,7 +7,6 @@
 #include "core/ManagerTable.h"
 #include "core/PlayerConfigData.h"
 #include "engine/input/Input.h"
-#include "engine/log/Log.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/render/RenderSystem.h"
@@ -172,8 +171,6 @@ void AutoPlayer::PlayRun() {
     PlayerManager* manager = ManagerTable::PlayerManager();
     GameFlowManager* flow = ManagerTable::GameFlowManager();
     Player* player = manager ? manager->GetLocalPlayer() : nullptr;
-    static int dbg = 0;
-    if (player && ++dbg % 30 == 0) engine::Log::Info("DBG pos " + std::to_string(player->transform().position().x) + "," + std::to_string(player->transform().position().y) + " state " + std::to_string((int)player->PlayerState()) + " active " + std::to_string(player->gameObject().activeInHierarchy()) + " speed " + std::to_string(player->MoveSpeed()));
     if (!player || !flow || flow->GameState() != GameState::Start || engine::Time::timeScale() == 0) return;
     if (player->PlayerState() != PlayerState::Move || !player->gameObject().activeInHierarchy()) return;
     Span span;

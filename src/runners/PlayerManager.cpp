@@ -7,6 +7,7 @@
 #include "core/ManagerTable.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/task/Cancellation.h"
 #include "flow/GameFlowManager.h"
 #include "runners/AIBehaviour.h"
@@ -43,6 +44,13 @@ BasePlayer* PlayerManager::GetPlayer(int32_t id) const {
 void PlayerManager::AddPlayer(int32_t id, BasePlayer& player) { playerDict[id] = engine::Ref<BasePlayer>(&player); }
 
 void PlayerManager::RemoveAI(int32_t id) { playerDict.erase(id); }
+
+bool PlayerManager::IsDeadAI(int32_t id) const {
+    if (id == Const::PlayerId) return false;
+    for (const AIBehaviour* ai : engine::SceneManager::Instance().FindObjectsOfType<AIBehaviour>())
+        if (ai->Id() == id && ai->PlayerState() == PlayerState::Dead) return true;
+    return false;
+}
 
 std::vector<BasePlayer*> PlayerManager::SnapshotLastToFirst() const {
     std::vector<BasePlayer*> out;

@@ -38,6 +38,9 @@ public:
     Player* GetLocalPlayer() const;
     BasePlayer* GetPlayer(int32_t id) const;
     void RemoveAI(int32_t id);
+    // Whether the id is a computer runner that has died and is on its way back to its pool (taken out
+    // of the registry already).
+    bool IsDeadAI(int32_t id) const;
     void AddPlayer(int32_t id, BasePlayer& player);
     void Reset();
     void AllKillAI();
