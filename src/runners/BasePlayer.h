@@ -14,6 +14,7 @@
 #include "engine/tween/Tween.h"
 
 namespace engine {
+class GameObject;
 class Rigidbody2D;
 class Transform;
 } // namespace engine
@@ -103,6 +104,8 @@ protected:
     // The shared physics step: the run along the course and the pull to the floor.
     void PhysicsStep();
     void Land();
+    // Whether the row lies wholly behind the runner's middle along its direction.
+    bool IsBehind(const engine::GameObject& row) const;
 
     ::Korvel::Tumbra::PlayerState playerState = ::Korvel::Tumbra::PlayerState::Spawn;
     ::Korvel::Tumbra::DirectionType currentDirectionType = ::Korvel::Tumbra::DirectionType::Right;

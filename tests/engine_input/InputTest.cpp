@@ -37,3 +37,15 @@ TEST_F(InputTest, ScriptedTapsGoDownOnTheirFrameAndLiftOnTheNext) {
     EXPECT_NE(error.find("entry 1"), std::string::npos) << error;
     EXPECT_FALSE(Input::LoadScript(dir / "tumbra-no-such-taps.json", error));
 }
+
+TEST_F(InputTest, AKeyIsDownForTheOneFrameAfterItWasPressed) {
+    Input::PushKeyDown(KeyCode::Space);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space)) << "not before the frame begins";
+    eng().Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::UpArrow));
+    EXPECT_FALSE(Input::GetPrimaryPointerDown()) << "a key is not a touch";
+    eng().Step();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Count));
+}
