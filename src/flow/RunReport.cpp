@@ -12,7 +12,8 @@ namespace Korvel::Tumbra {
 namespace {
 
 // Written by the game at error level as traces of its bulk operations, not faults.
-constexpr const char* kTraceLines[] = {"OnContinueGame", "OnRestartGAme", "ALLKILLAI", "AIIDeadAI", "HideGroundStage"};
+constexpr const char* kTraceLines[] = {"OnContinueGame", "OnRestartGAme", "ALLKILLAI", "AIIDeadAI", "HideGroundStage",
+                                       "ResetMap"};
 
 double Percentile(std::vector<float> sorted, double p) {
     if (sorted.empty()) return 0;

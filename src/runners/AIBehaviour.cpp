@@ -128,14 +128,7 @@ void AIBehaviour::FixedUpdate() { PhysicsStep(); }
 
 void AIBehaviour::Update() {
     FrameStep();
-    // A runner already dead is on its way back to the pool; its death was reported once.
-    if (isForceKill || playerState == PlayerState::Dead) return;
-    engine::Vec3 p = transform().position();
-    if (p.x > PlayAreaLimit || p.x < -PlayAreaLimit || p.y > PlayAreaLimit || p.y < -PlayAreaLimit) {
-        isForceKill = true;
-        DeadPlayerData data{id};
-        if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::DeadPlayer, this, data);
-    }
+    CheckPlayArea();
 }
 
 void AIBehaviour::ShowJumpParticle(engine::Vec3 position) {

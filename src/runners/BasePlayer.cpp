@@ -284,8 +284,22 @@ engine::Task<void> BasePlayer::OnDeadPlayer() {
     if (rb) rb->SetBodyType(engine::RigidbodyType2D::Dynamic);
 }
 
+void BasePlayer::CheckPlayArea() {
+    // A runner already dead was reported once; a standing one has not started.
+    if (isForceKill || playerState == PlayerState::Dead || playerState == PlayerState::Spawn) return;
+    const engine::Vec3 p = transform().position();
+    if (p.x > PlayAreaLimit || p.x < -PlayAreaLimit || p.y > PlayAreaLimit || p.y < -PlayAreaLimit) {
+        isForceKill = true;
+        DeadPlayerData data{id};
+        if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::DeadPlayer, this, data);
+    }
+}
+
 void BasePlayer::KillPlayer() { OnDeadPlayer().Forget(); }
 
-void BasePlayer::GameStart(int) { playerState = PlayerState::Jump; }
+void BasePlayer::GameStart(int) {
+    playerState = PlayerState::Jump;
+    isForceKill = false;
+}
 
 } // namespace Korvel::Tumbra

@@ -47,6 +47,7 @@ void Player::FixedUpdate() { PhysicsStep(); }
 void Player::Update() {
     if (playerState != PlayerState::Move && playerState != PlayerState::Jump) return;
     FrameStep();
+    CheckPlayArea();
     if (JumpPressed()) Jump();
 }
 
