@@ -29,7 +29,8 @@ void BM_GameFrame_AI(benchmark::State& state) {
     engine::Log::SetConsole(false);
     auto& eng = engine::Engine::Instance();
     eng.Reset();
-    const auto prefs = std::filesystem::temp_directory_path() / ("tumbra-bench-" + std::to_string(::getpid()) + ".json");
+    const auto prefs =
+        std::filesystem::temp_directory_path() / ("tumbra-bench-" + std::to_string(::getpid()) + ".json");
     engine::Preferences::Instance().Open(prefs);
     ShowTutorialPref::SetIsShowTutorial(true);
     engine::RenderSystem::Instance().UseNull({1080, 1920});
@@ -44,7 +45,8 @@ void BM_GameFrame_AI(benchmark::State& state) {
     for (auto _ : state) {
         if (scene.playerManager->GetAliveAICount() < runners) {
             state.PauseTiming();
-            while (scene.playerManager->GetAliveAICount() < runners && scene.flow->ItemType() != ItemType::FeverTime &&
+            while (scene.playerManager->GetAliveAICount() < runners &&
+                   scene.flow->ItemType() != ItemType::FeverTime &&
                    scene.flow->GameState() == GameState::Start) {
                 scene.playerManager->SpawnAI();
                 ++topUps;
@@ -55,7 +57,8 @@ void BM_GameFrame_AI(benchmark::State& state) {
         ++frames;
     }
     state.counters["alive_at_end"] = scene.playerManager->GetAliveAICount();
-    state.counters["top_ups_per_frame"] = frames ? static_cast<double>(topUps) / static_cast<double>(frames) : 0;
+    state.counters["top_ups_per_frame"] =
+        frames ? static_cast<double>(topUps) / static_cast<double>(frames) : 0;
     eng.Reset();
     std::filesystem::remove(prefs);
 }

@@ -44,8 +44,8 @@ std::optional<std::string> ReadSeed(const std::string& text, unsigned& out) {
     errno = 0;
     unsigned long long v = digits ? std::strtoull(text.c_str(), nullptr, 10) : 0;
     if (!digits || errno != 0 || v > std::numeric_limits<unsigned>::max())
-        return "--seed takes a whole number from 0 to " + std::to_string(std::numeric_limits<unsigned>::max()) +
-               ", not '" + text + "'";
+        return "--seed takes a whole number from 0 to " +
+               std::to_string(std::numeric_limits<unsigned>::max()) + ", not '" + text + "'";
     out = static_cast<unsigned>(v);
     return std::nullopt;
 }
@@ -55,7 +55,8 @@ std::optional<std::string> CheckWritableFolder(const std::string& flag, const st
     if (dir.empty()) return flag + " needs a folder";
     std::error_code ec;
     fs::path path(dir);
-    if (fs::exists(path, ec) && !fs::is_directory(path, ec)) return flag + " " + dir + " is a file, not a folder";
+    if (fs::exists(path, ec) && !fs::is_directory(path, ec))
+        return flag + " " + dir + " is a file, not a folder";
     fs::create_directories(path, ec);
     if (ec) return flag + " " + dir + " cannot be made: " + ec.message();
     fs::path probe = path / ".tumbra-write-check";
@@ -67,7 +68,8 @@ std::optional<std::string> CheckWritableFolder(const std::string& flag, const st
 
 // The continues the bot may take: a whole number from 0 to a thousand (far more than a game offers).
 std::optional<std::string> ReadContinues(const std::string& text, int& out) {
-    bool digits = !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+    bool digits =
+        !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
     const int v = digits ? std::stoi(text) : -1;
     if (!digits || v > 1000) return "--continues takes a whole number from 0 to 1000, not '" + text + "'";
     out = v;
@@ -82,7 +84,8 @@ std::optional<std::string> CheckReportFile(const std::string& file) {
     if (fs::is_directory(path, ec)) return "--report " + file + " is a folder, not a file";
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    if (!fs::is_directory(folder, ec)) return "--report " + file + ": the folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(folder, ec))
+        return "--report " + file + ": the folder " + folder.string() + " does not exist";
     fs::path probe = folder / ".tumbra-write-check";
     bool writable = static_cast<bool>(std::ofstream(probe));
     fs::remove(probe, ec);
@@ -106,22 +109,27 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     Options o;
     std::string seconds, seed, every, continues;
     app.add_flag("--headless", o.headless, "Run without a window (simulated clock)");
-    app.add_option("--seconds", seconds,
-                   "Stop after this many seconds of game clock (above 0, at most a day; headless default: 10)")
+    app.add_option(
+           "--seconds", seconds,
+           "Stop after this many seconds of game clock (above 0, at most a day; headless default: 10)")
         ->type_name("S");
     app.add_option("--seed", seed, "Random seed for a deterministic run (a whole number)")->type_name("N");
     app.add_option("--data-dir", o.dataDir, "User data folder (preferences, logs)")->type_name("DIR");
-    app.add_option("--screenshot-every", every, "Save a numbered PNG of the screen every S seconds")->type_name("S");
+    app.add_option("--screenshot-every", every, "Save a numbered PNG of the screen every S seconds")
+        ->type_name("S");
     app.add_option("--screenshot-dir", o.screenshotDir,
                    "Folder for the screenshots (default: shots; needs --screenshot-every)")
         ->type_name("DIR");
     app.add_option("--script", o.script,
                    "Tap script (JSON: {\"taps\": [1.5, {\"time\": 3, \"x\": 270, \"y\": 480}]})")
         ->type_name("FILE");
-    app.add_flag("--autoplay", o.autoplay, "A bot plays: it presses play, jumps at hazards and answers the popups");
-    app.add_option("--continues", continues, "Continues the autoplay bot takes at most (0 to 1000; default 0)")
+    app.add_flag("--autoplay", o.autoplay,
+                 "A bot plays: it presses play, jumps at hazards and answers the popups");
+    app.add_option("--continues", continues,
+                   "Continues the autoplay bot takes at most (0 to 1000; default 0)")
         ->type_name("N");
-    app.add_option("--report", o.reportFile, "Write a JSON report of the session to FILE at the end")->type_name("FILE");
+    app.add_option("--report", o.reportFile, "Write a JSON report of the session to FILE at the end")
+        ->type_name("FILE");
     app.add_flag("--offscreen-fallback", o.offscreenFallback,
                  "When no window can open, run headless instead of stopping");
     try {
@@ -141,7 +149,8 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     if (!error && !every.empty()) error = CheckWritableFolder("--screenshot-dir", o.screenshotDir);
     if (!error && !o.script.empty()) error = CheckScript(o.script);
     if (!error && !continues.empty()) error = ReadContinues(continues, o.continues);
-    if (!error && app.count("--continues") > 0 && !o.autoplay) error = "--continues needs --autoplay (the bot takes them)";
+    if (!error && app.count("--continues") > 0 && !o.autoplay)
+        error = "--continues needs --autoplay (the bot takes them)";
     if (!error && app.count("--report") > 0) error = CheckReportFile(o.reportFile);
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
     if (error) return OptionsExit{kExitBadInput, *error};

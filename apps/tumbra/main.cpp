@@ -52,8 +52,8 @@ bool ContentIsSound() {
 int main(int argc, char** argv) {
     auto parsed = tumbra::ParseOptions(argc, argv);
     if (auto* stop = std::get_if<tumbra::OptionsExit>(&parsed)) {
-        (stop->code == tumbra::kExitOk ? std::cout : std::cerr) << (stop->code ? "tumbra: " : "") << stop->text
-                                                                  << "\n";
+        (stop->code == tumbra::kExitOk ? std::cout : std::cerr)
+            << (stop->code ? "tumbra: " : "") << stop->text << "\n";
         return stop->code;
     }
     const tumbra::Options& options = std::get<tumbra::Options>(parsed);
@@ -82,13 +82,15 @@ int main(int argc, char** argv) {
             engine::Application::OnVideoStarted();
             eng.UseRealClock();
         } else if (options.offscreenFallback) {
-            engine::Log::Warning(tumbra::DisplayAvailable() ? "No window could open (" + error + "); running headless"
-                                                            : "No display; running headless");
+            engine::Log::Warning(tumbra::DisplayAvailable()
+                                     ? "No window could open (" + error + "); running headless"
+                                     : "No display; running headless");
             headless = true;
         } else {
             if (!tumbra::DisplayAvailable())
-                std::cerr << "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
-                             "files)\n";
+                std::cerr
+                    << "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
+                       "files)\n";
             else
                 std::cerr << "Tumbra cannot open a window: " << error << "\n";
             return tumbra::kExitFailure;
@@ -116,7 +118,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null : engine::AudioOutputKind::Auto);
+    engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
+                                                  : engine::AudioOutputKind::Auto);
 
     // The game scene opens directly until the boot and login scenes exist.
     Korvel::Tumbra::RunRecorder* recorder = nullptr;
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
             auto& bot = engine::GameObject::Create("AutoPlayer").AddComponent<Korvel::Tumbra::AutoPlayer>();
             bot.continuesLeft = options.continues;
         }
-        if (capture) recorder = &engine::GameObject::Create("RunRecorder").AddComponent<Korvel::Tumbra::RunRecorder>();
+        if (capture)
+            recorder = &engine::GameObject::Create("RunRecorder").AddComponent<Korvel::Tumbra::RunRecorder>();
     });
     engine::SceneManager::Instance().LoadScene(Korvel::Tumbra::InGameScene::Name);
     eng.RecordFrameTimes(true);

@@ -12,25 +12,25 @@
 #include "core/GlobalEventManager.h"
 #include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
-#include "engine/log/Log.h"
-#include "engine/scene/GameObject.h"
-#include "engine/task/Cancellation.h"
-#include "runners/CameraMover.h"
 #include "course/CoinController.h"
 #include "course/MapManager.h"
+#include "engine/log/Log.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/scene/GameObject.h"
+#include "engine/task/Cancellation.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "flow/BestScoreRecord.h"
 #include "flow/ShowTutorialPref.h"
-#include "ui/MainPanel.h"
-#include "ui/TouchAlarmPanel.h"
+#include "runners/CameraMover.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
 #include "ui/KeyPopup.h"
+#include "ui/MainPanel.h"
 #include "ui/PopupController.h"
 #include "ui/TitleLoadPanel.h"
 #include "ui/TitlePopup.h"
+#include "ui/TouchAlarmPanel.h"
 #include "ui/UIManager.h"
 #include "util/Helper.h"
 #include "util/Utils.h"
@@ -39,13 +39,16 @@ namespace Korvel::Tumbra {
 
 GameFlowManager::GameFlowManager() = default;
 GameFlowManager::GameFlowManager(const GameFlowManager& o)
-    : engine::Component(o), EventListener(o), gameConfigData(o.gameConfigData), bestScoreRecord(o.bestScoreRecord) {}
+    : engine::Component(o), EventListener(o), gameConfigData(o.gameConfigData),
+      bestScoreRecord(o.bestScoreRecord) {}
 GameFlowManager::~GameFlowManager() {
     Helper::CancelAsyncSafe(spawnAILogicCts);
     Helper::CancelAsyncSafe(startItemDurationCor);
 }
 
-void GameFlowManager::Awake() { RegisterEvents(); }
+void GameFlowManager::Awake() {
+    RegisterEvents();
+}
 
 void GameFlowManager::Start() {
     StartRoutine([this] { return StartUp(); });
@@ -72,14 +75,17 @@ MainPanel* Display() {
 }
 void PlayCurtain(TitleLoadPanel::ProgressType progress) {
     UIManager* ui = ManagerTable::UIManager();
-    if (TitleLoadPanel* curtain = ui ? ui->GetPanel<TitleLoadPanel>() : nullptr) curtain->PlayTitleAnimation(progress);
+    if (TitleLoadPanel* curtain = ui ? ui->GetPanel<TitleLoadPanel>() : nullptr)
+        curtain->PlayTitleAnimation(progress);
 }
 void OpenPopup(const char* name, const PopupController::ValuePairs& values = {}) {
     if (PopupController* popups = ManagerTable::PopupController()) popups->OpenPopUp(name, values);
 }
 } // namespace
 
-int32_t GameFlowManager::StoredBestScore() const { return bestScoreRecord ? bestScoreRecord->StoredBestScore() : 0; }
+int32_t GameFlowManager::StoredBestScore() const {
+    return bestScoreRecord ? bestScoreRecord->StoredBestScore() : 0;
+}
 
 void GameFlowManager::SwitchFeverBackgroundOff() {
     if (MapManager* map = ManagerTable::MapManager())
@@ -118,10 +124,14 @@ engine::Vec2 GameFlowManager::GetGravity(DirectionType directionType) const {
     const GameConfigData* config = Config();
     const float g = config ? config->Gravity() : 0.0f;
     switch (directionType) {
-    case DirectionType::Up: return {g, 0};
-    case DirectionType::Down: return {-g, 0};
-    case DirectionType::Left: return {0, g};
-    case DirectionType::Right: return {0, -g};
+    case DirectionType::Up:
+        return {g, 0};
+    case DirectionType::Down:
+        return {-g, 0};
+    case DirectionType::Left:
+        return {0, g};
+    case DirectionType::Right:
+        return {0, -g};
     default:
         engine::Log::Error("failed GetGravity " + Helper::EnumToString(directionType));
         return {};
@@ -139,7 +149,8 @@ void GameFlowManager::UpdateRound() {
     for (const GameLevelData& level : config->GameLevelDataArray())
         if (level.roundCount < userRoundCount) step = &level;
     if (step && step->roundCount != 0)
-        if (PlayerManager* manager = ManagerTable::PlayerManager()) manager->UpdatePlayerSpeed(step->playerSpeed);
+        if (PlayerManager* manager = ManagerTable::PlayerManager())
+            manager->UpdatePlayerSpeed(step->playerSpeed);
 }
 
 engine::Task<void> GameFlowManager::StartGame() {
@@ -250,7 +261,8 @@ engine::Task<void> GameFlowManager::SpawnAILogic(engine::CancellationToken token
 void GameFlowManager::OnGetCoin() {
     ++currentPlayerScore;
     if (auto* sound = GlobalManagerTable::SoundManager())
-        sound->PlaySFX(Key::Sound::GetCoin, 1, false, itemType == ItemType::FeverTime ? FeverCoinVolume : CoinVolume);
+        sound->PlaySFX(Key::Sound::GetCoin, 1, false,
+                       itemType == ItemType::FeverTime ? FeverCoinVolume : CoinVolume);
     MainPanel* display = Display();
     if (display) display->UpdateScoreUI(std::to_string(currentPlayerScore));
     if (bestPlayerScore < currentPlayerScore) {
@@ -279,7 +291,8 @@ void GameFlowManager::OnUseItem(::Korvel::Tumbra::ItemType type) {
     case ItemType::Gigantism:
         if (Player* local = LocalPlayer()) local->OnUseItem(type);
         break;
-    default: break;
+    default:
+        break;
     }
     if (sound) sound->PlaySFX(Key::Sound::GetItem, 1, false, 1);
     if (MainPanel* display = Display()) display->UseItem(type, duration);
@@ -321,7 +334,8 @@ void GameFlowManager::OnDeadPlayer(int32_t id) {
         return;
     }
     if (!runner) {
-        Utils::MakeLog(Utils::LogCategory::ERROR, "Player is null" + gameObject().name() + " (Korvel.Tumbra.GameFlowManager)");
+        Utils::MakeLog(Utils::LogCategory::ERROR,
+                       "Player is null" + gameObject().name() + " (Korvel.Tumbra.GameFlowManager)");
         return;
     }
     runner->OnDeadPlayer().Forget();
@@ -395,7 +409,8 @@ engine::Task<void> GameFlowManager::SpawnAfter(float realSeconds, engine::Cancel
 
 void GameFlowManager::OnShowTutorial() {
     engine::Time::SetTimeScale(0);
-    if (UIManager* ui = ManagerTable::UIManager()) ui->OpenPanel<TouchAlarmPanel>(TouchAlarmPanel::Data{true});
+    if (UIManager* ui = ManagerTable::UIManager())
+        ui->OpenPanel<TouchAlarmPanel>(TouchAlarmPanel::Data{true});
 }
 
 void GameFlowManager::OnEndTutorial() {

@@ -97,7 +97,8 @@ private:
     void SwitchFeverBackgroundOff();
 
     engine::Task<void> SpawnAILogic(engine::CancellationToken token);
-    engine::Task<void> StartItemDuration(::Korvel::Tumbra::ItemType type, float duration, engine::CancellationToken token);
+    engine::Task<void> StartItemDuration(::Korvel::Tumbra::ItemType type, float duration,
+                                         engine::CancellationToken token);
     void StopItemTimer();
     void LaunchSpawnProcess();
     Player* LocalPlayer() const;

@@ -11,9 +11,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraLetterbox.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
-#include "engine/scene/SceneManager.h"
 #include "flow/GameFlowManager.h"
 #include "runners/CameraMover.h"
 #include "runners/CameraSetting.h"
@@ -79,11 +79,14 @@ PlayerManager& BuildPlayerManager() {
     go.SetActive(false); // the templates are in place before the manager fills its pools
     auto& manager = go.AddComponent<PlayerManager>();
     manager.aiTemplate = &RunnerTemplates::MakeAITemplate();
-    manager.jumpParticleTemplate = &RunnerTemplates::MakeEffectTemplate<PlayerJumpParticle>("JumpParticle", "#FFFFFF");
+    manager.jumpParticleTemplate =
+        &RunnerTemplates::MakeEffectTemplate<PlayerJumpParticle>("JumpParticle", "#FFFFFF");
     manager.playerDeadParticleTemplate =
         &RunnerTemplates::MakeEffectTemplate<PlayerDeadParticle>("PlayerDeadParticle", "#FF5A4E");
-    manager.giantJumpParticle = &RunnerTemplates::MakeEffectTemplate<GiantJumpParticle>("GiantJumpParticle", "#FFD23F");
-    manager.jumpPadParticleObj = &RunnerTemplates::MakeEffectTemplate<JumpPadParticle>("JumpPadParticle", "#6BE38A");
+    manager.giantJumpParticle =
+        &RunnerTemplates::MakeEffectTemplate<GiantJumpParticle>("GiantJumpParticle", "#FFD23F");
+    manager.jumpPadParticleObj =
+        &RunnerTemplates::MakeEffectTemplate<JumpPadParticle>("JumpPadParticle", "#6BE38A");
     go.SetActive(true);
     return manager;
 }
@@ -99,7 +102,8 @@ InGameScene BuildInGameScene(const InGameSceneSettings& settings) {
     BuiltCourse course = BuildCourse(layout);
     scene.map = course.mapManager;
     const CourseGeometry geometry(layout.settings);
-    const engine::Vec2 start = geometry.WorldAboveRow(GroundType::Down, InGameScene::StartRow, RunnerTemplates::BodySize / 2);
+    const engine::Vec2 start =
+        geometry.WorldAboveRow(GroundType::Down, InGameScene::StartRow, RunnerTemplates::BodySize / 2);
     const engine::Vec3 runnerStart{start.x, start.y, 0};
 
     scene.playerManager = &BuildPlayerManager();
@@ -125,8 +129,8 @@ InGameScene BuildInGameScene(const InGameSceneSettings& settings) {
 }
 
 void RegisterInGameScene(const InGameSceneSettings& settings) {
-    engine::SceneManager::Instance().RegisterScene(InGameScene::Name,
-                                                   [settings](engine::Scene&) { BuildInGameScene(settings); });
+    engine::SceneManager::Instance().RegisterScene(
+        InGameScene::Name, [settings](engine::Scene&) { BuildInGameScene(settings); });
 }
 
 } // namespace Korvel::Tumbra

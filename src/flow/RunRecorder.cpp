@@ -54,14 +54,20 @@ void RunRecorder::AddEvents() {
                 if (Run* run = Current()) run->ended = true;
             });
             break;
-        default: AddEvent(type, [this, type] { Count(type); }); break;
+        default:
+            AddEvent(type, [this, type] { Count(type); });
+            break;
         }
     }
 }
 
-void RunRecorder::Count(EventType type) { ++events_[Helper::EnumToString(type)]; }
+void RunRecorder::Count(EventType type) {
+    ++events_[Helper::EnumToString(type)];
+}
 
-RunRecorder::Run* RunRecorder::Current() { return runs_.empty() || runs_.back().ended ? nullptr : &runs_.back(); }
+RunRecorder::Run* RunRecorder::Current() {
+    return runs_.empty() || runs_.back().ended ? nullptr : &runs_.back();
+}
 
 void RunRecorder::TakeFlowFigures() {
     const GameFlowManager* flow = ManagerTable::GameFlowManager();
@@ -91,7 +97,8 @@ int RunRecorder::AISpawned() const {
 
 int RunRecorder::AIJumps() const {
     int jumps = 0;
-    for (const AIBehaviour* ai : engine::SceneManager::Instance().FindObjectsOfType<AIBehaviour>(true)) jumps += ai->JumpCount();
+    for (const AIBehaviour* ai : engine::SceneManager::Instance().FindObjectsOfType<AIBehaviour>(true))
+        jumps += ai->JumpCount();
     return jumps;
 }
 

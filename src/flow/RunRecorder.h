@@ -18,8 +18,8 @@ class RunRecorder : public engine::Component, public EventListener {
     TUMBRA_COMPONENT(RunRecorder)
 public:
     struct Run {
-        int32_t score = 0;  // the game flow's score when the run last ended (or now, while it lasts)
-        int32_t coins = 0;  // coins collected in the run, counted from the events
+        int32_t score = 0; // the game flow's score when the run last ended (or now, while it lasts)
+        int32_t coins = 0; // coins collected in the run, counted from the events
         int32_t rounds = 0;
         int32_t continues = 0;
         bool ended = false; // reset to the title (a run still on when the session ends is not)

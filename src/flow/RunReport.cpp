@@ -12,8 +12,8 @@ namespace Korvel::Tumbra {
 namespace {
 
 // Written by the game at error level as traces of its bulk operations, not faults.
-constexpr const char* kTraceLines[] = {"OnContinueGame", "OnRestartGAme", "ALLKILLAI", "AIIDeadAI", "HideGroundStage",
-                                       "ResetMap"};
+constexpr const char* kTraceLines[] = {"OnContinueGame", "OnRestartGAme",   "ALLKILLAI",
+                                       "AIIDeadAI",      "HideGroundStage", "ResetMap"};
 
 double Percentile(std::vector<float> sorted, double p) {
     if (sorted.empty()) return 0;
@@ -29,7 +29,8 @@ std::vector<std::string> ErrorLines(const std::vector<engine::LogLine>& lines) {
     for (const auto& line : lines) {
         if (line.level != engine::LogLevel::Error) continue;
         bool trace = false;
-        for (const char* t : kTraceLines) trace = trace || line.text == t;
+        for (const char* t : kTraceLines)
+            trace = trace || line.text == t;
         if (!trace) out.push_back(line.text);
     }
     return out;
@@ -45,8 +46,11 @@ nlohmann::json MakeReport(const SessionFigures& session, const RunRecorder* reco
     int rounds = 0, score = 0;
     if (recorder) {
         for (const auto& run : recorder->Runs()) {
-            runs.push_back({{"score", run.score}, {"coins", run.coins}, {"rounds", run.rounds},
-                            {"continues", run.continues}, {"ended", run.ended}});
+            runs.push_back({{"score", run.score},
+                            {"coins", run.coins},
+                            {"rounds", run.rounds},
+                            {"continues", run.continues},
+                            {"ended", run.ended}});
             rounds += run.rounds;
             score = std::max(score, run.score);
         }
@@ -61,9 +65,11 @@ nlohmann::json MakeReport(const SessionFigures& session, const RunRecorder* reco
     j["continues"] = recorder ? recorder->Continues() : 0;
     j["coins"] = recorder ? recorder->Coins() : 0;
     nlohmann::json items = nlohmann::json::object();
-    for (const char* kind : {"Gigantism", "Bridge", "FeverTime"}) items[kind] = 0;
+    for (const char* kind : {"Gigantism", "Bridge", "FeverTime"})
+        items[kind] = 0;
     if (recorder)
-        for (const auto& [kind, count] : recorder->Items()) items[kind] = count;
+        for (const auto& [kind, count] : recorder->Items())
+            items[kind] = count;
     j["items"] = items;
     j["ai_spawned"] = recorder ? recorder->AISpawned() : 0;
     j["ai_max_alive"] = recorder ? recorder->AIMaxAlive() : 0;

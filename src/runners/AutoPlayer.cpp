@@ -33,11 +33,16 @@ namespace {
 // Away from the floor, for each direction of the ring.
 engine::Vec2 UpOf(DirectionType d) {
     switch (d) {
-    case DirectionType::Up: return {-1, 0};
-    case DirectionType::Down: return {1, 0};
-    case DirectionType::Left: return {0, -1};
-    case DirectionType::Right: return {0, 1};
-    default: return {};
+    case DirectionType::Up:
+        return {-1, 0};
+    case DirectionType::Down:
+        return {1, 0};
+    case DirectionType::Left:
+        return {0, -1};
+    case DirectionType::Right:
+        return {0, 1};
+    default:
+        return {};
     }
 }
 
@@ -140,7 +145,8 @@ bool AutoPlayer::FindHazardAhead(const Player& player, Span& first, float& nextS
     // Rays along the floor find the near edge of the first thorn (at its middle height) and of the
     // first gap (at the floor).
     float nearest = LookAhead + 1;
-    for (const auto& [height, mask] : std::array<std::pair<float, int>, 2>{{{0.2f, thorns}, {0.0f, hazards}}}) {
+    for (const auto& [height, mask] :
+         std::array<std::pair<float, int>, 2>{{{0.2f, thorns}, {0.0f, hazards}}}) {
         engine::RaycastHit2D hit = engine::Physics2D::Raycast(feet + up * height, along, LookAhead, mask);
         if (hit) nearest = std::min(nearest, hit.distance);
     }
@@ -155,8 +161,10 @@ bool AutoPlayer::FindHazardAhead(const Player& player, Span& first, float& nextS
     first = {nearest, nearest};
     float d = nearest;
     for (; d <= LookAhead + mergeGap; d += step) {
-        if (hazardAt(d)) first.end = d;
-        else if (d - first.end > mergeGap) break;
+        if (hazardAt(d))
+            first.end = d;
+        else if (d - first.end > mergeGap)
+            break;
     }
     nextStart = LookAhead + 1;
     for (; d <= LookAhead; d += step)

@@ -22,16 +22,20 @@ struct Rule {
     bool minIncluded;
 };
 
-void CheckRules(const std::string& file, std::initializer_list<Rule> rules, std::vector<std::string>& problems) {
+void CheckRules(const std::string& file, std::initializer_list<Rule> rules,
+                std::vector<std::string>& problems) {
     for (const Rule& r : rules) {
         const bool ok = std::isfinite(r.value) && (r.minIncluded ? r.value >= r.min : r.value > r.min);
         if (!ok)
-            problems.push_back(file + ": field \"" + r.field + "\" must be " + (r.minIncluded ? "at least " : "above ") +
-                               std::to_string(r.min) + ", not " + std::to_string(r.value));
+            problems.push_back(file + ": field \"" + r.field + "\" must be " +
+                               (r.minIncluded ? "at least " : "above ") + std::to_string(r.min) + ", not " +
+                               std::to_string(r.value));
     }
 }
 
-std::string AssetFile(const char* typeName) { return "data/Data/" + std::string(typeName) + ".json"; }
+std::string AssetFile(const char* typeName) {
+    return "data/Data/" + std::string(typeName) + ".json";
+}
 
 } // namespace
 
@@ -47,7 +51,8 @@ std::vector<std::string> CheckRunnerTemplates() {
                     {"giantismScale", p->GiantismScale(), 0, false}},
                    problems);
     } else {
-        problems.push_back(AssetFile(PlayerConfigData::FullTypeName) + ": the runner settings cannot be read");
+        problems.push_back(AssetFile(PlayerConfigData::FullTypeName) +
+                           ": the runner settings cannot be read");
     }
     if (const AIConfigData* a = AIConfigData::Load()) {
         const std::string file = AssetFile(AIConfigData::FullTypeName);
@@ -57,9 +62,12 @@ std::vector<std::string> CheckRunnerTemplates() {
                     {"aiLogicProcessMaxDuration", a->AILogicProcessMaxDuration(), 0, false}},
                    problems);
         if (a->AILogicProcessMaxDuration() < a->AILogicProcessMinDuration())
-            problems.push_back(file + ": field \"aiLogicProcessMaxDuration\" must not be below \"aiLogicProcessMinDuration\"");
+            problems.push_back(
+                file +
+                ": field \"aiLogicProcessMaxDuration\" must not be below \"aiLogicProcessMinDuration\"");
     } else {
-        problems.push_back(AssetFile(AIConfigData::FullTypeName) + ": the computer runner settings cannot be read");
+        problems.push_back(AssetFile(AIConfigData::FullTypeName) +
+                           ": the computer runner settings cannot be read");
     }
     const std::string skeletonFile =
         engine::Resources::Resolve(RunnerTemplates::SkeletonResource, ".json").string();
@@ -72,7 +80,8 @@ std::vector<std::string> CheckRunnerTemplates() {
             if (!skeleton->FindClip(clip))
                 problems.push_back(skeletonFile + ": field \"clips\" has no clip \"" + clip + "\"");
     }
-    for (const auto& problem : problems) engine::Log::Error("Runner template: " + problem);
+    for (const auto& problem : problems)
+        engine::Log::Error("Runner template: " + problem);
     return problems;
 }
 

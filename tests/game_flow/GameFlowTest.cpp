@@ -29,7 +29,8 @@ TEST_F(SceneTest, TheSceneStartsOnTheTitleWithTheCloseView) {
     StartRun();
     EXPECT_TRUE(scene.mainPanel->gameObject().activeSelf()) << "the display shows with the run";
     EXPECT_EQ(scene.player->PlayerState(), PlayerState::Jump) << "the runner drops onto the first ground";
-    for (const auto& line : log->Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    for (const auto& line : log->Lines())
+        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 
 TEST_F(SceneTest, NoComputerRunnerBeforeRoundFourAndNoneDuringFever) {
@@ -79,7 +80,8 @@ TEST_F(SceneTest, CoinsPlayTheirSoundSofterDuringFeverAndTheBannerGreetsTheCoinA
 TEST_F(SceneTest, ContinueKeepsScoreAndRoundsAndSpawningResumesThreeSecondsAfterTheRestartTap) {
     StartRun();
     Rounds(5);
-    for (int i = 0; i < 3; ++i) Post(EventType::GetCoin);
+    for (int i = 0; i < 3; ++i)
+        Post(EventType::GetCoin);
     Seconds(0.2);
     Post(EventType::DeadPlayer, DeadPlayerData{0});
     EXPECT_EQ(scene.flow->GameState(), GameState::End);
@@ -126,7 +128,8 @@ TEST_F(SceneTest, TheResetWaitsForTheBestScoreSaveAndGoesOnWhenItFails) {
         if (scene.titlePopup->IsOpen()) {
             StartRun();
         }
-        for (int i = 0; i < 4; ++i) Post(EventType::GetCoin);
+        for (int i = 0; i < 4; ++i)
+            Post(EventType::GetCoin);
         Post(EventType::DeadPlayer, DeadPlayerData{0});
         Seconds(1.2);
         ASSERT_TRUE(scene.resultPopup->IsOpen());

@@ -94,7 +94,8 @@ protected:
     void StartRun() {
         ASSERT_TRUE(scene.titlePopup->IsOpen());
         scene.titlePopup->playButton->onClick.Invoke();
-        for (int i = 0; i < 120 && !scene.mainPanel->gameObject().activeSelf(); ++i) Step();
+        for (int i = 0; i < 120 && !scene.mainPanel->gameObject().activeSelf(); ++i)
+            Step();
         ASSERT_TRUE(scene.mainPanel->gameObject().activeSelf());
         ASSERT_EQ(scene.flow->GameState(), Korvel::Tumbra::GameState::Start);
     }
@@ -103,7 +104,8 @@ protected:
         return engine::GameObject::Create("Bot").AddComponent<Korvel::Tumbra::AutoPlayer>();
     }
     void Rounds(int n) {
-        for (int i = 0; i < n; ++i) scene.flow->UpdateRound();
+        for (int i = 0; i < n; ++i)
+            scene.flow->UpdateRound();
     }
     bool HasError(const std::string& text) const { return log->Contains(text, engine::LogLevel::Error); }
 
