@@ -53,42 +53,57 @@ Server::~Server() {
     Stop();
 }
 
-void Server::Start(const Settings& settings, ServerHooks hooks) {
-    if (parts_) throw std::runtime_error("the server is already running");
-    settings.Check();
-    if (settings.dataDir.empty()) throw std::runtime_error("no data folder is set");
+common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
+    if (parts_) return common::Fail("the server is already running");
+    std::vector<InstanceConfig> instances;
+    try {
+        settings.Check();
+        instances = LoadInstances(settings);
+    } catch (const std::runtime_error& error) {
+        return common::Fail(error.what());
+    }
+    if (settings.dataDir.empty()) return common::Fail("no data folder is set");
     auto parts = std::make_unique<Parts>();
     parts->settings = settings;
-    std::error_code error;
-    bool created = std::filesystem::create_directories(settings.dataDir, error);
-    if (error)
-        throw std::runtime_error("cannot create data folder " + settings.dataDir.string() + ": " +
-                                 error.message());
+    std::error_code ec;
+    bool created = std::filesystem::create_directories(settings.dataDir, ec);
+    if (ec)
+        return common::Fail("cannot create data folder " + settings.dataDir.string() + ": " + ec.message());
     // The folder holds the token secret and every account: owner only. A folder that already
     // existed is the operator's to set; it is only warned about.
     if (created) {
         std::filesystem::permissions(settings.dataDir, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, error);
+                                     std::filesystem::perm_options::replace, ec);
     } else if ((std::filesystem::status(settings.dataDir).permissions() &
                 (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) !=
                std::filesystem::perms::none) {
         spdlog::warn("data folder {} is open to other users; chmod 700 it to keep the accounts private",
                      settings.dataDir.string());
     }
-    parts->lock = std::make_unique<DataDirLock>(settings.dataDir);
+    common::Result<std::unique_ptr<DataDirLock>> lock = DataDirLock::Acquire(settings.dataDir);
+    if (!lock) return lock.Error();
+    parts->lock = std::move(*lock);
 
-    std::vector<InstanceConfig> instances;
-    for (const InstanceSettings& instance : settings.instances)
-        instances.push_back({instance.key, instance.ns, rules::RuleSet::LoadFile(instance.rulesFile)});
-    parts->store = OpenSqliteStore(settings.dataDir / "database.sqlite", settings.sync);
-    parts->database = std::make_unique<Database>(*parts->store, std::move(instances), settings.defaultNs);
+    common::Result<std::unique_ptr<Store>> store =
+        OpenSqliteStore(settings.dataDir / "database.sqlite", settings.sync);
+    if (!store) return store.Error();
+    parts->store = std::move(*store);
+    common::Result<std::unique_ptr<Database>> database =
+        Database::Open(*parts->store, std::move(instances), settings.defaultNs);
+    if (!database) return database.Error();
+    parts->database = std::move(*database);
 
     AuthSettings authSettings;
     authSettings.apiKey = settings.apiKey;
     authSettings.idTokenLifetimeSeconds = settings.idTokenLifetimeSeconds;
     authSettings.operatorToken = settings.operatorToken;
-    parts->auth = std::make_unique<AuthService>(nullptr, settings.dataDir, authSettings, hooks.authClock);
-    parts->analytics = std::make_unique<AnalyticsService>(settings.dataDir);
+    common::Result<std::unique_ptr<AuthService>> openedAuth =
+        AuthService::Open(nullptr, settings.dataDir, authSettings, hooks.authClock);
+    if (!openedAuth) return openedAuth.Error();
+    parts->auth = std::move(*openedAuth);
+    common::Result<std::unique_ptr<AnalyticsService>> analytics = AnalyticsService::Open(settings.dataDir);
+    if (!analytics) return analytics.Error();
+    parts->analytics = std::move(*analytics);
 
     AuthService* auth = parts->auth.get();
     DatabaseRoutes::Limits limits;
@@ -162,8 +177,8 @@ void Server::Start(const Settings& settings, ServerHooks hooks) {
     else
         parts->port = http.bind_to_port(settings.bind, settings.port) ? settings.port : -1;
     if (parts->port <= 0)
-        throw std::runtime_error("cannot listen on " + settings.bind + ":" + std::to_string(settings.port) +
-                                 " (address in use or not available)");
+        return common::Fail("cannot listen on " + settings.bind + ":" + std::to_string(settings.port) +
+                            " (address in use or not available)");
     if (parts->socket >= 0) ::listen(parts->socket, kListenBacklog);
 
     parts_ = std::move(parts);
@@ -176,6 +191,14 @@ void Server::Start(const Settings& settings, ServerHooks hooks) {
     // would leave the server listening and the join waiting for ever.
     while (!http.is_running() && !listenEnded)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return {};
+}
+
+std::vector<InstanceConfig> LoadInstances(const Settings& settings) {
+    std::vector<InstanceConfig> instances;
+    for (const InstanceSettings& instance : settings.instances)
+        instances.push_back({instance.key, instance.ns, rules::RuleSet::LoadFile(instance.rulesFile)});
+    return instances;
 }
 
 void Server::Stop() {

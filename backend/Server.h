@@ -3,9 +3,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend/Settings.h"
 #include "backend/auth/AuthService.h"
+#include "backend/db/Database.h"
+#include "common/Result.h"
 
 namespace tumbra::backend {
 
@@ -25,9 +28,9 @@ public:
     Server& operator=(const Server&) = delete;
 
     // Opens the data folder, loads the rules and the stored data, binds settings.bind and
-    // settings.port and starts serving; returns once connections are accepted. Throws
-    // std::runtime_error with a message for the user when any of it fails.
-    void Start(const Settings& settings, ServerHooks hooks = {});
+    // settings.port and starts serving; returns once connections are accepted. Fails with a
+    // message for the user when any of it fails.
+    common::Status Start(const Settings& settings, ServerHooks hooks = {});
     // Ends the listeners' streams, stops accepting, finishes the requests in flight and waits.
     void Stop();
 
@@ -42,5 +45,9 @@ private:
     std::unique_ptr<Parts> parts_;
     std::thread thread_;
 };
+
+// Reads every instance's rules file; throws rules::RulesError naming the file and the rule. What
+// Start serves, and what --print-settings checks before it says the settings would start.
+std::vector<InstanceConfig> LoadInstances(const Settings& settings);
 
 } // namespace tumbra::backend

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "backend/auth/AuthService.h"
 #include "backend/db/Validation.h"
 
 namespace tumbra::backend {
@@ -34,10 +35,61 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
     return p.is_absolute() ? p : (base / p).lexically_normal();
 }
 
+// A misspelt key would otherwise be ignored and its setting silently left at the default.
+void RefuseUnknownKeys(const json& document) {
+    static const std::set<std::string> kKeys = {"bind",          "port",
+                                                "dataDir",       "apiKey",
+                                                "operatorToken", "idTokenLifetimeSeconds",
+                                                "maxBodyBytes",  "maxStreams",
+                                                "threads",       "streamKeepAliveSeconds",
+                                                "logLevel",      "defaultNs",
+                                                "sync",          "instances"};
+    static const std::set<std::string> kInstanceKeys = {"ns", "rules"};
+    for (auto it = document.begin(); it != document.end(); ++it) {
+        if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
+    }
+    auto instances = document.find("instances");
+    if (instances == document.end() || !instances->is_object()) return;
+    for (auto entry = instances->begin(); entry != instances->end(); ++entry) {
+        if (!entry->is_object()) continue;
+        for (auto it = entry->begin(); it != entry->end(); ++it) {
+            if (!kInstanceKeys.count(it.key()))
+                throw SettingsError("instance \"" + entry.key() + "\": unknown setting \"" + it.key() + "\"");
+        }
+    }
+}
+
+json ReadDocument(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw SettingsError("cannot read settings file " + file.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    json document = json::parse(text.str(), nullptr, false, true);
+    if (document.is_discarded()) throw SettingsError(file.string() + ": not valid JSON");
+    if (!document.is_object()) throw SettingsError(file.string() + ": the settings are a JSON object");
+    return document;
+}
+
+// Relative paths of a file are taken from the file's folder, before another file layers over it.
+void ResolvePaths(json& document, const std::filesystem::path& baseDir) {
+    if (auto it = document.find("dataDir");
+        it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+        *it = Resolve(baseDir, it->get<std::string>()).string();
+    auto instances = document.find("instances");
+    if (instances == document.end() || !instances->is_object()) return;
+    for (auto& entry : *instances) {
+        if (!entry.is_object()) continue;
+        if (auto rules = entry.find("rules");
+            rules != entry.end() && rules->is_string() && !rules->get_ref<const std::string&>().empty())
+            *rules = Resolve(baseDir, rules->get<std::string>()).string();
+    }
+}
+
 } // namespace
 
 Settings Settings::FromJson(const json& document, const std::filesystem::path& baseDir) {
     if (!document.is_object()) throw SettingsError("the settings are a JSON object");
+    RefuseUnknownKeys(document);
     Settings settings;
     std::string dataDir, sync;
     Read(document, "bind", settings.bind);
@@ -78,16 +130,27 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
 }
 
 Settings Settings::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw SettingsError("cannot read settings file " + file.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    json document = json::parse(text.str(), nullptr, false, true);
-    if (document.is_discarded()) throw SettingsError(file.string() + ": not valid JSON");
+    return LoadLayers({file});
+}
+
+Settings Settings::LoadLayers(const std::vector<std::filesystem::path>& files) {
+    json merged = json::object();
+    std::string names;
+    for (const std::filesystem::path& file : files) {
+        json document = ReadDocument(file);
+        try {
+            RefuseUnknownKeys(document);
+        } catch (const SettingsError& error) {
+            throw SettingsError(file.string() + ": " + error.what());
+        }
+        ResolvePaths(document, std::filesystem::absolute(file).parent_path());
+        merged.merge_patch(document);
+        names += (names.empty() ? "" : " over ") + file.string();
+    }
     try {
-        return FromJson(document, std::filesystem::absolute(file).parent_path());
+        return FromJson(merged, std::filesystem::current_path());
     } catch (const SettingsError& error) {
-        throw SettingsError(file.string() + ": " + error.what());
+        throw SettingsError(names + ": " + error.what());
     }
 }
 
@@ -108,7 +171,10 @@ void Settings::ApplyEnvironment() {
 void Settings::Check() const {
     if (port < 0 || port > 65535) throw SettingsError("port is 0 to 65535");
     if (bind.empty()) throw SettingsError("bind names no address");
-    if (idTokenLifetimeSeconds < 1) throw SettingsError("idTokenLifetimeSeconds is at least 1");
+    if (apiKey.empty()) throw SettingsError("apiKey must not be empty (it is in data/backend/settings.json)");
+    if (idTokenLifetimeSeconds < kMinIdTokenLifetimeSeconds ||
+        idTokenLifetimeSeconds > kMaxIdTokenLifetimeSeconds)
+        throw SettingsError("idTokenLifetimeSeconds is 60 to 86400");
     if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
     if (threads < 4 || threads > 4096) throw SettingsError("threads is 4 to 4096");
     if (maxStreams < 0 || maxStreams > threads / 2)
@@ -123,7 +189,7 @@ void Settings::Check() const {
         throw SettingsError("operatorToken, when set, is at least 16 characters");
     std::set<std::string> keys, names;
     for (const InstanceSettings& instance : instances) {
-        if (KeyError(instance.key) || instance.ns.empty())
+        if (!CheckKey(instance.key) || instance.ns.empty())
             throw SettingsError("instance \"" + instance.key + "\" has a bad name");
         if (!keys.insert(instance.key).second || !names.insert(instance.ns).second)
             throw SettingsError("instance \"" + instance.key + "\" is listed twice");

@@ -24,7 +24,8 @@ struct InstanceSettings {
     std::filesystem::path rulesFile; // absolute once loaded
 };
 
-// The server's effective settings: the settings file, then the environment, then the flags.
+// The server's effective settings: the shipped settings file with the operator's files layered over
+// it key by key, then the environment, then the flags.
 struct Settings {
     std::string bind = "127.0.0.1";
     int port = 0; // 0: a free port, chosen at start
@@ -42,9 +43,16 @@ struct Settings {
     std::string defaultNs = "Common";
     std::vector<InstanceSettings> instances;
 
-    // Relative paths in the document (rules files, data folder) are taken from `baseDir`.
+    // Relative paths in the document (rules files, data folder) are taken from `baseDir`. Every
+    // reader throws SettingsError, naming the file and the setting, on an unknown key, a wrong
+    // type or a value out of range.
     static Settings FromJson(const nlohmann::json& document, const std::filesystem::path& baseDir);
     static Settings LoadFile(const std::filesystem::path& file);
+    // Each file layers over the ones before it as a JSON merge patch (RFC 7386): a key it holds
+    // replaces that key, objects such as "instances" merge key by key, and null removes a key, so
+    // a private file with only "operatorToken" keeps every other setting of the files below it.
+    // Relative paths are taken from the folder of the file that holds them.
+    static Settings LoadLayers(const std::vector<std::filesystem::path>& files);
     // The shipped settings (data/backend/settings.json) bound to 127.0.0.1 on a free port, with
     // the data in `dataDir`: what the game uses to run the server in-process.
     static Settings Embedded(const std::filesystem::path& dataDir);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "bench/BenchWorld.h"
 #include "engine/anim/AnimationLoader.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonPlayer.h"
@@ -31,9 +32,7 @@ std::shared_ptr<const AnimatorController> PopupMachine() {
 }
 
 void BM_Animators_100(benchmark::State& state) {
-    Log::SetConsole(false);
-    Engine::Instance().Reset();
-    SceneManager::Instance().CreateScene("Bench");
+    BenchWorld world;
     auto machine = PopupMachine();
     std::vector<Animator*> animators;
     for (int i = 0; i < 100; ++i) {
@@ -47,14 +46,11 @@ void BM_Animators_100(benchmark::State& state) {
     for (auto _ : state)
         for (Animator* a : animators)
             a->Advance(1.0f / 60);
-    Engine::Instance().Reset();
 }
 BENCHMARK(BM_Animators_100);
 
 void BM_RunnerSkeletons_20(benchmark::State& state) {
-    Log::SetConsole(false);
-    Engine::Instance().Reset();
-    SceneManager::Instance().CreateScene("Bench");
+    BenchWorld world;
     std::vector<SkeletonPlayer*> players;
     for (int i = 0; i < 20; ++i) {
         auto& p = GameObject::Create("Runner").AddComponent<SkeletonPlayer>("anim/runner_skeleton");
@@ -68,7 +64,6 @@ void BM_RunnerSkeletons_20(benchmark::State& state) {
             shapes += p->PosedShapes().size();
         }
     benchmark::DoNotOptimize(shapes);
-    Engine::Instance().Reset();
 }
 BENCHMARK(BM_RunnerSkeletons_20);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchWorld.h"
 #include "core/GlobalEventManager.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
@@ -25,9 +26,7 @@ struct Counter {
 };
 
 void BM_PostEvent_10Listeners(benchmark::State& state) {
-    engine::Log::SetConsole(false);
-    engine::Engine::Instance().Reset();
-    engine::SceneManager::Instance().CreateScene("Bench");
+    BenchWorld world;
     auto& bus = engine::GameObject::Create("Bus").AddComponent<Korvel::GlobalEventManager>();
     Counter counters[10];
     std::vector<Korvel::Subscription> subscriptions;
@@ -41,7 +40,6 @@ void BM_PostEvent_10Listeners(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(counters[9].received);
-    engine::Engine::Instance().Reset();
 }
 BENCHMARK(BM_PostEvent_10Listeners);
 

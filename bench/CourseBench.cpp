@@ -1,6 +1,7 @@
 // Sliding a ground's stage in on the simulated clock: the cost of a frame while its cells move.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchWorld.h"
 #include "core/GlobalEventManager.h"
 #include "course/CourseBuilder.h"
 #include "course/Ground.h"
@@ -24,10 +25,8 @@ bool AllCellsInPlace(const GroundStage& stage) {
 }
 
 void BM_ShowNextGround(benchmark::State& state) {
-    engine::Log::SetConsole(false);
+    BenchWorld world;
     auto& eng = engine::Engine::Instance();
-    eng.Reset();
-    engine::SceneManager::Instance().CreateScene("Bench");
     engine::GameObject::Create("Bus").AddComponent<Korvel::GlobalEventManager>();
     BuiltCourse course = BuildCourseFromContent();
     MapManager& map = *course.mapManager;
@@ -57,7 +56,6 @@ void BM_ShowNextGround(benchmark::State& state) {
     state.counters["frames_per_show"] = shows ? static_cast<double>(frames) / static_cast<double>(shows) : 0;
     state.counters["objects_created"] =
         static_cast<double>(engine::SceneManager::Instance().ObjectCount()) - static_cast<double>(objects);
-    eng.Reset();
 }
 BENCHMARK(BM_ShowNextGround)->Unit(benchmark::kMicrosecond);
 

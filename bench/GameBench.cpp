@@ -2,6 +2,8 @@
 // computer runners on the course; the autoplay bot keeps the local runner alive.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchWorld.h"
+
 #include "engine/log/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/RenderSystem.h"
@@ -26,15 +28,13 @@ using namespace Korvel::Tumbra;
 
 void BM_GameFrame_AI(benchmark::State& state) {
     const int runners = static_cast<int>(state.range(0));
-    engine::Log::SetConsole(false);
+    BenchWorld bench;
     auto& eng = engine::Engine::Instance();
-    eng.Reset();
     const auto prefs =
         std::filesystem::temp_directory_path() / ("tumbra-bench-" + std::to_string(::getpid()) + ".json");
     engine::Preferences::Instance().Open(prefs);
     ShowTutorialPref::SetIsShowTutorial(true);
     engine::RenderSystem::Instance().UseNull({1080, 1920});
-    engine::SceneManager::Instance().CreateScene(InGameScene::Name);
     Korvel::Random::Seed(1);
     InGameScene scene = BuildInGameScene();
     engine::GameObject::Create("Bot").AddComponent<AutoPlayer>();
@@ -59,7 +59,6 @@ void BM_GameFrame_AI(benchmark::State& state) {
     state.counters["alive_at_end"] = scene.playerManager->GetAliveAICount();
     state.counters["top_ups_per_frame"] =
         frames ? static_cast<double>(topUps) / static_cast<double>(frames) : 0;
-    eng.Reset();
     std::filesystem::remove(prefs);
 }
 BENCHMARK(BM_GameFrame_AI)->Arg(0)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);

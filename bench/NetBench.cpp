@@ -25,7 +25,8 @@ void BM_SseParse_ListenerTraffic(benchmark::State& state) {
         engine::SseParser parser;
         events.clear();
         for (std::size_t at = 0; at < text.size(); at += kChunk)
-            parser.Feed(std::string_view(text).substr(at, kChunk), events);
+            if (!parser.Feed(std::string_view(text).substr(at, kChunk), events))
+                state.SkipWithError("refused");
         benchmark::DoNotOptimize(events.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -2,6 +2,7 @@
 // hazard query.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchWorld.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -17,12 +18,6 @@ namespace {
 
 using namespace engine;
 
-void FreshWorld() {
-    Log::SetConsole(false);
-    Engine::Instance().Reset();
-    SceneManager::Instance().CreateScene("Bench");
-}
-
 // 400 static tiles in rows of 40: 10 rows of ground, one unit apart.
 void BuildTiles(const char* layer) {
     int l = LayerMask::NameToLayer(layer);
@@ -37,7 +32,7 @@ void BuildTiles(const char* layer) {
 // 200 dynamic bodies on 400 static boxes, pressed onto them by their own pull every step, as runners
 // are; one physics step (sync, Box2D step, write-back, contact notices).
 void BM_PhysicsStep_200Bodies(benchmark::State& state) {
-    FreshWorld();
+    BenchWorld bench;
     BuildTiles("Ground");
     int player = LayerMask::NameToLayer("Player");
     std::vector<Rigidbody2D*> bodies;
@@ -63,13 +58,12 @@ void BM_PhysicsStep_200Bodies(benchmark::State& state) {
         world.Step(dt);
     }
     state.counters["touching"] = static_cast<double>(world.TouchingCount());
-    FreshWorld();
 }
 BENCHMARK(BM_PhysicsStep_200Bodies)->Unit(benchmark::kMicrosecond);
 
 // One OverlapCircleNonAlloc into a 3-entry buffer among 400 colliders, at a spot near a few of them.
 void BM_OverlapCircle(benchmark::State& state) {
-    FreshWorld();
+    BenchWorld bench;
     BuildTiles("Thorn");
     Collider2D* buffer[3];
     int mask = LayerMask::GetMask({"Thorn"});
@@ -84,7 +78,6 @@ void BM_OverlapCircle(benchmark::State& state) {
         next = (next + 1) & 255;
     }
     benchmark::DoNotOptimize(found);
-    FreshWorld();
 }
 BENCHMARK(BM_OverlapCircle)->Unit(benchmark::kNanosecond);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/BenchWorld.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
@@ -22,15 +23,13 @@ namespace {
 // 500 shapes (rectangles, rounded rectangles, circles; a fifth see-through) and 40 texts.
 void BM_RenderOffscreen_540x960(benchmark::State& state) {
     using namespace engine;
-    Log::SetConsole(false);
+    BenchWorld world;
     auto& eng = Engine::Instance();
-    eng.Reset();
     std::string error;
     if (!RenderSystem::Instance().UseOffscreen(540, 960, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    SceneManager::Instance().CreateScene("Bench");
     Random::InitState(7);
     auto& camGo = GameObject::Create("Camera");
     camGo.AddComponent<Camera>().SetOrthographicSize(9.6f);
@@ -56,8 +55,6 @@ void BM_RenderOffscreen_540x960(benchmark::State& state) {
     eng.Step(); // the texts' first drawing makes their textures
     for (auto _ : state)
         eng.Step();
-    eng.Reset();
-    RenderSystem::Instance().UseNull();
 }
 BENCHMARK(BM_RenderOffscreen_540x960)
     ->Unit(benchmark::kMillisecond)

@@ -22,10 +22,12 @@ function(tumbra_module target)
     TUMBRA_VERSION="${PROJECT_VERSION}")
 endfunction()
 
-# tumbra_test(<name> [DIR <folder>] LIBS <libs...>): one GoogleTest program of every .cpp in the
-# folder (the calling folder by default).
+# tumbra_test(<name> [DIR <folder>] [THREADED] LIBS <libs...>): one GoogleTest program of every .cpp
+# in the folder (the calling folder by default). THREADED programs test code that runs threads; they
+# carry the CTest label "threaded" and are what the target tumbra_threaded_tests builds, so that a
+# ThreadSanitizer build compiles and runs only them.
 function(tumbra_test name)
-  cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADED" "DIR" "LIBS" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -47,5 +49,16 @@ function(tumbra_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE TUMBRA_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(T_THREADED)
+    list(APPEND properties LABELS threaded)
+    if(NOT TARGET tumbra_threaded_tests)
+      add_custom_target(tumbra_threaded_tests)
+    endif()
+    add_dependencies(tumbra_threaded_tests ${name})
+  endif()
+  if(TUMBRA_SANITIZE STREQUAL "thread")
+    list(APPEND properties ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -130,6 +130,9 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         ->type_name("N");
     app.add_option("--report", o.reportFile, "Write a JSON report of the session to FILE at the end")
         ->type_name("FILE");
+    app.add_option("--backend", o.backend,
+                   "A shared tumbra-server (http://host:port) instead of the game's own")
+        ->type_name("URL");
     app.add_flag("--offscreen-fallback", o.offscreenFallback,
                  "When no window can open, run headless instead of stopping");
     try {
@@ -153,6 +156,9 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         error = "--continues needs --autoplay (the bot takes them)";
     if (!error && app.count("--report") > 0) error = CheckReportFile(o.reportFile);
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
+    if (!error && app.count("--backend") > 0 && o.backend.rfind("http://", 0) != 0 &&
+        o.backend.rfind("https://", 0) != 0)
+        error = "--backend needs an http:// or https:// URL, got \"" + o.backend + "\"";
     if (error) return OptionsExit{kExitBadInput, *error};
     return o;
 }

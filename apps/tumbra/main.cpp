@@ -7,10 +7,13 @@
 
 #include "Options.h"
 
+#include "cloud/CloudStartup.h"
+#include "cloud/EmbeddedBackend.h"
 #include "core/ContentCheck.h"
 #include "course/CourseBuilder.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
+#include "engine/app/DeviceId.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -20,11 +23,16 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "engine/world/StandardModules.h"
+#include "engine/world/World.h"
 #include "flow/InGameScene.h"
 #include "flow/RunRecorder.h"
 #include "flow/RunReport.h"
 #include "runners/AutoPlayer.h"
 #include "runners/RunnerTemplateCheck.h"
+#include "services/GlobalAnalyticsManager.h"
+#include "services/KeyAnalytics.h"
+#include "util/DeploySettings.h"
 #include "util/Random.h"
 
 namespace {
@@ -32,6 +40,22 @@ namespace {
 // The portrait window of a phone-sized screen; headless screenshots use the same size.
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
+// Every screen of the game is laid out for this portrait design.
+constexpr engine::Vec2 kDesignSize{1080, 1920};
+
+// Until the login scene exists: the cloud signs in and loads the record; analytics sends once it is up.
+void StartCloudServices(const Korvel::DeploySettings& deploy) {
+    auto& go = engine::GameObject::Create("GlobalAnalyticsManager");
+    engine::DontDestroyOnLoad(go);
+    auto& analytics = go.AddComponent<Korvel::GlobalAnalyticsManager>();
+    analytics.ingestUrl = deploy.GetString("analyticsUrl");
+    analytics.flushSeconds = deploy.GetNumber("analyticsFlushSeconds", 2);
+    Korvel::StartCloud(deploy, [&analytics] {
+        analytics.CompleteFirebaseInit();
+        analytics.SendEvent(Key::Analytics::Event::StartApp);
+        analytics.SendEventParam(Key::Analytics::Event::StartGame, nullptr);
+    });
+}
 
 // Bad content is reported now, with its file and field, rather than in the middle of a run.
 bool ContentIsSound() {
@@ -65,9 +89,16 @@ int main(int argc, char** argv) {
     // The report lists the error lines of the whole session.
     std::unique_ptr<engine::LogCapture> capture;
     if (!options.reportFile.empty()) capture = std::make_unique<engine::LogCapture>();
+    engine::Log::SetName("tumbra");
+    engine::Paths::SetApplicationName("tumbra");
+    engine::SetDeviceIdKey("org.tumbra.game/device-id/v1");
     if (!dataDir.empty()) engine::Paths::SetUserDataDir(dataDir);
     engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
     engine::Log::AddFileSink(engine::Paths::UserDataDir() / "logs");
+    // Outlives the world, so the cloud's last requests still find it.
+    Korvel::EmbeddedBackend backend;
+    engine::World world;
+    engine::InstallStandardModules(world, kDesignSize);
     Korvel::Random::Seed(options.seed);
     if (!ContentIsSound()) {
         std::cerr << "tumbra: the content has problems (listed above); the game cannot start\n";
@@ -118,8 +149,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Once the command line and the display have been checked: the game's own back end, unless
+    // --backend or the settings name a shared one.
+    Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
+    if (std::string error;
+        !Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend, error)) {
+        std::cerr << "tumbra: " << error << "\n";
+        return tumbra::kExitFailure;
+    }
     engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
                                                   : engine::AudioOutputKind::Auto);
+    StartCloudServices(deploy);
 
     // The game scene opens directly until the boot and login scenes exist.
     Korvel::Tumbra::RunRecorder* recorder = nullptr;
@@ -156,8 +196,7 @@ int main(int argc, char** argv) {
             code = tumbra::kExitFailure;
         }
     }
-    eng.Reset();
     engine::AudioOutput::Instance().Close();
-    render.Shutdown(); // closes the window before the program's statics go
+    render.Shutdown(); // closes the window and ends SDL; the world's objects go with the world
     return code;
 }

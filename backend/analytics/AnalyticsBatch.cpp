@@ -1,5 +1,7 @@
 #include "backend/analytics/AnalyticsBatch.h"
 
+#include "backend/Refusal.h"
+
 #include <array>
 #include <limits>
 #include <optional>
@@ -108,32 +110,34 @@ bool IsValidAnalyticsName(std::string_view name) {
     return true;
 }
 
-std::variant<AnalyticsBatch, std::string> ParseAnalyticsBatch(const std::string& body) {
+common::Result<AnalyticsBatch> ParseAnalyticsBatch(const std::string& body) {
     const json root = json::parse(body, nullptr, false);
-    if (root.is_discarded()) return std::string("the body is not valid JSON");
-    if (!root.is_object()) return std::string("the body must be a JSON object");
+    if (root.is_discarded()) return BadRequest("the body is not valid JSON");
+    if (!root.is_object()) return BadRequest("the body must be a JSON object");
 
     AnalyticsBatch batch;
     const auto id = root.find("appInstanceId");
     if (id == root.end() || !id->is_string() || id->get_ref<const std::string&>().empty() ||
         id->get_ref<const std::string&>().size() > kMaxAppInstanceIdLength) {
-        return "appInstanceId: must be a text of 1 to " + std::to_string(kMaxAppInstanceIdLength) + " bytes";
+        return BadRequest("appInstanceId: must be a text of 1 to " + std::to_string(kMaxAppInstanceIdLength) +
+                          " bytes");
     }
     for (unsigned char c : id->get_ref<const std::string&>()) {
-        if (c < 0x20 || c == 0x7f) return std::string("appInstanceId: must not hold control characters");
+        if (c < 0x20 || c == 0x7f) return BadRequest("appInstanceId: must not hold control characters");
     }
     batch.appInstanceId = id->get<std::string>();
 
     const auto events = root.find("events");
     if (events == root.end() || !events->is_array() || events->empty() ||
         events->size() > kMaxAnalyticsEvents) {
-        return "events: must be an array of 1 to " + std::to_string(kMaxAnalyticsEvents) + " events";
+        return BadRequest("events: must be an array of 1 to " + std::to_string(kMaxAnalyticsEvents) +
+                          " events");
     }
     batch.events.reserve(events->size());
     for (std::size_t i = 0; i < events->size(); ++i) {
         AnalyticsEvent event;
         if (std::string error = CheckEvent((*events)[i], event); !error.empty()) {
-            return "events[" + std::to_string(i) + "]" + error;
+            return BadRequest("events[" + std::to_string(i) + "]" + error);
         }
         batch.events.push_back(std::move(event));
     }

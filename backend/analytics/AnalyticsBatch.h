@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "common/Result.h"
 
 namespace tumbra::backend {
 
@@ -33,8 +34,8 @@ inline constexpr std::size_t kMaxAppInstanceIdLength = 128;
 // 1-40 letters, digits or underscores starting with a letter, and no reserved prefix.
 bool IsValidAnalyticsName(std::string_view name);
 
-// Reads a batch {"appInstanceId", "events": [{"name", "timeMillis", "params"}]}. On bad input the
-// answer is a message naming the offending field, e.g. "events[2].params.score: ...".
-std::variant<AnalyticsBatch, std::string> ParseAnalyticsBatch(const std::string& body);
+// Reads a batch {"appInstanceId", "events": [{"name", "timeMillis", "params"}]}. Bad input fails with
+// status 400 and a message naming the offending field, e.g. "events[2].params.score: ...".
+common::Result<AnalyticsBatch> ParseAnalyticsBatch(const std::string& body);
 
 } // namespace tumbra::backend

@@ -7,7 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
-#include <iostream>
+#include <ostream>
 
 namespace tumbra::backend {
 
@@ -44,23 +44,35 @@ std::int64_t NowMillis() {
         .count();
 }
 
-lite::Database OpenStore(const std::filesystem::path& dataDir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) {
-        throw std::runtime_error("analytics: cannot create the data folder " + dataDir.string() + ": " +
-                                 ec.message());
-    }
-    lite::Database db = lite::Database::Open(StoreFile(dataDir));
-    db.Exec(kSchema);
-    return db;
-}
-
 } // namespace
 
-AnalyticsService::AnalyticsService(const std::filesystem::path& dataDir) : db_(OpenStore(dataDir)) {}
+AnalyticsService::AnalyticsService(lite::Database db) : db_(std::move(db)) {}
 
-std::size_t AnalyticsService::Store(const AnalyticsBatch& batch) {
+common::Result<std::unique_ptr<AnalyticsService>>
+AnalyticsService::Open(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec)
+        return common::Fail("analytics: cannot create the data folder " + dataDir.string() + ": " +
+                            ec.message());
+    try {
+        lite::Database db = lite::Database::Open(StoreFile(dataDir));
+        db.Exec(kSchema);
+        return std::make_unique<AnalyticsService>(std::move(db));
+    } catch (const lite::Error& error) {
+        return common::Fail(std::string("analytics: ") + error.what());
+    }
+}
+
+common::Result<std::size_t> AnalyticsService::Store(const AnalyticsBatch& batch) {
+    try {
+        return StoreOrThrow(batch);
+    } catch (const lite::Error& error) {
+        return common::Fail(std::string("the analytics store failed: ") + error.what(), 500);
+    }
+}
+
+std::size_t AnalyticsService::StoreOrThrow(const AnalyticsBatch& batch) {
     const std::int64_t receivedAt = NowMillis();
     std::lock_guard lock(mutex_);
     lite::Transaction transaction(db_);
@@ -79,32 +91,31 @@ std::size_t AnalyticsService::Store(const AnalyticsBatch& batch) {
 
 void AnalyticsService::RegisterRoutes(httplib::Server& server) {
     server.Post("/analytics/v1/batch", [this](const httplib::Request& req, httplib::Response& res) {
-        try {
-            if (req.body.size() > kMaxBatchBytes) {
-                SendError(res, 413, "the batch exceeds 1 MiB; send fewer events at a time");
-                return;
-            }
-            auto parsed = ParseAnalyticsBatch(req.body);
-            if (const auto* error = std::get_if<std::string>(&parsed)) {
-                SendError(res, 400, *error);
-                return;
-            }
-            const std::size_t accepted = Store(std::get<AnalyticsBatch>(parsed));
-            res.set_content(json{{"accepted", accepted}}.dump(), "application/json");
-        } catch (const std::exception& error) {
-            spdlog::error("analytics: storing a batch failed: {}", error.what());
-            SendError(res, 500, "the analytics store failed; see the server log");
+        if (req.body.size() > kMaxBatchBytes) {
+            SendError(res, 413, "the batch exceeds 1 MiB; send fewer events at a time");
+            return;
         }
+        common::Result<AnalyticsBatch> parsed = ParseAnalyticsBatch(req.body);
+        if (!parsed) {
+            SendError(res, parsed.Error().code, parsed.Error().message);
+            return;
+        }
+        common::Result<std::size_t> accepted = Store(*parsed);
+        if (!accepted) {
+            spdlog::error("analytics: {}", accepted.Error().message);
+            SendError(res, 500, "the analytics store failed; see the server log");
+            return;
+        }
+        res.set_content(json{{"accepted", *accepted}}.dump(), "application/json");
     });
 }
 
-int AnalyticsService::ExportCli(const std::filesystem::path& dataDir, std::ostream& out) {
+common::Status AnalyticsService::Export(const std::filesystem::path& dataDir, std::ostream& out) {
     const auto file = StoreFile(dataDir);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        std::cerr << "export-analytics: no analytics store at " << file.string()
-                  << " (is --data-dir the server's data folder?)\n";
-        return 1;
+        return common::Fail(
+            "no analytics store at " + file.string() + " (is --data-dir the server's data folder?)", 404);
     }
     try {
         lite::Database db = lite::Database::Open(file, true);
@@ -123,10 +134,10 @@ int AnalyticsService::ExportCli(const std::filesystem::path& dataDir, std::ostre
                 << '\n';
         }
         out.flush();
-        return out ? 0 : 1;
-    } catch (const std::exception& error) {
-        std::cerr << "export-analytics: " << error.what() << '\n';
-        return 1;
+        if (!out) return common::Fail("the events could not be written out");
+        return {};
+    } catch (const lite::Error& error) {
+        return common::Fail(error.what());
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
+
+#include "common/Result.h"
 
 namespace httplib {
 class Server;
@@ -18,20 +21,23 @@ struct AnalyticsBatch;
 // operator exports them. Safe to call from the HTTP server's worker threads.
 class AnalyticsService {
 public:
-    // Throws std::runtime_error when the store cannot be opened.
-    explicit AnalyticsService(const std::filesystem::path& dataDir);
+    // Opens (creating if needed) <dataDir>/analytics.sqlite.
+    static common::Result<std::unique_ptr<AnalyticsService>> Open(const std::filesystem::path& dataDir);
+    explicit AnalyticsService(lite::Database db);
 
     // POST /analytics/v1/batch: {"appInstanceId", "events": [...]} -> {"accepted": n}.
     void RegisterRoutes(httplib::Server& server);
 
     // Stores every event of the batch in one transaction; returns how many were stored.
-    std::size_t Store(const AnalyticsBatch& batch);
+    common::Result<std::size_t> Store(const AnalyticsBatch& batch);
 
-    // Prints every stored event as one JSON object a line, oldest first. Returns a process exit
-    // code: 0 on success, 1 (with a message on stderr) when there is no readable store.
-    static int ExportCli(const std::filesystem::path& dataDir, std::ostream& out);
+    // Prints every stored event as one JSON object a line, oldest first. A folder without a store
+    // fails with code 404, an unreadable store or output with 0.
+    static common::Status Export(const std::filesystem::path& dataDir, std::ostream& out);
 
 private:
+    std::size_t StoreOrThrow(const AnalyticsBatch& batch);
+
     std::mutex mutex_;
     lite::Database db_;
 };

@@ -125,6 +125,8 @@ json UserBody(const Account& account) {
     return user;
 }
 
+constexpr const char* kInternalError = "INTERNAL_ERROR : the sign-in service failed; see the server log";
+
 // Each route's work, given the parsed body; answers through `res`.
 using RouteBody = std::function<void(const json& body, httplib::Response& res)>;
 
@@ -155,17 +157,16 @@ void AuthService::RegisterRoutes(httplib::Server& server) {
                     work(*body, res);
                 } catch (const std::exception& error) {
                     spdlog::error("auth: {} {} failed: {}", req.method, req.path, error.what());
-                    SendError(res, 500, "INTERNAL_ERROR : the sign-in service failed; see the server log",
-                              "backendError");
+                    SendError(res, 500, kInternalError, "backendError");
                 }
             };
     };
     auto answer = [](httplib::Response& res, const auto& outcome, const auto& onSuccess) {
-        if (const auto* error = std::get_if<AuthError>(&outcome)) {
-            SendError(res, error->status, error->message);
-        } else {
-            onSuccess(std::get<0>(outcome));
-        }
+        if (outcome) return onSuccess(*outcome);
+        const common::Error& error = outcome.Error();
+        if (error.code < 500) return SendError(res, error.code, error.message);
+        spdlog::error("auth: {}", error.message);
+        SendError(res, 500, kInternalError, "backendError");
     };
 
     const std::string accounts = R"((?:/identitytoolkit\.googleapis\.com)?/v1/accounts:)";
@@ -179,7 +180,8 @@ void AuthService::RegisterRoutes(httplib::Server& server) {
                             SendError(res, 400, "INVALID_EMAIL");
                             return;
                         }
-                        SendJson(res, SignInBody(SignInAnonymously(), kind));
+                        answer(res, SignInAnonymously(),
+                               [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
                         return;
                     }
                     if (email.empty()) return SendError(res, 400, "MISSING_EMAIL");

@@ -5,7 +5,6 @@
 #include "backend/auth/TokenSecret.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace tumbra::backend {
 
@@ -35,34 +34,53 @@ bool IsPlausibleEmail(const std::string& email) {
     return std::none_of(email.begin(), email.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
 }
 
-AuthError Refusal(std::string message) {
-    return AuthError{400, std::move(message)};
+common::Error Refusal(std::string message) {
+    return common::Fail(std::move(message), 400);
+}
+
+// The account store and the crypto library report their own faults by throwing; the service's
+// callers get them as a 500 with the cause.
+template <typename Work> auto Guarded(Work work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        return common::Fail(error.what(), 500);
+    }
 }
 
 } // namespace
 
-AuthService::AuthService(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings,
-                         AuthClock clock)
-    : settings_(std::move(settings)), clock_(std::move(clock)) {
-    if (settings_.apiKey.empty()) throw std::runtime_error("auth: the apiKey setting must not be empty");
-    if (settings_.idTokenLifetimeSeconds < 60 || settings_.idTokenLifetimeSeconds > 86400) {
-        throw std::runtime_error("auth: idTokenLifetimeSeconds must lie between 60 and 86400");
-    }
-    if (settings_.projectId.empty())
-        throw std::runtime_error("auth: the projectId setting must not be empty");
-    if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
-    // Hashing the operator token gives a fixed-length value to compare in constant time.
-    if (!settings_.operatorToken.empty()) operatorTokenHash_ = crypto::Sha256(settings_.operatorToken);
-
+common::Result<std::unique_ptr<AuthService>>
+AuthService::Open(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings, AuthClock clock) {
+    if (settings.apiKey.empty()) return common::Fail("auth: the apiKey setting must not be empty");
+    if (settings.idTokenLifetimeSeconds < kMinIdTokenLifetimeSeconds ||
+        settings.idTokenLifetimeSeconds > kMaxIdTokenLifetimeSeconds)
+        return common::Fail("auth: idTokenLifetimeSeconds must lie between 60 and 86400");
+    if (settings.projectId.empty()) return common::Fail("auth: the projectId setting must not be empty");
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec)
-        throw std::runtime_error("auth: cannot create the data folder " + dataDir.string() + ": " +
-                                 ec.message());
-    signer_ = std::make_unique<IdTokenSigner>(LoadOrCreateTokenSecret(dataDir / "token-secret"),
-                                              settings_.projectId);
-    accounts_ = std::make_unique<AccountStore>(db ? lite::Database::Borrow(db)
-                                                  : lite::Database::Open(dataDir / "auth.sqlite"));
+        return common::Fail("auth: cannot create the data folder " + dataDir.string() + ": " + ec.message());
+    common::Result<std::string> secret = LoadOrCreateTokenSecret(dataDir / "token-secret");
+    if (!secret) return common::Fail("auth: " + secret.Error().message);
+    try {
+        lite::Database accounts =
+            db ? lite::Database::Borrow(db) : lite::Database::Open(dataDir / "auth.sqlite");
+        return std::make_unique<AuthService>(std::move(settings), std::move(clock), *secret,
+                                             std::move(accounts));
+    } catch (const std::exception& error) {
+        return common::Fail(std::string("auth: ") + error.what());
+    }
+}
+
+AuthService::AuthService(AuthSettings settings, AuthClock clock, const std::string& tokenSecret,
+                         lite::Database db)
+    : settings_(std::move(settings)), clock_(std::move(clock)) {
+    if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+    // Hashing the operator token gives a fixed-length value to compare in constant time.
+    if (!settings_.operatorToken.empty()) operatorTokenHash_ = crypto::Sha256(settings_.operatorToken);
+    signer_ = std::make_unique<IdTokenSigner>(tokenSecret, settings_.projectId);
+    accounts_ = std::make_unique<AccountStore>(std::move(db));
 }
 
 AuthService::~AuthService() = default;
@@ -107,17 +125,36 @@ SignInResult AuthService::StartSession(const Account& account) {
     return Issue(account, authTime, std::move(refreshToken));
 }
 
-SignInResult AuthService::SignInAnonymously() {
-    Account account;
-    account.uid = crypto::RandomAlphanumeric(kUidLength);
-    account.provider = "anonymous";
-    account.createdAtMillis = account.lastLoginAtMillis = NowMillis();
-    if (!accounts_->Insert(account)) throw std::runtime_error("auth: a new user id collided");
-    return StartSession(account);
+common::Result<SignInResult> AuthService::SignInAnonymously() {
+    return Guarded([&]() -> common::Result<SignInResult> {
+        Account account;
+        account.uid = crypto::RandomAlphanumeric(kUidLength);
+        account.provider = "anonymous";
+        account.createdAtMillis = account.lastLoginAtMillis = NowMillis();
+        if (!accounts_->Insert(account)) return common::Fail("auth: a new user id collided", 500);
+        return StartSession(account);
+    });
 }
 
-AuthOutcome<SignInResult> AuthService::SignUpWithPassword(const std::string& rawEmail,
-                                                          const std::string& password) {
+common::Result<SignInResult> AuthService::SignUpWithPassword(const std::string& email,
+                                                             const std::string& password) {
+    return Guarded([&] { return SignUp(email, password); });
+}
+
+common::Result<SignInResult> AuthService::SignInWithPassword(const std::string& email,
+                                                             const std::string& password) {
+    return Guarded([&] { return SignIn(email, password); });
+}
+
+common::Result<SignInResult> AuthService::Refresh(const std::string& refreshToken) {
+    return Guarded([&] { return RefreshSession(refreshToken); });
+}
+
+common::Result<Account> AuthService::Lookup(const std::string& idToken) {
+    return Guarded([&] { return LookupAccount(idToken); });
+}
+
+common::Result<SignInResult> AuthService::SignUp(const std::string& rawEmail, const std::string& password) {
     const std::string email = LowerAscii(rawEmail);
     if (!IsPlausibleEmail(email)) return Refusal("INVALID_EMAIL");
     if (password.size() < kMinPasswordLength) {
@@ -139,8 +176,7 @@ AuthOutcome<SignInResult> AuthService::SignUpWithPassword(const std::string& raw
     return StartSession(account);
 }
 
-AuthOutcome<SignInResult> AuthService::SignInWithPassword(const std::string& rawEmail,
-                                                          const std::string& password) {
+common::Result<SignInResult> AuthService::SignIn(const std::string& rawEmail, const std::string& password) {
     const std::string email = LowerAscii(rawEmail);
     if (!IsPlausibleEmail(email)) return Refusal("INVALID_EMAIL");
     if (password.empty()) return Refusal("MISSING_PASSWORD");
@@ -160,7 +196,7 @@ AuthOutcome<SignInResult> AuthService::SignInWithPassword(const std::string& raw
     return StartSession(*account);
 }
 
-AuthOutcome<SignInResult> AuthService::Refresh(const std::string& refreshToken) {
+common::Result<SignInResult> AuthService::RefreshSession(const std::string& refreshToken) {
     if (refreshToken.empty()) return Refusal("MISSING_REFRESH_TOKEN");
     const auto session = accounts_->FindSession(crypto::Sha256(refreshToken));
     if (!session) return Refusal("INVALID_REFRESH_TOKEN");
@@ -171,7 +207,7 @@ AuthOutcome<SignInResult> AuthService::Refresh(const std::string& refreshToken) 
     return Issue(*account, session->authTimeSeconds, refreshToken);
 }
 
-AuthOutcome<Account> AuthService::Lookup(const std::string& idToken) {
+common::Result<Account> AuthService::LookupAccount(const std::string& idToken) {
     if (idToken.empty()) return Refusal("MISSING_ID_TOKEN");
     const auto claims = signer_->Verify(idToken, NowSeconds());
     if (!claims) return Refusal("INVALID_ID_TOKEN");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/auth/AccountStore.h"
+#include "common/Result.h"
 
 #include <chrono>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 struct sqlite3;
 namespace httplib {
@@ -26,6 +26,10 @@ struct AuthClaims {
     bool isOperator = false;
 };
 
+// ID tokens live at least a minute, so a client's refresh can arrive in time, and at most a day.
+inline constexpr int kMinIdTokenLifetimeSeconds = 60;
+inline constexpr int kMaxIdTokenLifetimeSeconds = 86400;
+
 struct AuthSettings {
     // The public key clients pass as `key`; every sign-in request must carry it.
     std::string apiKey;
@@ -38,12 +42,6 @@ struct AuthSettings {
 
 using AuthClock = std::function<std::chrono::system_clock::time_point()>;
 
-// A refusal in the sign-in protocol's vocabulary ("EMAIL_EXISTS", "INVALID_REFRESH_TOKEN : ...").
-struct AuthError {
-    int status = 400;
-    std::string message;
-};
-
 // The tokens a successful sign-up, sign-in or refresh hands to the client.
 struct SignInResult {
     std::string idToken;
@@ -53,17 +51,21 @@ struct SignInResult {
     int expiresInSeconds = 0;
 };
 
-template <typename T> using AuthOutcome = std::variant<T, AuthError>;
-
 // The sign-in service: guest and e-mail/password accounts, ID tokens and refresh tokens. All
 // members are safe to call from the HTTP server's worker threads.
+//
+// A refused request fails with the HTTP status as code and a message in the sign-in protocol's
+// vocabulary ("EMAIL_EXISTS", "INVALID_REFRESH_TOKEN"); a failure of the service itself (its
+// store, the random source) with code 500 and the cause, which is for the log, not the client.
 class AuthService {
 public:
     // db: a connection to keep the accounts in, owned by the caller; nullptr opens
-    // <dataDir>/auth.sqlite. The token secret lives in <dataDir>/token-secret. Throws
-    // std::runtime_error with a readable message when the settings or the data folder are unusable.
-    AuthService(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings,
-                AuthClock clock = {});
+    // <dataDir>/auth.sqlite. The token secret lives in <dataDir>/token-secret. Fails with a
+    // readable message when the settings or the data folder are unusable.
+    static common::Result<std::unique_ptr<AuthService>>
+    Open(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings, AuthClock clock = {});
+    // The parts Open makes; `settings` already checked.
+    AuthService(AuthSettings settings, AuthClock clock, const std::string& tokenSecret, lite::Database db);
     ~AuthService();
     AuthService(const AuthService&) = delete;
     AuthService& operator=(const AuthService&) = delete;
@@ -74,11 +76,11 @@ public:
     // nullopt for a missing, forged or expired token; the operator's claims for the operator token.
     std::optional<AuthClaims> VerifyIdToken(const std::string& token) const;
 
-    SignInResult SignInAnonymously();
-    AuthOutcome<SignInResult> SignUpWithPassword(const std::string& email, const std::string& password);
-    AuthOutcome<SignInResult> SignInWithPassword(const std::string& email, const std::string& password);
-    AuthOutcome<SignInResult> Refresh(const std::string& refreshToken);
-    AuthOutcome<Account> Lookup(const std::string& idToken);
+    common::Result<SignInResult> SignInAnonymously();
+    common::Result<SignInResult> SignUpWithPassword(const std::string& email, const std::string& password);
+    common::Result<SignInResult> SignInWithPassword(const std::string& email, const std::string& password);
+    common::Result<SignInResult> Refresh(const std::string& refreshToken);
+    common::Result<Account> Lookup(const std::string& idToken);
 
     const AuthSettings& Settings() const { return settings_; }
 
@@ -87,6 +89,10 @@ private:
     std::int64_t NowMillis() const;
     SignInResult Issue(const Account& account, std::int64_t authTimeSeconds, std::string refreshToken);
     SignInResult StartSession(const Account& account);
+    common::Result<SignInResult> SignUp(const std::string& email, const std::string& password);
+    common::Result<SignInResult> SignIn(const std::string& email, const std::string& password);
+    common::Result<SignInResult> RefreshSession(const std::string& refreshToken);
+    common::Result<Account> LookupAccount(const std::string& idToken);
 
     AuthSettings settings_;
     std::string operatorTokenHash_;

@@ -73,9 +73,7 @@ void WriteAll(int fd, const std::string& bytes, const std::filesystem::path& fil
     }
 }
 
-} // namespace
-
-std::string LoadOrCreateTokenSecret(const std::filesystem::path& file) {
+std::string LoadOrCreate(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) return ReadSecret(file);
 
@@ -104,6 +102,16 @@ std::string LoadOrCreateTokenSecret(const std::filesystem::path& file) {
         throw SystemError("cannot create the token secret", file);
     }
     return ReadSecret(file);
+}
+
+} // namespace
+
+common::Result<std::string> LoadOrCreateTokenSecret(const std::filesystem::path& file) {
+    try {
+        return LoadOrCreate(file);
+    } catch (const std::runtime_error& error) {
+        return common::Fail(error.what());
+    }
 }
 
 } // namespace tumbra::backend

@@ -61,31 +61,35 @@ std::string EventData(const std::string& path, const json& data) {
     return "{\"path\":" + json(path).dump() + ",\"data\":" + tree::Dump(data) + "}";
 }
 
+common::Error PermissionDenied() {
+    return common::Fail("Permission denied", 401);
+}
+
 } // namespace
 
-Instance::Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds)
-    : config_(std::move(config)), store_(store), pushIds_(pushIds), image_(store.Load(config_.key)) {
+Instance::Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, json image)
+    : config_(std::move(config)), store_(store), pushIds_(pushIds), image_(std::move(image)) {
     if (!config_.rules) config_.rules = std::make_shared<rules::RuleSet>();
 }
 
-std::optional<Failure> Instance::Read(const Path& path, const Caller& caller,
-                                      const std::function<void(const json*)>& use) const {
-    if (auto error = PathError(path)) return Failure{400, *error};
+common::Status Instance::Read(const Path& path, const Caller& caller,
+                              const std::function<void(const json*)>& use) const {
+    if (common::Status valid = CheckPath(path); !valid) return valid;
     std::shared_lock lock(mutex_);
     if (!caller.isOperator) {
         json auth = caller.AuthObject();
-        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs()))
-            return Failure{401, "Permission denied"};
+        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs())) return PermissionDenied();
     }
     use(tree::Find(image_, path));
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Failure> Instance::ReadText(const Path& path, const Caller& caller, bool pretty,
-                                          std::shared_ptr<const std::string>& text) const {
+common::Result<std::shared_ptr<const std::string>> Instance::ReadText(const Path& path, const Caller& caller,
+                                                                      bool pretty) const {
     constexpr size_t kMaxTexts = 256;
     std::string key = (pretty ? "p/" : "c/") + protocol::JoinPath(path);
-    return Read(path, caller, [&](const json* node) {
+    std::shared_ptr<const std::string> text;
+    common::Status read = Read(path, caller, [&](const json* node) {
         std::lock_guard lock(textsMutex_);
         auto it = texts_.find(key);
         if (it != texts_.end()) {
@@ -96,38 +100,41 @@ std::optional<Failure> Instance::ReadText(const Path& path, const Caller& caller
         if (texts_.size() >= kMaxTexts) texts_.clear();
         texts_.emplace(std::move(key), text);
     });
+    if (!read) return read.Error();
+    return text;
 }
 
-std::optional<Failure> Instance::Set(const Path& path, json value, const Caller& caller, json& written) {
-    if (auto error = PathError(path)) return Failure{400, *error};
-    if (auto error = NormalizeValue(value, path.size(), NowMs())) return Failure{400, *error};
-    written = value;
+common::Result<json> Instance::Set(const Path& path, json value, const Caller& caller) {
+    if (common::Status valid = CheckPath(path); !valid) return valid.Error();
+    if (common::Status valid = NormalizeValue(value, path.size(), NowMs()); !valid) return valid.Error();
+    json written = value;
     Change change;
     change.base = path;
     change.writes.push_back({path, std::move(value)});
-    return Commit(std::move(change), caller);
+    if (common::Status committed = Commit(std::move(change), caller); !committed) return committed.Error();
+    return written;
 }
 
-std::optional<Failure> Instance::Update(const Path& path, const json& object, const Caller& caller,
-                                        json& written) {
-    if (auto error = PathError(path)) return Failure{400, *error};
+common::Result<json> Instance::Update(const Path& path, const json& object, const Caller& caller) {
+    if (common::Status valid = CheckPath(path); !valid) return valid.Error();
     if (!object.is_object())
-        return Failure{
-            400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid key "
-                 "names?"};
+        return BadRequest(
+            "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
+            "key names?");
     Change change;
     change.patch = true;
     change.base = path;
-    written = json::object();
+    json written = json::object();
     std::int64_t now = NowMs();
     for (auto it = object.begin(); it != object.end(); ++it) {
         Path relative = protocol::SplitPath(it.key());
-        if (relative.empty()) return Failure{400, "Invalid data; an update path is empty"};
+        if (relative.empty()) return BadRequest("Invalid data; an update path is empty");
         Path full = path;
         full.insert(full.end(), relative.begin(), relative.end());
-        if (auto error = PathError(full)) return Failure{400, "Invalid data; " + *error};
+        if (common::Status valid = CheckPath(full); !valid)
+            return BadRequest("Invalid data; " + valid.Error().message);
         json value = it.value();
-        if (auto error = NormalizeValue(value, full.size(), now)) return Failure{400, *error};
+        if (common::Status valid = NormalizeValue(value, full.size(), now); !valid) return valid.Error();
         written[protocol::JoinPath(relative)] = value;
         change.writes.push_back({std::move(full), std::move(value)});
     }
@@ -138,36 +145,33 @@ std::optional<Failure> Instance::Update(const Path& path, const json& object, co
     std::sort(sorted.begin(), sorted.end(), [](const Path* a, const Path* b) { return *a < *b; });
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (protocol::IsPrefixOf(*sorted[i - 1], *sorted[i]))
-            return Failure{400, "Invalid data; update path " + protocol::JoinPath(*sorted[i - 1]) +
-                                    " is an ancestor of " + protocol::JoinPath(*sorted[i])};
+            return BadRequest("Invalid data; update path " + protocol::JoinPath(*sorted[i - 1]) +
+                              " is an ancestor of " + protocol::JoinPath(*sorted[i]));
     }
-    if (change.writes.empty()) return std::nullopt;
-    return Commit(std::move(change), caller);
+    if (change.writes.empty()) return written;
+    if (common::Status committed = Commit(std::move(change), caller); !committed) return committed.Error();
+    return written;
 }
 
-std::optional<Failure> Instance::Push(const Path& path, json value, const Caller& caller, std::string& key) {
-    if (auto error = PathError(path)) return Failure{400, *error};
-    key = pushIds_.Next(NowMs());
+common::Result<std::string> Instance::Push(const Path& path, json value, const Caller& caller) {
+    if (common::Status valid = CheckPath(path); !valid) return valid.Error();
+    std::string key = pushIds_.Next(NowMs());
     Path child = path;
     child.push_back(key);
-    json written;
-    return Set(child, std::move(value), caller, written);
+    if (common::Result<json> written = Set(child, std::move(value), caller); !written) return written.Error();
+    return key;
 }
 
-std::optional<Failure> Instance::Commit(Change change, const Caller& caller) {
+common::Status Instance::Commit(Change change, const Caller& caller) {
     std::unique_lock lock(mutex_);
     if (!caller.isOperator) {
         json auth = caller.AuthObject();
         TreeView data(image_);
         OverlayView newData(image_, change.writes);
-        if (!config_.rules->CanWrite(change.writes, &auth, data, newData, NowMs()))
-            return Failure{401, "Permission denied"};
+        if (!config_.rules->CanWrite(change.writes, &auth, data, newData, NowMs())) return PermissionDenied();
     }
-    try {
-        store_.Commit(config_.key, change.writes);
-    } catch (const StoreError& error) {
-        return Failure{503, std::string("The write could not be stored: ") + error.what()};
-    }
+    if (common::Status stored = store_.Commit(config_.key, change.writes); !stored)
+        return common::Fail("The write could not be stored: " + stored.Error().message, 503);
     for (const Write& write : change.writes)
         tree::SetAt(image_, write.path, write.value);
     {
@@ -175,7 +179,7 @@ std::optional<Failure> Instance::Commit(Change change, const Caller& caller) {
         texts_.clear();
     }
     Publish(change);
-    return std::nullopt;
+    return {};
 }
 
 void Instance::Publish(const Change& change) {
@@ -223,22 +227,21 @@ void Instance::Publish(const Change& change) {
     }
 }
 
-std::optional<Failure> Instance::Listen(const std::shared_ptr<Subscription>& subscription) {
+common::Status Instance::Listen(const std::shared_ptr<Subscription>& subscription) {
     const Path& path = subscription->Location();
-    if (auto error = PathError(path)) return Failure{400, *error};
+    if (common::Status valid = CheckPath(path); !valid) return valid;
     // Holding the image still while registering keeps the first event and the later ones in step.
     std::shared_lock lock(mutex_);
     const Caller& caller = subscription->Who();
     if (!caller.isOperator) {
         json auth = caller.AuthObject();
-        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs()))
-            return Failure{401, "Permission denied"};
+        if (!config_.rules->CanRead(path, &auth, TreeView(image_), NowMs())) return PermissionDenied();
     }
     std::lock_guard listenersLock(listenersMutex_);
-    if (listenersClosed_) return Failure{503, "The server is stopping"};
+    if (listenersClosed_) return common::Fail("The server is stopping", 503);
     subscription->Push(Subscription::Event("put", EventData("/", tree::ValueAt(image_, path))));
     listeners_.push_back(subscription);
-    return std::nullopt;
+    return {};
 }
 
 void Instance::CloseListeners() {
@@ -250,10 +253,16 @@ void Instance::CloseListeners() {
     listeners_.clear();
 }
 
-Database::Database(Store& store, std::vector<InstanceConfig> instances, std::string defaultNs)
-    : defaultNs_(std::move(defaultNs)) {
-    for (InstanceConfig& config : instances)
-        instances_.push_back(std::make_unique<Instance>(std::move(config), store, pushIds_));
+common::Result<std::unique_ptr<Database>> Database::Open(Store& store, std::vector<InstanceConfig> instances,
+                                                         std::string defaultNs) {
+    auto database = std::make_unique<Database>(std::move(defaultNs));
+    for (InstanceConfig& config : instances) {
+        common::Result<json> image = store.Load(config.key);
+        if (!image) return common::Fail("cannot load instance " + config.key + ": " + image.Error().message);
+        database->instances_.push_back(
+            std::make_unique<Instance>(std::move(config), store, database->pushIds_, std::move(*image)));
+    }
+    return database;
 }
 
 Instance* Database::FindByNs(const std::string& ns) {

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -17,14 +16,9 @@
 #include "backend/db/Subscription.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/Store.h"
+#include "common/Result.h"
 
 namespace tumbra::backend {
-
-// Why a request changed nothing: the HTTP status and the message of its {"error": ...} body.
-struct Failure {
-    int status;
-    std::string message;
-};
 
 struct InstanceConfig {
     std::string key; // the game's name for the instance ("Ranking")
@@ -34,36 +28,39 @@ struct InstanceConfig {
 
 // One database instance: the memory image of its tree, its rules and its listeners. The store
 // stays the truth: a write reaches the image only after its transaction has committed.
+//
+// A refused or failed request changes nothing; its Error holds the HTTP status (code) and the
+// message of the {"error": ...} answer.
 class Instance {
 public:
-    Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds);
+    // `image`: the instance's tree as the store holds it.
+    Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, nlohmann::json image);
 
     const std::string& Key() const { return config_.key; }
     const std::string& Ns() const { return config_.ns; }
 
     // Checks the read rule, then hands the node at `path` (nullptr when absent) to `use` while
     // holding the image still. Writers wait meanwhile, so `use` should be quick.
-    std::optional<Failure> Read(const Path& path, const Caller& caller,
-                                const std::function<void(const nlohmann::json*)>& use) const;
+    common::Status Read(const Path& path, const Caller& caller,
+                        const std::function<void(const nlohmann::json*)>& use) const;
 
     // The JSON text of the node at `path` after the read rule allowed it. Texts are kept until
     // the next write, so that a board many players read is written out once, not once a read.
-    std::optional<Failure> ReadText(const Path& path, const Caller& caller, bool pretty,
-                                    std::shared_ptr<const std::string>& text) const;
+    common::Result<std::shared_ptr<const std::string>> ReadText(const Path& path, const Caller& caller,
+                                                                bool pretty) const;
 
-    // PUT: replaces the node at `path`. `value` is a parsed body, normalised here.
-    std::optional<Failure> Set(const Path& path, nlohmann::json value, const Caller& caller,
-                               nlohmann::json& written);
+    // PUT: replaces the node at `path`. `value` is a parsed body, normalised here; the result is
+    // what was written.
+    common::Result<nlohmann::json> Set(const Path& path, nlohmann::json value, const Caller& caller);
     // PATCH: each member of `object` names a path below `path` (it may hold "/") to replace; all
-    // or none are applied. `written` receives the normalised members.
-    std::optional<Failure> Update(const Path& path, const nlohmann::json& object, const Caller& caller,
-                                  nlohmann::json& written);
-    // POST: stores `value` under a new push key below `path`.
-    std::optional<Failure> Push(const Path& path, nlohmann::json value, const Caller& caller,
-                                std::string& key);
+    // or none are applied. The result holds the normalised members.
+    common::Result<nlohmann::json> Update(const Path& path, const nlohmann::json& object,
+                                          const Caller& caller);
+    // POST: stores `value` under a new push key below `path`; the result is the key.
+    common::Result<std::string> Push(const Path& path, nlohmann::json value, const Caller& caller);
 
     // Registers a listener after checking the read rule; its first event holds the current data.
-    std::optional<Failure> Listen(const std::shared_ptr<Subscription>& subscription);
+    common::Status Listen(const std::shared_ptr<Subscription>& subscription);
     void CloseListeners();
 
 private:
@@ -73,7 +70,7 @@ private:
         std::vector<Write> writes;
     };
 
-    std::optional<Failure> Commit(Change change, const Caller& caller);
+    common::Status Commit(Change change, const Caller& caller);
     void Publish(const Change& change);
 
     InstanceConfig config_;
@@ -91,8 +88,11 @@ private:
 // The served instances, found by their `ns` name or by their key.
 class Database {
 public:
-    // Loads every instance's image from the store; throws StoreError when it cannot.
-    Database(Store& store, std::vector<InstanceConfig> instances, std::string defaultNs);
+    // Loads every instance's image from the store.
+    static common::Result<std::unique_ptr<Database>> Open(Store& store, std::vector<InstanceConfig> instances,
+                                                          std::string defaultNs);
+    // A database of no instance yet; Open adds them.
+    explicit Database(std::string defaultNs) : defaultNs_(std::move(defaultNs)) {}
 
     // The instance a request names with ?ns= (the default one when empty); nullptr when unknown.
     Instance* FindByNs(const std::string& ns);

@@ -61,24 +61,25 @@ struct Item {
 
 } // namespace
 
-std::optional<std::string> Query::ParseOne(const std::string& name, const std::string& text, Query& query) {
+common::Status Query::ParseOne(const std::string& name, const std::string& text, Query& query) {
     json value = json::parse(text, nullptr, false);
     if (value.is_discarded() || value.is_object() || value.is_array())
-        return name + " must be a JSON primitive, such as \"$key\" or 3";
+        return BadRequest(name + " must be a JSON primitive, such as \"$key\" or 3");
     if (name == "orderBy") {
-        if (!value.is_string()) return "orderBy must be a text";
+        if (!value.is_string()) return BadRequest("orderBy must be a text");
         const std::string& by = value.get_ref<const std::string&>();
         if (by == "$key")
             query.order = Order::Key;
         else if (by == "$value")
             query.order = Order::Value;
         else if (by == "$priority")
-            return "orderBy=\"$priority\" is not supported";
+            return BadRequest("orderBy=\"$priority\" is not supported");
         else {
             query.order = Order::Child;
             query.child = protocol::SplitPath(by);
-            if (query.child.empty()) return "orderBy needs a child path";
-            if (auto error = PathError(query.child)) return "orderBy: " + *error;
+            if (query.child.empty()) return BadRequest("orderBy needs a child path");
+            if (common::Status valid = CheckPath(query.child); !valid)
+                return BadRequest("orderBy: " + valid.Error().message);
         }
     } else if (name == "startAt") {
         query.startAt = value;
@@ -88,29 +89,29 @@ std::optional<std::string> Query::ParseOne(const std::string& name, const std::s
         query.equalTo = value;
     } else if (name == "limitToFirst" || name == "limitToLast") {
         if (!value.is_number_unsigned() || value.get<std::uint64_t>() == 0)
-            return name + " must be a positive integer";
+            return BadRequest(name + " must be a positive integer");
         (name == "limitToFirst" ? query.limitToFirst : query.limitToLast) = value.get<size_t>();
     } else if (name == "shallow") {
-        if (!value.is_boolean()) return "shallow must be true or false";
+        if (!value.is_boolean()) return BadRequest("shallow must be true or false");
         query.shallow = value.get<bool>();
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> Query::Check() const {
+common::Status Query::Check() const {
     bool filters = startAt || endAt || equalTo || limitToFirst || limitToLast;
     if (filters && order == Order::None)
-        return "orderBy must be defined when other query parameters are defined";
+        return BadRequest("orderBy must be defined when other query parameters are defined");
     if (shallow && (filters || order != Order::None))
-        return "Mixing shallow with other query parameters is not allowed";
-    if (limitToFirst && limitToLast) return "limitToFirst and limitToLast cannot both be set";
-    if (equalTo && (startAt || endAt)) return "equalTo cannot be combined with startAt or endAt";
+        return BadRequest("Mixing shallow with other query parameters is not allowed");
+    if (limitToFirst && limitToLast) return BadRequest("limitToFirst and limitToLast cannot both be set");
+    if (equalTo && (startAt || endAt)) return BadRequest("equalTo cannot be combined with startAt or endAt");
     if (order == Order::Key) {
         for (const auto* bound : {&startAt, &endAt, &equalTo}) {
-            if (*bound && !(*bound)->is_string()) return "orderBy=\"$key\" takes text bounds";
+            if (*bound && !(*bound)->is_string()) return BadRequest("orderBy=\"$key\" takes text bounds");
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 json ApplyQuery(const json& node, const Query& query) {

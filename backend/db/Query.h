@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/store/Store.h"
+#include "common/Result.h"
 
 namespace tumbra::backend {
 
@@ -22,13 +23,12 @@ struct Query {
     bool Filters() const { return order != Order::None; }
 
     // Reads the parameters from their JSON texts, as they arrive in a query string
-    // (orderBy="$key", limitToFirst=3). nullopt when all is well; otherwise the 400 message.
-    // `get` returns the raw text of a parameter or nullopt when it is absent.
-    template <typename Get> static std::optional<std::string> Parse(Get get, Query& query);
+    // (orderBy="$key", limitToFirst=3); fails with status 400 and the reason. `get` returns the
+    // raw text of a parameter or nullopt when it is absent.
+    template <typename Get> static common::Status Parse(Get get, Query& query);
 
-    static std::optional<std::string> ParseOne(const std::string& name, const std::string& text,
-                                               Query& query);
-    std::optional<std::string> Check() const;
+    static common::Status ParseOne(const std::string& name, const std::string& text, Query& query);
+    common::Status Check() const;
 };
 
 // The children of `node` that the query selects, as an object. Order and limits follow the hosted
@@ -39,11 +39,11 @@ nlohmann::json ApplyQuery(const nlohmann::json& node, const Query& query);
 // A node with every child object replaced by true.
 nlohmann::json Shallow(const nlohmann::json& node);
 
-template <typename Get> std::optional<std::string> Query::Parse(Get get, Query& query) {
+template <typename Get> common::Status Query::Parse(Get get, Query& query) {
     for (const char* name :
          {"orderBy", "startAt", "endAt", "equalTo", "limitToFirst", "limitToLast", "shallow"}) {
         if (std::optional<std::string> text = get(name)) {
-            if (auto error = ParseOne(name, *text, query)) return error;
+            if (common::Status parsed = ParseOne(name, *text, query); !parsed) return parsed;
         }
     }
     return query.Check();

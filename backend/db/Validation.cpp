@@ -4,29 +4,30 @@ namespace tumbra::backend {
 
 using nlohmann::json;
 
-std::optional<std::string> KeyError(std::string_view key) {
-    if (key.empty()) return "Invalid key: keys can't be empty";
-    if (key.size() > kMaxKeyBytes) return "Invalid key: longer than 768 bytes";
+common::Status CheckKey(std::string_view key) {
+    if (key.empty()) return BadRequest("Invalid key: keys can't be empty");
+    if (key.size() > kMaxKeyBytes) return BadRequest("Invalid key: longer than 768 bytes");
     for (unsigned char c : key) {
         if (c < 0x20 || c == 0x7f || c == '.' || c == '$' || c == '#' || c == '[' || c == ']' || c == '/')
-            return "Invalid key \"" + std::string(key.substr(0, 64)) +
-                   "\": keys can't contain . $ # [ ] / or control characters";
+            return BadRequest("Invalid key \"" + std::string(key.substr(0, 64)) +
+                              "\": keys can't contain . $ # [ ] / or control characters");
     }
     // The tree's text must stay valid UTF-8 for every reader.
     try {
         (void)json(std::string(key)).dump();
     } catch (const json::exception&) {
-        return "Invalid key: not valid UTF-8";
+        return BadRequest("Invalid key: not valid UTF-8");
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> PathError(const Path& path) {
-    if (path.size() > kMaxDepth) return "Invalid path: deeper than 32 levels";
+common::Status CheckPath(const Path& path) {
+    if (path.size() > kMaxDepth) return BadRequest("Invalid path: deeper than 32 levels");
     for (const std::string& key : path) {
-        if (auto error = KeyError(key)) return "Invalid path: " + *error;
+        if (common::Status valid = CheckKey(key); !valid)
+            return BadRequest("Invalid path: " + valid.Error().message);
     }
-    return std::nullopt;
+    return {};
 }
 
 bool NestingWithin(std::string_view text, size_t maxDepth) {
@@ -58,10 +59,10 @@ bool IsTimestamp(const json& value) {
     return it != value.end() && *it == "timestamp";
 }
 
-std::optional<std::string> Normalize(json& value, size_t depth, std::int64_t nowMs) {
+common::Status Normalize(json& value, size_t depth, std::int64_t nowMs) {
     if (IsTimestamp(value)) {
         value = nowMs;
-        return std::nullopt;
+        return {};
     }
     if (value.is_array()) {
         json object = json::object();
@@ -69,24 +70,25 @@ std::optional<std::string> Normalize(json& value, size_t depth, std::int64_t now
             object[std::to_string(i)] = std::move(value[i]);
         value = std::move(object);
     }
-    if (!value.is_object()) return std::nullopt;
-    if (depth >= kMaxDepth) return "Invalid data: deeper than 32 levels";
+    if (!value.is_object()) return {};
+    if (depth >= kMaxDepth) return BadRequest("Invalid data: deeper than 32 levels");
     for (auto it = value.begin(); it != value.end();) {
-        if (auto error = KeyError(it.key())) return "Invalid data; " + *error;
-        if (auto error = Normalize(it.value(), depth + 1, nowMs)) return error;
+        if (common::Status valid = CheckKey(it.key()); !valid)
+            return BadRequest("Invalid data; " + valid.Error().message);
+        if (common::Status valid = Normalize(it.value(), depth + 1, nowMs); !valid) return valid;
         if (it->is_null() || (it->is_object() && it->empty()))
             it = value.erase(it);
         else
             ++it;
     }
     if (value.empty()) value = json();
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
 
-std::optional<std::string> NormalizeValue(json& value, size_t depth, std::int64_t nowMs) {
-    if (depth > kMaxDepth) return "Invalid path: deeper than 32 levels";
+common::Status NormalizeValue(json& value, size_t depth, std::int64_t nowMs) {
+    if (depth > kMaxDepth) return BadRequest("Invalid path: deeper than 32 levels");
     return Normalize(value, depth, nowMs);
 }
 

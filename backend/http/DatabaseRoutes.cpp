@@ -41,6 +41,10 @@ void SendError(httplib::Response& res, int status, const std::string& message) {
     res.set_content(json{{"error", message}}.dump(-1, ' ', false, json::error_handler_t::replace), kJsonType);
 }
 
+void SendError(httplib::Response& res, const common::Error& error) {
+    SendError(res, error.code, error.message);
+}
+
 DatabaseRoutes::DatabaseRoutes(Database& database, Verifier verifier, Limits limits)
     : database_(database), verifier_(std::move(verifier)), limits_(limits) {}
 
@@ -98,7 +102,7 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
         }
     }
     Path path = protocol::SplitPath(std::string_view(req.path).substr(0, req.path.size() - 5));
-    if (auto error = PathError(path)) return SendError(res, 400, *error);
+    if (common::Status valid = CheckPath(path); !valid) return SendError(res, valid.Error());
 
     std::string ns = Param(req, "ns").value_or("");
     Instance* instance = database_.FindByNs(ns);
@@ -129,20 +133,19 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
     if (method == "GET") {
         Query query;
         auto get = [&](const char* name) { return Param(req, name); };
-        if (auto error = Query::Parse(get, query)) return SendError(res, 400, *error);
+        if (common::Status parsed = Query::Parse(get, query); !parsed) return SendError(res, parsed.Error());
         if (req.get_header_value("Accept").find("text/event-stream") != std::string::npos) {
             if (query.Filters() || query.shallow)
                 return SendError(res, 400, "Listeners take no query parameters");
             return Listen(*instance, path, caller, token, req, res);
         }
         if (!query.shallow && !query.Filters()) {
-            std::shared_ptr<const std::string> text;
-            if (auto failure = instance->ReadText(path, caller, pretty, text))
-                return SendError(res, failure->status, failure->message);
-            return answer(*text);
+            auto text = instance->ReadText(path, caller, pretty);
+            if (!text) return SendError(res, text.Error());
+            return answer(**text);
         }
         std::string body;
-        auto failure = instance->Read(path, caller, [&](const json* node) {
+        common::Status read = instance->Read(path, caller, [&](const json* node) {
             if (silent) return;
             static const json kNull;
             const json& value = node ? *node : kNull;
@@ -151,7 +154,7 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
             else
                 body = tree::Dump(ApplyQuery(value, query), pretty);
         });
-        if (failure) return SendError(res, failure->status, failure->message);
+        if (!read) return SendError(res, read.Error());
         return answer(body);
     }
 
@@ -165,23 +168,17 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
         body = json::parse(requestBody, nullptr, false);
         if (body.is_discarded()) return SendError(res, 400, kBadJson);
     }
-    std::optional<Failure> failure;
-    if (method == "PUT" || method == "DELETE") {
-        json written;
-        failure = instance->Set(path, std::move(body), caller, written);
-        if (!failure) answer(tree::Dump(written, pretty));
-    } else if (method == "PATCH") {
-        json written;
-        failure = instance->Update(path, body, caller, written);
-        if (!failure) answer(tree::Dump(written, pretty));
-    } else if (method == "POST") {
-        std::string key;
-        failure = instance->Push(path, std::move(body), caller, key);
-        if (!failure) answer(json{{"name", key}}.dump(pretty ? 2 : -1));
-    } else {
-        return SendError(res, 405, "Method not allowed");
+    if (method == "POST") {
+        common::Result<std::string> key = instance->Push(path, std::move(body), caller);
+        if (!key) return SendError(res, key.Error());
+        return answer(json{{"name", *key}}.dump(pretty ? 2 : -1));
     }
-    if (failure) SendError(res, failure->status, failure->message);
+    if (method != "PUT" && method != "DELETE" && method != "PATCH")
+        return SendError(res, 405, "Method not allowed");
+    common::Result<json> written = method == "PATCH" ? instance->Update(path, body, caller)
+                                                     : instance->Set(path, std::move(body), caller);
+    if (!written) return SendError(res, written.Error());
+    answer(tree::Dump(*written, pretty));
 }
 
 void DatabaseRoutes::Listen(Instance& instance, const Path& path, const Caller& caller,
@@ -193,9 +190,9 @@ void DatabaseRoutes::Listen(Instance& instance, const Path& path, const Caller& 
     std::function<bool()> stillValid;
     if (!token.empty()) stillValid = [verifier = verifier_, token] { return verifier(token).has_value(); };
     auto subscription = std::make_shared<Subscription>(path, caller, std::move(stillValid));
-    if (auto failure = instance.Listen(subscription)) {
+    if (common::Status listening = instance.Listen(subscription); !listening) {
         streams_.fetch_sub(1);
-        return SendError(res, failure->status, failure->message);
+        return SendError(res, listening.Error());
     }
     res.status = 200;
     res.set_header("Cache-Control", "no-cache");

@@ -52,5 +52,7 @@ private:
 
 // Sets a {"error": message} answer.
 void SendError(httplib::Response& res, int status, const std::string& message);
+// The same for a failed result, whose code is the HTTP status.
+void SendError(httplib::Response& res, const common::Error& error);
 
 } // namespace tumbra::backend

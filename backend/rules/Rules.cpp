@@ -47,7 +47,7 @@ void RuleSet::ParseNode(const json& object, Node& node, const std::string& locat
             throw RulesError(location + ": unknown rule " + key);
         else if (key[0] == '$') {
             if (node.wildcard) throw RulesError(location + ": two $ variables at one level");
-            if (KeyError(key.substr(1))) throw RulesError(location + ": bad variable name " + key);
+            if (!CheckKey(key.substr(1))) throw RulesError(location + ": bad variable name " + key);
             for (const std::string& name : variables) {
                 if (name == key) throw RulesError(location + ": variable " + key + " used twice on one path");
             }
@@ -57,7 +57,8 @@ void RuleSet::ParseNode(const json& object, Node& node, const std::string& locat
             ParseNode(it.value(), *node.wildcard, location + "/" + key, variables);
             variables.pop_back();
         } else {
-            if (auto error = KeyError(key)) throw RulesError(location + ": " + *error);
+            if (common::Status valid = CheckKey(key); !valid)
+                throw RulesError(location + ": " + valid.Error().message);
             auto child = std::make_unique<Node>();
             ParseNode(it.value(), *child, location + "/" + key, variables);
             node.children[key] = std::move(child);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+
+#include "common/Result.h"
 
 namespace tumbra::backend {
 
@@ -8,8 +11,11 @@ namespace tumbra::backend {
 // or an operator command that writes, would otherwise change the files behind the memory image.
 class DataDirLock {
 public:
-    // Throws std::runtime_error when another process holds the lock or the file cannot be made.
-    explicit DataDirLock(const std::filesystem::path& dataDir);
+    // Fails when the lock file cannot be made or another process holds the lock.
+    static common::Result<std::unique_ptr<DataDirLock>> Acquire(const std::filesystem::path& dataDir);
+
+    // Owns `fd`, an open descriptor of the lock file.
+    explicit DataDirLock(int fd) : fd_(fd) {}
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
     ~DataDirLock();

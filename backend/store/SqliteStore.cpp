@@ -1,6 +1,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include <sqlite3.h>
@@ -10,6 +11,12 @@
 namespace tumbra::backend {
 
 namespace {
+
+// Unwinds a failed step inside the store; the store's callers get it as a failed result.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Each leaf of the tree is one row keyed by its slash-joined path. Keys can never hold "/", so the
 // descendants of "a/b" are exactly the rows from "a/b/" up to, not including, "a/b0" ('0' follows
@@ -176,7 +183,35 @@ public:
     }
     ~SqliteStore() override { Close(); }
 
-    nlohmann::json Load(const std::string& instance) override {
+    common::Result<nlohmann::json> Load(const std::string& instance) override {
+        try {
+            return LoadOrThrow(instance);
+        } catch (const StoreError& error) {
+            return common::Fail(error.what());
+        }
+    }
+
+    common::Status Commit(const std::string& instance, const std::vector<Write>& writes) override {
+        std::lock_guard lock(mutex_);
+        try {
+            Exec("BEGIN IMMEDIATE;");
+        } catch (const StoreError& error) {
+            return common::Fail(error.what());
+        }
+        try {
+            for (const Write& write : writes)
+                Apply(instance, write);
+            Exec("COMMIT;");
+        } catch (const std::exception& error) {
+            // Whatever stopped the writes, none of them may stay half applied.
+            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+            return common::Fail(error.what());
+        }
+        return {};
+    }
+
+private:
+    nlohmann::json LoadOrThrow(const std::string& instance) {
         std::lock_guard lock(mutex_);
         nlohmann::json root;
         select_->Bind(1, instance);
@@ -195,20 +230,6 @@ public:
         return root;
     }
 
-    void Commit(const std::string& instance, const std::vector<Write>& writes) override {
-        std::lock_guard lock(mutex_);
-        Exec("BEGIN IMMEDIATE;");
-        try {
-            for (const Write& write : writes)
-                Apply(instance, write);
-            Exec("COMMIT;");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-private:
     void Apply(const std::string& instance, const Write& write) {
         std::string path = protocol::JoinPath(write.path);
         if (path.empty()) {
@@ -264,8 +285,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, SyncMode sync) {
-    return std::make_unique<SqliteStore>(file, sync);
+common::Result<std::unique_ptr<Store>> OpenSqliteStore(const std::filesystem::path& file, SyncMode sync) {
+    try {
+        return std::unique_ptr<Store>(std::make_unique<SqliteStore>(file, sync));
+    } catch (const StoreError& error) {
+        return common::Fail(error.what());
+    }
 }
 
 } // namespace tumbra::backend

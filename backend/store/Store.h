@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "backend/protocol/JsonPath.h"
+#include "common/Result.h"
 
 namespace tumbra::backend {
 
@@ -21,11 +21,6 @@ struct Write {
     nlohmann::json value;
 };
 
-class StoreError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The durable truth of every database instance. The server keeps a memory image for reads and
 // goes to the store only to load at start and to commit writes.
 class Store {
@@ -33,11 +28,11 @@ public:
     virtual ~Store() = default;
 
     // The whole tree of one instance; null when it holds nothing.
-    virtual nlohmann::json Load(const std::string& instance) = 0;
+    virtual common::Result<nlohmann::json> Load(const std::string& instance) = 0;
 
-    // Applies the writes in order as one transaction and returns once it is committed; throws
-    // StoreError and changes nothing when it cannot.
-    virtual void Commit(const std::string& instance, const std::vector<Write>& writes) = 0;
+    // Applies the writes in order as one transaction and returns once it is committed; fails, and
+    // changes nothing, when it cannot.
+    virtual common::Status Commit(const std::string& instance, const std::vector<Write>& writes) = 0;
 };
 
 enum class SyncMode {
@@ -48,6 +43,6 @@ enum class SyncMode {
     Full,
 };
 
-std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, SyncMode sync);
+common::Result<std::unique_ptr<Store>> OpenSqliteStore(const std::filesystem::path& file, SyncMode sync);
 
 } // namespace tumbra::backend

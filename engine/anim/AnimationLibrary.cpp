@@ -50,11 +50,6 @@ void Report(const std::vector<std::string>& errors, const char* fallback) {
 
 } // namespace
 
-AnimationLibrary& AnimationLibrary::Instance() {
-    static AnimationLibrary library;
-    return library;
-}
-
 std::shared_ptr<const AnimatorController> AnimationLibrary::Controller(const std::string& resourcePath) {
     std::filesystem::path file = Resources::Resolve(resourcePath, ".json");
     if (auto it = controllers_.find(file); it != controllers_.end()) return it->second;

@@ -1,6 +1,6 @@
 #pragma once
 // The animation definitions of the content folder, read once and shared: state machines and
-// skeletons by resource path ("anim/ResultPopup" -> data/anim/ResultPopup.json). A definition that
+// skeletons by resource path ("anim/Door" -> data/anim/Door.json). A definition that
 // is missing or broken is reported once with its file and field; users then get an empty machine or
 // the placeholder skeleton, never an error.
 #include <filesystem>
@@ -11,12 +11,15 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/SkeletonData.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
-class AnimationLibrary {
+// A world module: a world reads its definitions once, and none of it is shared with other worlds.
+class AnimationLibrary : public WorldModule {
 public:
-    static AnimationLibrary& Instance();
+    // The current world's definitions.
+    static AnimationLibrary& Instance() { return World::Current().Get<AnimationLibrary>(); }
 
     std::shared_ptr<const AnimatorController> Controller(const std::string& resourcePath);
     std::shared_ptr<const SkeletonData> Skeleton(const std::string& resourcePath);
@@ -28,7 +31,8 @@ public:
     void Clear();
 
 private:
-    AnimationLibrary() = default;
+    friend class World;
+    explicit AnimationLibrary(World&) {}
     std::map<std::filesystem::path, std::shared_ptr<const AnimatorController>> controllers_;
     std::map<std::filesystem::path, std::shared_ptr<const SkeletonData>> skeletons_;
 };

@@ -10,39 +10,24 @@
 namespace engine {
 
 namespace {
-bool systemGone = false;
+AnimationSystem* Current() {
+    World* w = World::TryCurrent();
+    return w ? w->Find<AnimationSystem>() : nullptr;
+}
 } // namespace
 
-AnimationSystem::~AnimationSystem() {
-    systemGone = true;
+AnimationSystem::AnimationSystem(World& world)
+    : hook_(world.loop().AddHook(FramePhase::Animators, [this] { Update(); })) {}
+
+void AnimationSystem::Leave(Animator* a) {
+    if (AnimationSystem* s = Current()) s->Remove(a);
 }
 
-void AnimationSystem::Detach(Animator* a) {
-    if (!systemGone) Instance().Remove(a);
-}
-
-void AnimationSystem::Detach(SkeletonPlayer* s) {
-    if (!systemGone) Instance().Remove(s);
-}
-
-AnimationSystem& AnimationSystem::Instance() {
-    static AnimationSystem system;
-    return system;
-}
-
-void AnimationSystem::EnsureHooked() {
-    if (hooked_) return;
-    hooked_ = true;
-    Engine::Instance().AddHook(FramePhase::Animators, [] { AnimationSystem::Instance().Update(); });
-    Engine::Instance().AddResetHook([] {
-        auto& s = AnimationSystem::Instance();
-        s.animators_.clear();
-        s.skeletons_.clear();
-    });
+void AnimationSystem::Leave(SkeletonPlayer* s) {
+    if (AnimationSystem* system = Current()) system->Remove(s);
 }
 
 void AnimationSystem::Add(Animator* a) {
-    EnsureHooked();
     if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) animators_.push_back(a);
 }
 
@@ -52,7 +37,6 @@ void AnimationSystem::Remove(Animator* a) {
 }
 
 void AnimationSystem::Add(SkeletonPlayer* s) {
-    EnsureHooked();
     if (std::find(skeletons_.begin(), skeletons_.end(), s) == skeletons_.end()) skeletons_.push_back(s);
 }
 

@@ -1,21 +1,23 @@
 #pragma once
-// Advances every running animator and skeleton player once per frame in the engine's animator phase.
-// The phase hook is added on first use; an engine reset forgets every entry.
+// Advances every running animator and skeleton player of a world once per frame, in the animator
+// phase. A world module: animators and skeleton players need it installed.
 #include <cstddef>
 #include <vector>
+
+#include "engine/scene/Engine.h"
 
 namespace engine {
 
 class Animator;
 class SkeletonPlayer;
 
-class AnimationSystem {
+class AnimationSystem : public WorldModule {
 public:
-    static AnimationSystem& Instance();
-    ~AnimationSystem();
-    // Safe during program exit, when objects that outlive the system are torn down after it.
-    static void Detach(Animator* a);
-    static void Detach(SkeletonPlayer* s);
+    // The current world's animation.
+    static AnimationSystem& Instance() { return World::Current().Get<AnimationSystem>(); }
+    // Takes an animator or player out of the current world's system, when it has one.
+    static void Leave(Animator* a);
+    static void Leave(SkeletonPlayer* s);
 
     void Add(Animator* a);
     void Remove(Animator* a);
@@ -27,15 +29,15 @@ public:
     std::size_t SkeletonCount() const;
 
 private:
-    AnimationSystem() = default;
-    void EnsureHooked();
+    friend class World;
+    explicit AnimationSystem(World& world);
     void Compact();
 
     // Entries leave as nullptr so an update in progress keeps its indices; Compact drops them.
     std::vector<Animator*> animators_;
     std::vector<SkeletonPlayer*> skeletons_;
-    bool hooked_ = false;
     bool updating_ = false;
+    FrameHook hook_;
 };
 
 } // namespace engine

@@ -25,7 +25,7 @@ Animator::Animator(const Animator& o)
       keepStateOnDisable_(o.keepStateOnDisable_) {}
 
 Animator::~Animator() {
-    AnimationSystem::Detach(this);
+    AnimationSystem::Leave(this);
 }
 
 std::int32_t Animator::StringToHash(std::string_view name) {
@@ -148,13 +148,13 @@ void Animator::OnEnable() {
 
 void Animator::OnDisable() {
     running_ = false;
-    AnimationSystem::Detach(this);
+    AnimationSystem::Leave(this);
 }
 
 void Animator::OnDestroy() {
     running_ = false;
     callbacks_.clear();
-    AnimationSystem::Detach(this);
+    AnimationSystem::Leave(this);
 }
 
 void Animator::Advance(float dt) {

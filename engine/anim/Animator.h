@@ -26,7 +26,7 @@ class Animator : public Component {
 
 public:
     Animator() = default;
-    // Loads the controller from a resource path such as "anim/ResultPopup".
+    // Loads the controller from a resource path such as "anim/Door".
     explicit Animator(const std::string& controllerResource);
     Animator(const Animator& o);
     ~Animator() override;

@@ -29,7 +29,7 @@ SkeletonPlayer& SkeletonPlayer::AddTo(GameObject& go, const std::string& skeleto
 }
 
 SkeletonPlayer::~SkeletonPlayer() {
-    AnimationSystem::Detach(this);
+    AnimationSystem::Leave(this);
 }
 
 void SkeletonPlayer::LoadSkeleton(const std::string& resourcePath) {
@@ -145,7 +145,7 @@ void SkeletonPlayer::OnEnable() {
 }
 
 void SkeletonPlayer::OnDisable() {
-    AnimationSystem::Detach(this);
+    AnimationSystem::Leave(this);
 }
 
 } // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// Plays named clips of a shape skeleton on an object (the runners). Poses its bones in the animator
+// Plays named clips of a shape skeleton on an object (a drawn figure). Poses its bones in the animator
 // phase; PosedShapes() gives the shapes in world space, which a SkeletonRenderer on the same object
 // draws in the render pass.
 #include <memory>
@@ -21,7 +21,7 @@ class SkeletonPlayer : public Component {
 
 public:
     SkeletonPlayer() = default;
-    // Loads the skeleton from a resource path such as "anim/runner_skeleton".
+    // Loads the skeleton from a resource path such as "anim/walker_skeleton".
     explicit SkeletonPlayer(const std::string& skeletonResource);
     // The player with the SkeletonRenderer that draws it (colour, opacity and sorting order live there).
     static SkeletonPlayer& AddTo(GameObject& go, const std::string& skeletonResource);
@@ -53,7 +53,7 @@ public:
     AnimatorUpdateMode updateMode() const { return updateMode_; }
     void SetUpdateMode(AnimatorUpdateMode m) { updateMode_ = m; }
 
-    // Replaces one palette entry for this runner only (computer runners wear other colours).
+    // Replaces one palette entry for this figure only (copies of one skeleton can wear other colours).
     void SetPaletteColor(const std::string& entry, Color color);
 
     // Moves the clip on by dt seconds (times the time scale) and poses the bones.

@@ -1,6 +1,6 @@
 #pragma once
 // Draws the SkeletonPlayer of its object with the render module's shapes, in the world pass. Its
-// colour multiplies every shape (white by default; its alpha fades the whole runner).
+// colour multiplies every shape (white by default; its alpha fades the whole figure).
 #include <vector>
 
 #include "engine/render/Renderer.h"

@@ -15,6 +15,8 @@
 namespace engine {
 namespace {
 
+// The device's and the process's, not a world's: one user folder, one device id, one clipboard, one
+// screen that sleeps or not, whatever worlds run.
 struct AppState {
     std::mutex mutex;
     std::filesystem::path userDataDir;

@@ -14,8 +14,12 @@
 namespace engine {
 namespace {
 
-// Fixed for the life of the game: changing it gives every player a new device id.
-constexpr std::string_view kApplicationKey = "org.tumbra.game/device-id/v1";
+// The program's key, set once at start-up. It must stay the same for the life of the program:
+// changing it gives every user a new device id. Process-wide, as the device is.
+std::string& ApplicationKey() {
+    static std::string key = "engine/device-id/v1";
+    return key;
+}
 constexpr std::string_view kFileName = "device-id";
 
 std::string Hex(const unsigned char* bytes, std::size_t count) {
@@ -75,13 +79,17 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text)
 
 } // namespace
 
+void SetDeviceIdKey(std::string key) {
+    if (!key.empty()) ApplicationKey() = std::move(key);
+}
+
 std::string DeviceIdFromMachineId(std::string_view machineId) {
     // systemd writes 32 hex digits; "uninitialized" and empty files exist on half-set-up systems.
     if (machineId.size() < 16 || !IsHex(machineId)) return {};
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), machineId.data(), static_cast<int>(machineId.size()),
-              reinterpret_cast<const unsigned char*>(kApplicationKey.data()), kApplicationKey.size(),
+              reinterpret_cast<const unsigned char*>(ApplicationKey().data()), ApplicationKey().size(),
               digest.data(), &length))
         return {};
     return Hex(digest.data(), std::min<std::size_t>(length, kDeviceIdLength / 2));

@@ -11,6 +11,10 @@ namespace engine {
 // Hex digits of the derived identifier.
 inline constexpr std::size_t kDeviceIdLength = 32;
 
+// The program's own name in the derivation ("engine/device-id/v1" until set). Set it once at start-up
+// and never change it afterwards.
+void SetDeviceIdKey(std::string key);
+
 // Empty when the machine id is missing or not a machine id.
 std::string DeviceIdFromMachineId(std::string_view machineId);
 

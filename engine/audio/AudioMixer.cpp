@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Engine.h"
-#include "engine/time/Time.h"
-
 namespace engine {
 
 namespace {
@@ -19,24 +16,6 @@ float Limit(float x) {
     return x < 0 ? -bent : bent;
 }
 } // namespace
-
-const std::shared_ptr<AudioMixer>& AudioMixer::Shared() {
-    static const std::shared_ptr<AudioMixer> mixer = [] {
-        auto m = std::make_shared<AudioMixer>();
-        // Without a device, playback follows the engine clock in real time: sounds keep playing while
-        // the game is paused, as they would on a speaker.
-        std::weak_ptr<AudioMixer> weak = m;
-        Engine::Instance().AddHook(
-            FramePhase::Input,
-            [weak] {
-                if (auto mixer = weak.lock())
-                    if (!mixer->IsDeviceDriven()) mixer->Advance(Time::unscaledDeltaTime());
-            },
-            100);
-        return m;
-    }();
-    return mixer;
-}
 
 void AudioMixer::Register(AudioVoice* voice) {
     std::lock_guard lock(mutex_);

@@ -17,10 +17,6 @@ public:
     static constexpr int kOutputRate = AudioClip::kSampleRate;
     static constexpr int kOutputChannels = 2;
 
-    // The mixer of the engine's world. Sources keep a share of it so it outlives every one of them,
-    // whatever order statics are torn down in.
-    static const std::shared_ptr<AudioMixer>& Shared();
-
     AudioMixer() = default;
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;

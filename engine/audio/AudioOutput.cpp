@@ -3,15 +3,23 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 
-AudioOutput& AudioOutput::Instance() {
-    static AudioOutput output;
-    return output;
+AudioOutput::AudioOutput(World& world) : mixer_(std::make_shared<AudioMixer>()) {
+    // Without a device, playback follows the clock in real time: sounds keep playing while the game is
+    // paused, as they would on a speaker.
+    advanceHook_ = world.loop().AddHook(
+        FramePhase::Input,
+        [this] {
+            if (!mixer_->IsDeviceDriven()) mixer_->Advance(Time::unscaledDeltaTime());
+        },
+        100);
 }
 
-AudioOutput::~AudioOutput() = default;
+// The device stops pulling before the mixer can go.
+AudioOutput::~AudioOutput() { device_.reset(); }
 
 bool AudioOutput::Open(AudioOutputKind kind) {
     device_.reset();
@@ -20,7 +28,7 @@ bool AudioOutput::Open(AudioOutputKind kind) {
         return false;
     }
     std::string error;
-    device_ = SdlAudioDevice::Open(AudioMixer::Shared(), &error);
+    device_ = SdlAudioDevice::Open(mixer_, &error);
     if (!device_) {
         Log::Warning("Audio: " + error + "; the game runs silent");
         return false;

@@ -1,10 +1,15 @@
 #pragma once
-// Where the mixed sound goes: the SDL audio device of a real run, or the null device that lets the
-// engine clock move playback forward (tests, headless runs, machines without sound).
+// A world's sound: its mixer, and where the mixed sound goes: the SDL audio device of a real run, or
+// the null device that lets the world's clock move playback forward (tests, headless runs, machines
+// without sound). A world module; audio sources need it installed. It starts on the null device.
 #include <memory>
 #include <string>
 
+#include "engine/scene/Engine.h"
+
 namespace engine {
+
+class AudioMixer;
 
 enum class AudioOutputKind {
     Auto, // the SDL device when it opens, else the null device
@@ -13,10 +18,11 @@ enum class AudioOutputKind {
 
 class SdlAudioDevice;
 
-class AudioOutput {
+class AudioOutput : public WorldModule {
 public:
-    static AudioOutput& Instance();
-    ~AudioOutput();
+    // The current world's sound.
+    static AudioOutput& Instance() { return World::Current().Get<AudioOutput>(); }
+    ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
@@ -26,10 +32,15 @@ public:
     void Close();
     bool IsRealDevice() const { return device_ != nullptr; }
     std::string DeviceName() const;
+    // Sources keep a share of it, so it outlives every one of them.
+    const std::shared_ptr<AudioMixer>& Mixer() const { return mixer_; }
 
 private:
-    AudioOutput() = default;
+    friend class World;
+    explicit AudioOutput(World& world);
+    std::shared_ptr<AudioMixer> mixer_;
     std::unique_ptr<SdlAudioDevice> device_;
+    FrameHook advanceHook_;
 };
 
 } // namespace engine

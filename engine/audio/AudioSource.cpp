@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioOutput.h"
+
 namespace engine {
 
-AudioSource::AudioSource() : mixer_(AudioMixer::Shared()) {
+AudioSource::AudioSource() : mixer_(AudioOutput::Instance().Mixer()) {
     mixer_->Register(&voice_);
 }
 

@@ -20,11 +20,6 @@ bool IsPlainName(const std::string& name) {
 }
 } // namespace
 
-SoundLibrary& SoundLibrary::Instance() {
-    static SoundLibrary library;
-    return library;
-}
-
 void SoundLibrary::SetFolder(std::string folder) {
     folder_ = std::move(folder);
     clips_.clear();

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
-class SoundLibrary {
+// A world module.
+class SoundLibrary : public WorldModule {
 public:
-    static SoundLibrary& Instance();
+    // The current world's sounds.
+    static SoundLibrary& Instance() { return World::Current().Get<SoundLibrary>(); }
 
     // Folder under the content root ("sounds" by default); forgets every clip made so far.
     void SetFolder(std::string folder);
@@ -27,7 +30,8 @@ public:
     void Clear() { clips_.clear(); }
 
 private:
-    SoundLibrary() = default;
+    friend class World;
+    explicit SoundLibrary(World&) {}
     AudioClipPtr Load(const std::string& name);
 
     std::string folder_ = "sounds";

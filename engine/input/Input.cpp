@@ -5,46 +5,31 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/time/Time.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
 namespace {
-struct PointerEvent {
-    bool down;
-    Vec2 pos;
-};
-struct InputState {
-    std::vector<PointerEvent> queued;
-    bool downThisFrame = false;
-    bool upThisFrame = false;
-    bool held = false;
-    Vec2 position{};
-    Vec2 screen{1080, 1920};
-    std::vector<ScriptedTap> script;
-    size_t nextTap = 0;
-    bool releaseScripted = false;
-    unsigned queuedKeys = 0;   // one bit a KeyCode
-    unsigned keysThisFrame = 0;
-};
+InputState& S() { return World::Current().input(); }
 unsigned KeyBit(KeyCode key) { return 1u << static_cast<unsigned>(key); }
-InputState state;
 } // namespace
 
-bool Input::GetPrimaryPointerDown() { return state.downThisFrame; }
-bool Input::GetPrimaryPointerUp() { return state.upThisFrame; }
-bool Input::GetPrimaryPointer() { return state.held; }
-Vec2 Input::PointerPosition() { return state.position; }
-bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && (state.keysThisFrame & KeyBit(key)) != 0; }
+bool Input::GetPrimaryPointerDown() { return S().downThisFrame; }
+bool Input::GetPrimaryPointerUp() { return S().upThisFrame; }
+bool Input::GetPrimaryPointer() { return S().held; }
+Vec2 Input::PointerPosition() { return S().position; }
+bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && (S().keysThisFrame & KeyBit(key)) != 0; }
 void Input::PushKeyDown(KeyCode key) {
-    if (key < KeyCode::Count) state.queuedKeys |= KeyBit(key);
+    if (key < KeyCode::Count) S().queuedKeys |= KeyBit(key);
 }
 
-void Input::PushPointerDown(Vec2 pos) { state.queued.push_back({true, pos}); }
-void Input::PushPointerUp(Vec2 pos) { state.queued.push_back({false, pos}); }
-void Input::PushPointerMove(Vec2 pos) { state.position = pos; }
-void Input::SetScreenSize(Vec2 size) { state.screen = size; }
+void Input::PushPointerDown(Vec2 pos) { S().queued.push_back({true, pos}); }
+void Input::PushPointerUp(Vec2 pos) { S().queued.push_back({false, pos}); }
+void Input::PushPointerMove(Vec2 pos) { S().position = pos; }
+void Input::SetScreenSize(Vec2 size) { S().screen = size; }
 
 void Input::SetScript(std::vector<ScriptedTap> taps) {
+    InputState& state = S();
     std::stable_sort(taps.begin(), taps.end(), [](auto& a, auto& b) { return a.time < b.time; });
     state.script = std::move(taps);
     state.nextTap = 0;
@@ -99,6 +84,7 @@ bool Input::LoadScript(const std::filesystem::path& file, std::string& error) {
 }
 
 void Input::BeginFrame() {
+    InputState& state = S();
     state.downThisFrame = false;
     state.upThisFrame = false;
     state.keysThisFrame = state.queuedKeys;
@@ -125,12 +111,6 @@ void Input::BeginFrame() {
         }
     }
     state.queued.clear();
-}
-
-void Input::Reset() {
-    Vec2 screen = state.screen;
-    state = InputState{};
-    state.screen = screen;
 }
 
 } // namespace engine

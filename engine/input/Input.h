@@ -18,6 +18,27 @@ struct ScriptedTap {
 // Keyboard keys that can be asked about; the window forwards these.
 enum class KeyCode : unsigned { Space, UpArrow, Count };
 
+struct PointerEvent {
+    bool down;
+    Vec2 pos;
+};
+
+// A world's pointer: this frame's state, the events waiting for the next frame, the tap script.
+struct InputState {
+    std::vector<PointerEvent> queued;
+    bool downThisFrame = false;
+    bool upThisFrame = false;
+    bool held = false;
+    Vec2 position{};
+    Vec2 screen{};
+    std::vector<ScriptedTap> script;
+    size_t nextTap = 0;
+    bool releaseScripted = false;
+    unsigned queuedKeys = 0; // one bit a KeyCode
+    unsigned keysThisFrame = 0;
+};
+
+// The current world's pointer.
 class Input {
 public:
     static bool GetPrimaryPointerDown(); // went down this frame
@@ -39,7 +60,6 @@ public:
     static void SetScreenSize(Vec2 size);
 
     static void BeginFrame();
-    static void Reset();
 };
 
 } // namespace engine

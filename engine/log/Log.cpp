@@ -14,11 +14,15 @@ struct LogState {
     std::shared_ptr<spdlog::logger> logger;
     std::shared_ptr<spdlog::sinks::sink> console;
     std::vector<LogCapture*> captures;
+    std::string name = "engine";
     bool consoleOn = true;
 
     LogState() {
         console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-        logger = std::make_shared<spdlog::logger>("tumbra", console);
+        MakeLogger({console});
+    }
+    void MakeLogger(std::vector<spdlog::sink_ptr> sinks) {
+        logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
         logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
         logger->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::warn);
@@ -67,12 +71,25 @@ void Log::SetConsole(bool on) {
     }
 }
 
+void Log::SetName(const std::string& name) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (name.empty() || name == s.name) return;
+    s.name = name;
+    s.MakeLogger(s.logger->sinks());
+}
+
 void Log::AddFileSink(const std::filesystem::path& folder) {
     auto& s = State();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    std::string file;
+    {
+        std::lock_guard lock(s.mutex);
+        file = s.name + ".log";
+    }
     try {
-        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "tumbra.log").string(),
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / file).string(),
                                                                             2 * 1024 * 1024, 3);
         std::lock_guard lock(s.mutex);
         s.logger->sinks().push_back(sink);

@@ -1,6 +1,8 @@
 #pragma once
 // The engine log: information, warning and error lines on spdlog sinks (console, optional rotating
 // file, and an in-memory capture that tests read). Safe from any thread; one call writes one line.
+// The log is process-wide, not a world's: the sinks are the process's own (one console, one file),
+// and lines of every world go to them.
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -25,7 +27,10 @@ public:
 
     // Console output on or off (tests keep it quiet unless asked).
     static void SetConsole(bool on);
-    // Adds a rotating file sink in the given folder ("tumbra.log", 3 files of 2 MiB).
+    // The program's name for its log (the logger's name and the file's: <name>.log); "engine" until
+    // the program sets it at start-up.
+    static void SetName(const std::string& name);
+    // Adds a rotating file sink in the given folder ("<name>.log", 3 files of 2 MiB).
     static void AddFileSink(const std::filesystem::path& folder);
 };
 

@@ -2,13 +2,12 @@
 
 #include <random>
 
+#include "engine/world/World.h"
+
 namespace engine {
 
 namespace {
-std::mt19937_64& Generator() {
-    static std::mt19937_64 gen(0x7475'6d62'7261ULL);
-    return gen;
-}
+std::mt19937_64& Generator() { return World::Current().random(); }
 } // namespace
 
 void Random::InitState(uint64_t seed) { Generator().seed(seed); }

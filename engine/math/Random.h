@@ -1,5 +1,6 @@
 #pragma once
-// The world's random numbers: one generator, seeded by --seed so headless runs repeat exactly.
+// The current world's random numbers: one generator a world, seeded by --seed so headless runs
+// repeat exactly.
 #include <cstdint>
 
 namespace engine {

@@ -121,8 +121,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     const size_t bytes = size * count;
     if (t.exchange->IsAborted()) return 0;
     if (t.exchange->Setup().eventStream && t.streaming) {
-        if (!t.sse.Feed(std::string_view(data, bytes), t.events)) {
-            t.failure = "An event on the stream is larger than the limit";
+        if (common::Status fed = t.sse.Feed(std::string_view(data, bytes), t.events); !fed) {
+            t.failure = fed.Error().message;
             return 0;
         }
         t.exchange->PushEvents(t.events);

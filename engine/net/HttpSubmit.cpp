@@ -6,15 +6,15 @@
 namespace engine {
 
 SubmittedExchange SubmitExchange(HttpRequestSetup setup, HttpClient& client) {
-    std::string problem = CheckHttpUrl(setup.url);
+    common::Status usable = CheckHttpUrl(setup.url);
     // The method goes verbatim into the request line; anything but a token could forge a request.
-    if (problem.empty() && !IsValidHeader(setup.method, ""))
-        problem = "Malformed HTTP method: it must be a token such as GET or POST";
+    if (usable && !IsValidHeader(setup.method, ""))
+        usable = common::Fail("Malformed HTTP method: it must be a token such as GET or POST");
     SubmittedExchange out{std::make_shared<HttpExchange>(std::move(setup))};
-    if (!problem.empty()) {
+    if (!usable) {
         HttpResponse response;
         response.result = HttpResponse::Result::ConnectionError;
-        response.error = std::move(problem);
+        response.error = usable.Error().message;
         out.exchange->Finish(std::move(response));
         return out;
     }

@@ -21,23 +21,24 @@ bool IsTokenChar(char c) {
 
 } // namespace
 
-std::string CheckHttpUrl(std::string_view url) {
+common::Status CheckHttpUrl(std::string_view url) {
     std::string quoted;
     quoted.append(1, '\'').append(url).append(1, '\'');
-    if (url.empty()) return "Malformed URL: the URL is empty";
+    if (url.empty()) return common::Fail("Malformed URL: the URL is empty");
     if (url.find_first_of(std::string_view("\0\r\n\t ", 5)) != std::string_view::npos)
-        return "Malformed URL " + quoted + ": it contains white space or control characters";
+        return common::Fail("Malformed URL " + quoted + ": it contains white space or control characters");
     std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
-    if (!handle) return "Malformed URL " + quoted + ": out of memory";
+    if (!handle) return common::Fail("Malformed URL " + quoted + ": out of memory");
     const std::string text(url);
     if (CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK)
-        return "Malformed URL " + quoted + ": " + curl_url_strerror(rc);
+        return common::Fail("Malformed URL " + quoted + ": " + curl_url_strerror(rc));
     char* rawScheme = nullptr;
     if (curl_url_get(handle.get(), CURLUPART_SCHEME, &rawScheme, 0) != CURLUE_OK)
-        return "Malformed URL " + quoted + ": no scheme";
+        return common::Fail("Malformed URL " + quoted + ": no scheme");
     std::unique_ptr<char, CurlStringDeleter> scheme(rawScheme);
     const std::string_view s(scheme.get());
-    if (s != "http" && s != "https") return "Unsupported URL " + quoted + ": only http and https are allowed";
+    if (s != "http" && s != "https")
+        return common::Fail("Unsupported URL " + quoted + ": only http and https are allowed");
     return {};
 }
 

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/Result.h"
+
 namespace engine {
 
-// Empty when the URL is an absolute http or https URL; otherwise a message saying what is wrong.
-std::string CheckHttpUrl(std::string_view url);
+// Fails, saying what is wrong, unless the URL is an absolute http or https URL.
+common::Status CheckHttpUrl(std::string_view url);
 
 // A header name must be an HTTP token and its value must not break the header line, otherwise a
 // caller-supplied value could smuggle extra header lines into the request.

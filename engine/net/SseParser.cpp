@@ -4,7 +4,7 @@
 
 namespace engine {
 
-bool SseParser::Feed(std::string_view bytes, std::vector<SseEvent>& out) {
+common::Status SseParser::Feed(std::string_view bytes, std::vector<SseEvent>& out) {
     std::size_t i = 0;
     while (!failed_ && i < bytes.size()) {
         // A CR LF pair may be cut between two reads; the LF then ends nothing.
@@ -28,7 +28,8 @@ bool SseParser::Feed(std::string_view bytes, std::vector<SseEvent>& out) {
         line_.clear();
         i = end + 1;
     }
-    return !failed_;
+    if (failed_) return common::Fail("An event on the stream is larger than the limit");
+    return {};
 }
 
 void SseParser::ProcessLine(std::string_view line, std::vector<SseEvent>& out) {

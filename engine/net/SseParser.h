@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Result.h"
+
 namespace engine {
 
 struct SseEvent {
@@ -25,9 +27,9 @@ public:
 
     explicit SseParser(std::size_t maxEventBytes = kMaxEventBytes) : maxEventBytes_(maxEventBytes) {}
 
-    // Appends every event completed by these bytes to out. False once the input broke the size
+    // Appends every event completed by these bytes to out. Fails once the input broke the size
     // limit; the parser then ignores everything after.
-    bool Feed(std::string_view bytes, std::vector<SseEvent>& out);
+    common::Status Feed(std::string_view bytes, std::vector<SseEvent>& out);
 
     bool Failed() const { return failed_; }
     // The reconnection delay the server asked for with a "retry" field.

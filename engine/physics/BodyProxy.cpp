@@ -27,8 +27,8 @@ b2BodyType ToBox2D(BodyProxy::Kind kind) {
 } // namespace
 
 BodyProxy::BodyProxy(Transform& transform, Kind kind, Rigidbody2D* rigidbody)
-    : transform_(&transform), rigidbody_(rigidbody) {
-    PhysicsWorld& world = PhysicsWorld::Instance();
+    : world_(&PhysicsWorld::Instance()), transform_(&transform), rigidbody_(rigidbody) {
+    PhysicsWorld& world = *world_;
     b2BodyDef def;
     def.type = ToBox2D(kind);
     Vec3 p = transform.position();
@@ -46,10 +46,8 @@ BodyProxy::~BodyProxy() {
     for (Collider2D* c : std::vector<Collider2D*>(colliders_))
         c->OnHostGone();
     colliders_.clear();
-    if (!PhysicsWorld::Alive()) return;
-    PhysicsWorld& world = PhysicsWorld::Instance();
-    world.Unregister(*this);
-    if (body_) world.world().DestroyBody(body_);
+    world_->Unregister(*this);
+    if (body_) world_->world().DestroyBody(body_);
 }
 
 void BodyProxy::AddCollider(Collider2D* c) {

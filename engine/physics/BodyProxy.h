@@ -8,6 +8,7 @@ class b2Body;
 namespace engine {
 
 class Collider2D;
+class PhysicsWorld;
 class Rigidbody2D;
 class Transform;
 
@@ -41,6 +42,7 @@ public:
     int worldIndex = -1; // slot in the world's list, kept by the world
 
 private:
+    PhysicsWorld* world_; // the world the body was made in, whichever world is current at its end
     Transform* transform_;
     Rigidbody2D* rigidbody_;
     b2Body* body_ = nullptr;

@@ -100,7 +100,7 @@ Collider2D::ShapeFrame Collider2D::ComputeFrame() const {
 }
 
 void Collider2D::Attach() {
-    if (fixture_ || !PhysicsWorld::Alive()) return;
+    if (fixture_) return;
     PhysicsWorld::Instance().Register(*this);
     Rigidbody2D* rb = FindHostRigidbody();
     if (rb) {
@@ -131,16 +131,14 @@ void Collider2D::Attach() {
 }
 
 void Collider2D::Detach(bool keepRegistered) {
-    if (!keepRegistered && worldIndex >= 0 && PhysicsWorld::Alive())
+    if (!keepRegistered && worldIndex >= 0)
         PhysicsWorld::Instance().Unregister(*this);
     if (!host_) return;
     BodyProxy* host = host_;
     host_ = nullptr;
     host->RemoveCollider(this);
-    if (PhysicsWorld::Alive()) {
-        if (fixture_ && host->body()) host->body()->DestroyFixture(fixture_);
-        if (Rigidbody2D* rb = host->rigidbody()) rb->ApplyMass();
-    }
+    if (fixture_ && host->body()) host->body()->DestroyFixture(fixture_);
+    if (Rigidbody2D* rb = host->rigidbody()) rb->ApplyMass();
     fixture_ = nullptr;
     ownBody_.reset();
 }
@@ -159,7 +157,7 @@ void Collider2D::RebuildFixture() {
 void Collider2D::OnHostGone() {
     host_ = nullptr;
     fixture_ = nullptr;
-    if (worldIndex >= 0 && PhysicsWorld::Alive()) PhysicsWorld::Instance().Unregister(*this);
+    if (worldIndex >= 0) PhysicsWorld::Instance().Unregister(*this);
 }
 
 void Collider2D::MarkSynced() {
@@ -200,7 +198,7 @@ void Collider2D::SyncToTransform() {
 }
 
 void Collider2D::Reshape(const ShapeFrame& frame) {
-    // A new fixture would end every contact and begin it again a step later: a runner growing on the
+    // A new fixture would end every contact and begin it again a step later: a body growing on the
     // floor would land anew each frame. The derived class builds the shape on a nameless scratch
     // fixture, which no contact or query ever sees, and the live fixture takes it over.
     b2Body* body = host_->body();

@@ -37,25 +37,6 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    // ---- internal to the physics module ----
-    // The body and layer the collider should have now: picks up layer changes, moves to another body
-    // after a reparent and rebuilds the shape when its pose relative to the body changed.
-    void SyncToTransform();
-    // Moves the fixture to the body it belongs to now.
-    void Rehome();
-    // The host's body is gone (its owner went away); the fixture went with it.
-    void OnHostGone();
-    // The host wrote its simulated pose back; the collider's place on the body did not change.
-    void MarkSynced();
-    // Reads the filter again from the object's layer and the collision matrix.
-    void ApplyFilter();
-    BodyProxy* host() const { return host_; }
-    b2Fixture* fixture() const { return fixture_; }
-    // The nearest live Rigidbody2D on this object or above it.
-    Rigidbody2D* FindHostRigidbody() const;
-
-    int worldIndex = -1; // slot in the world's list, kept by the world
-
 protected:
     Collider2D();
     // Copies settings only; the copy builds its own fixture when it comes alive.
@@ -77,6 +58,28 @@ protected:
     void RebuildFixture();
 
 private:
+    // The physics module's bookkeeping.
+    friend class PhysicsWorld;
+    friend class BodyProxy;
+    friend class Rigidbody2D;
+    // The body and layer the collider should have now: picks up layer changes, moves to another body
+    // after a reparent and rebuilds the shape when its pose relative to the body changed.
+    void SyncToTransform();
+    // Moves the fixture to the body it belongs to now.
+    void Rehome();
+    // The host's body is gone (its owner went away); the fixture went with it.
+    void OnHostGone();
+    // The host wrote its simulated pose back; the collider's place on the body did not change.
+    void MarkSynced();
+    // Reads the filter again from the object's layer and the collision matrix.
+    void ApplyFilter();
+    BodyProxy* host() const { return host_; }
+    b2Fixture* fixture() const { return fixture_; }
+    // The nearest live Rigidbody2D on this object or above it.
+    Rigidbody2D* FindHostRigidbody() const;
+
+    int worldIndex = -1; // slot in the world's list, kept by the world
+
     void Attach();
     void Detach(bool keepRegistered = false);
     // Gives the fixture the shape of the new frame in place, so the pairs it is in carry on.

@@ -19,7 +19,7 @@ class GameObject;
 
 struct ContactPoint2D {
     Vec2 point;
-    // Points from the other collider toward the receiving one (a runner landing on a floor reads up).
+    // Points from the other collider toward the receiving one (a body landing on a floor reads up).
     Vec2 normal;
     // Negative while the shapes overlap.
     float separation = 0;

@@ -13,10 +13,8 @@ namespace engine {
 namespace {
 const std::string kEmpty;
 
-// The runners pass through each other: only hazards, rows and pick-ups stop or notice them.
-const char* const kDefaultNames[] = {"Default", "Ground", "DeadZone", "Thorn",  "Player",
-                                     "AI",      "Coin",   "Item",     "Trigger"};
-const std::pair<const char*, const char*> kDefaultIgnores[] = {{"Player", "AI"}, {"AI", "AI"}};
+// The game names its layers in its content; the built-in table has only the layer new objects use.
+const char* const kDefaultNames[] = {"Default"};
 
 bool InRange(int layer) {
     return layer >= 0 && layer < PhysicsLayers::kMaxLayers;
@@ -30,8 +28,6 @@ PhysicsLayers::PhysicsLayers() {
 void PhysicsLayers::SetDefaults() {
     names_.assign(std::begin(kDefaultNames), std::end(kDefaultNames));
     masks_.fill(0xFFFF);
-    for (auto& [a, b] : kDefaultIgnores)
-        SetCollides(NameToLayer(a), NameToLayer(b), false);
 }
 
 bool PhysicsLayers::Load(const nlohmann::json& doc, const std::filesystem::path& file, std::string* error) {
@@ -121,14 +117,14 @@ std::string LayerMask::LayerToName(int layer) {
 
 namespace {
 template <class Names> int MaskOf(const Names& names) {
-    static std::set<std::string> reported;
-    const PhysicsLayers& layers = PhysicsWorld::Instance().layers();
+    PhysicsWorld& physics = PhysicsWorld::Instance();
+    const PhysicsLayers& layers = physics.layers();
     int mask = 0;
     for (const auto& n : names) {
         int layer = layers.NameToLayer(n);
         if (layer >= 0) {
             mask |= 1 << layer;
-        } else if (reported.insert(std::string(n)).second) {
+        } else if (physics.FirstUnknownLayer(n)) {
             Log::Warning("LayerMask: no physics layer is named '" + std::string(n) + "'");
         }
     }

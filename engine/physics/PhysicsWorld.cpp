@@ -12,35 +12,24 @@
 namespace engine {
 
 namespace {
-// Plain flag, so late destructors can still ask after the world itself is gone.
-bool g_worldDestroyed = false;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 const char* const kLayersResource = "physics/layers";
 } // namespace
 
-PhysicsWorld& PhysicsWorld::Instance() {
-    static PhysicsWorld world;
-    return world;
-}
-
-bool PhysicsWorld::Alive() {
-    return !g_worldDestroyed;
-}
-
-PhysicsWorld::PhysicsWorld() {
+PhysicsWorld::PhysicsWorld(World& world) {
     CreateWorld();
     std::string error;
     if (!ReloadLayers(&error)) Log::Error(error);
-    Engine& engine = Engine::Instance();
-    engine.AddHook(FramePhase::PhysicsStep, [] { PhysicsWorld::Instance().Step(Time::fixedDeltaTime()); });
-    engine.AddResetHook([] { PhysicsWorld::Instance().OnEngineReset(); });
+    stepHook_ = world.loop().AddHook(FramePhase::PhysicsStep, [this] { Step(Time::fixedDeltaTime()); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    // Components that outlive the world (program exit) must not reach into it.
-    g_worldDestroyed = true;
-    for (BodyProxy* p : proxies_)
+    // The world destroys its objects before its modules, so no body should be left; one that is keeps
+    // only an empty handle rather than a pointer into a freed Box2D world.
+    if (!proxies_.empty())
+        Log::Warning("PhysicsWorld: " + std::to_string(proxies_.size()) + " bodies outlived their world");
+    for (BodyProxy* p : std::vector<BodyProxy*>(proxies_))
         p->Orphan();
     proxies_.clear();
     colliders_.clear();
@@ -80,27 +69,6 @@ bool PhysicsWorld::ReloadLayers(std::string* error) {
 void PhysicsWorld::RefilterAll() {
     for (Collider2D* c : colliders_)
         c->ApplyFilter();
-}
-
-void PhysicsWorld::OnEngineReset() {
-    // Destroyed objects took their bodies with them; anything left belongs to a component that was
-    // never torn down, and it keeps only an empty handle.
-    if (!proxies_.empty())
-        Log::Warning("PhysicsWorld: " + std::to_string(proxies_.size()) +
-                     " bodies outlived the engine reset");
-    for (BodyProxy* p : std::vector<BodyProxy*>(proxies_))
-        p->Orphan();
-    for (Collider2D* c : colliders_)
-        c->worldIndex = -1;
-    proxies_.clear();
-    colliders_.clear();
-    contacts_.Clear();
-    world_.reset();
-    CreateWorld();
-    stepCount_ = 0;
-    queriesHitTriggers_ = true;
-    std::string error;
-    if (!ReloadLayers(&error)) Log::Error(error);
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -1,14 +1,16 @@
 #pragma once
-// The engine's single 2D world: a Box2D world with no gravity (runners carry their own pull). It
-// joins the frame loop on first use: each fixed step it teleports bodies whose Transform moved, steps
-// the world, writes moving bodies back to their Transforms and delivers the contact notices. An
-// engine reset leaves an empty world with the layer table read again.
+// A world's 2D physics: a Box2D world with no gravity (bodies that fall carry their own pull). A
+// world module: once installed, each fixed step it teleports bodies whose Transform moved, steps the
+// Box2D world, writes moving bodies back to their Transforms and delivers the contact notices.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <set>
+
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/scene/Engine.h"
 
 class b2World;
 
@@ -17,11 +19,10 @@ namespace engine {
 class BodyProxy;
 class Collider2D;
 
-class PhysicsWorld {
+class PhysicsWorld : public WorldModule {
 public:
-    static PhysicsWorld& Instance();
-    // False once the world has been torn down at program exit; late destructors then leave Box2D alone.
-    static bool Alive();
+    // The current world's physics.
+    static PhysicsWorld& Instance() { return World::Current().Get<PhysicsWorld>(); }
 
     b2World& world() { return *world_; }
     PhysicsLayers& layers() { return layers_; }
@@ -43,28 +44,32 @@ public:
     void RefilterAll();
 
     // Continuous collision (sweeping fast bodies against static ones so they cannot pass through a
-    // thin floor). Off by default: runners move a fraction of a tile per step, and the sweep costs about
-    // a fifth of a step.
+    // thin floor). Off by default: bodies that move a fraction of their size per step need no sweep,
+    // and it costs about a fifth of a step.
     bool continuousPhysics() const;
     void SetContinuousPhysics(bool on);
 
     size_t BodyCount() const { return proxies_.size(); }
     size_t TouchingCount() const { return contacts_.TouchingCount(); }
 
-    // ---- internal to the physics module ----
+    // True the first time a layer name nobody defined is asked for (so it is reported once).
+    bool FirstUnknownLayer(std::string_view name) { return unknownLayers_.emplace(name).second; }
+
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    ~PhysicsWorld() override;
+
+private:
+    friend class World;
+    friend class BodyProxy;
+    friend class Collider2D;
+    explicit PhysicsWorld(World& world);
+    void CreateWorld();
+    // The module's bookkeeping of its bodies and colliders.
     void Register(BodyProxy& proxy);
     void Unregister(BodyProxy& proxy);
     void Register(Collider2D& collider);
     void Unregister(Collider2D& collider);
-
-    PhysicsWorld(const PhysicsWorld&) = delete;
-    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-    ~PhysicsWorld();
-
-private:
-    PhysicsWorld();
-    void CreateWorld();
-    void OnEngineReset();
 
     std::unique_ptr<b2World> world_;
     PhysicsLayers layers_;
@@ -74,6 +79,8 @@ private:
     unsigned long long stepCount_ = 0;
     bool stepping_ = false;
     bool queriesHitTriggers_ = true;
+    std::set<std::string, std::less<>> unknownLayers_;
+    FrameHook stepHook_;
 };
 
 } // namespace engine

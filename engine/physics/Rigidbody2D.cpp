@@ -79,7 +79,7 @@ void Rigidbody2D::OnEnable() {
 
 void Rigidbody2D::OnDisable() {
     b2Body* body = BodyOf(proxy_);
-    if (!body || !PhysicsWorld::Alive()) return;
+    if (!body) return;
     // A pooled object comes back at rest rather than with the motion it was put away with.
     body->SetLinearVelocity({0, 0});
     body->SetAngularVelocity(0);
@@ -90,7 +90,7 @@ void Rigidbody2D::OnDisable() {
 
 void Rigidbody2D::OnDestroy() {
     releasing_ = true;
-    if (!proxy_ || !PhysicsWorld::Alive()) return;
+    if (!proxy_) return;
     // Colliders that outlive this component move to the next body up, or a static body of their own.
     for (Collider2D* c : std::vector<Collider2D*>(proxy_->colliders()))
         c->Rehome();

@@ -1,8 +1,8 @@
 #pragma once
 // A body of the 2D world. Its colliders are the colliders on its object and below it (down to the next
 // Rigidbody2D). Moving the Transform teleports the body before the next physics step; after the step
-// a moving body hands its pose back to the Transform. The world has no gravity (runners carry their
-// own pull), so gravityScale is only kept for content that sets it.
+// a moving body hands its pose back to the Transform. The world has no gravity (bodies that fall
+// carry their own pull), so gravityScale is only kept for content that sets it.
 #include <memory>
 
 #include "engine/math/Vector.h"
@@ -61,7 +61,11 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    // ---- internal to the physics module ----
+private:
+    // The physics module's bookkeeping.
+    friend class Collider2D;
+    friend class BodyProxy;
+    friend class PhysicsWorld;
     // The body, built at first need (a collider may ask before this component's own OnEnable).
     BodyProxy& EnsureProxy();
     BodyProxy* proxy() const { return proxy_.get(); }
@@ -69,8 +73,6 @@ public:
     void ApplyMass();
     // True once the body is being taken down; colliders look past it.
     bool IsReleasing() const { return releasing_; }
-
-private:
     void AdoptColliders();
 
     RigidbodyType2D bodyType_ = RigidbodyType2D::Dynamic;

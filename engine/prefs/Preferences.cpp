@@ -11,11 +11,6 @@
 
 namespace engine {
 
-Preferences& Preferences::Instance() {
-    static Preferences prefs;
-    return prefs;
-}
-
 void Preferences::Open(const std::filesystem::path& file) {
     file_ = file;
     opened_ = true;

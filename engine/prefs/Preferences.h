@@ -6,11 +6,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/world/World.h"
+
 namespace engine {
 
-class Preferences {
+// A world module: install it to give the world its preferences file.
+class Preferences : public WorldModule {
 public:
-    static Preferences& Instance();
+    // The current world's preferences.
+    static Preferences& Instance() { return World::Current().Get<Preferences>(); }
 
     // Uses <dir>/prefs.json from now on (loads it).
     void Open(const std::filesystem::path& file);
@@ -29,7 +33,8 @@ public:
     bool Save();
 
 private:
-    Preferences() = default;
+    friend class World;
+    explicit Preferences(World&) {}
     void EnsureOpen();
     void Load();
     nlohmann::json values_ = nlohmann::json::object();

@@ -4,37 +4,30 @@
 #include <vector>
 
 #include "engine/render/CameraLetterbox.h"
-#include "engine/render/ExitSafeList.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
 
-namespace {
-ExitSafeList<Camera>& Cameras() {
-    static ExitSafeList<Camera> list;
-    return list;
-}
-} // namespace
-
 Camera* Camera::main() {
-    const auto& cams = Cameras().items();
+    RenderSystem* render = RenderSystem::Find();
+    if (!render) return nullptr;
+    const auto& cams = render->Cameras();
     for (Camera* c : cams)
         if (c->gameObject().CompareTag("MainCamera")) return c;
     return cams.empty() ? nullptr : cams.front();
 }
 
 void Camera::OnEnable() {
-    RenderSystem::Instance();
-    Cameras().Add(this);
+    RenderSystem::Instance().Register(this);
 }
 
 void Camera::OnDisable() {
-    Cameras().Remove(this);
+    if (RenderSystem* render = RenderSystem::Find()) render->Unregister(this);
 }
 Camera::~Camera() {
-    Cameras().Remove(this);
+    if (RenderSystem* render = RenderSystem::Find()) render->Unregister(this);
 }
 
 float Camera::pixelWidth() const {
@@ -45,7 +38,9 @@ float Camera::pixelHeight() const {
 }
 float Camera::aspect() const {
     float h = pixelHeight();
-    return h > 0 ? pixelWidth() / h : RenderSystem::kDesignWidth / RenderSystem::kDesignHeight;
+    if (h > 0) return pixelWidth() / h;
+    Vec2 design = RenderSystem::Instance().DesignSize();
+    return design.x / design.y;
 }
 
 Vec3 Camera::ViewportToWorldPoint(Vec3 v) const {

@@ -1,6 +1,6 @@
 #pragma once
-// Bars that frame a fixed-aspect part of the camera's view (the whole-course view keeps the square
-// course framed on tall screens). The bars show while the bars object is active; the game switches
+// Bars that frame a fixed-aspect part of the camera's view (a square play area stays framed
+// on tall screens). The bars show while the bars object is active; the game switches
 // that object, not this component.
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"

@@ -15,39 +15,20 @@
 
 namespace engine {
 
-namespace {
-bool tornDown = false; // trivially destructible, so still readable during exit
-} // namespace
-
-bool RenderSystem::Alive() {
-    return !tornDown;
-}
-
-RenderSystem& RenderSystem::Instance() {
-    static RenderSystem instance;
-    return instance;
-}
-
-RenderSystem::RenderSystem() {
-    SetBackend(CreateNullBackend({kDesignWidth, kDesignHeight}));
-    auto& eng = Engine::Instance();
-    eng.AddHook(
+RenderSystem::RenderSystem(World& world, Vec2 designSize) : designSize_(designSize) {
+    if (!(designSize_.x > 0 && designSize_.y > 0)) designSize_ = {1, 1};
+    SetBackend(CreateNullBackend(designSize_));
+    pumpHook_ = world.loop().AddHook(
         FramePhase::Input,
         [this] {
             backend_->PumpEvents();
             Input::SetScreenSize(backend_->OutputSize());
         },
         -100);
-    eng.AddHook(
-        FramePhase::Render, [this] { RenderFrame(); }, 0);
-    eng.AddResetHook([this] {
-        pendingShots_.clear();
-        shotEvery_ = 0;
-    });
+    renderHook_ = world.loop().AddHook(FramePhase::Render, [this] { RenderFrame(); }, 0);
 }
 
 RenderSystem::~RenderSystem() {
-    tornDown = true;
     // Textures belong to the backend's renderer and must go first.
     textures_.SetBackend(nullptr);
     texts_.SetBackend(nullptr);
@@ -68,7 +49,7 @@ void RenderSystem::Shutdown() {
 }
 
 void RenderSystem::UseNull(Vec2 size) {
-    SetBackend(CreateNullBackend(size));
+    SetBackend(CreateNullBackend(size.x > 0 && size.y > 0 ? size : designSize_));
 }
 
 bool RenderSystem::UseOffscreen(int width, int height, std::string& error) {
@@ -87,7 +68,7 @@ bool RenderSystem::UseWindow(int width, int height, const std::string& title, st
 
 Rect RenderSystem::Viewport() const {
     Vec2 out = backend_->OutputSize();
-    float design = kDesignWidth / kDesignHeight;
+    float design = designSize_.x / designSize_.y;
     if (out.x <= 0 || out.y <= 0) return {0, 0, 0, 0};
     float w = out.x, h = out.y;
     if (out.x / out.y > design)
@@ -114,6 +95,14 @@ void RenderSystem::Register(Renderer* r) {
 
 void RenderSystem::Unregister(Renderer* r) {
     std::erase(renderers_, r);
+}
+
+void RenderSystem::Register(Camera* c) {
+    if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+}
+
+void RenderSystem::Unregister(Camera* c) {
+    std::erase(cameras_, c);
 }
 
 void RenderSystem::RequestScreenshot(std::filesystem::path file) {

@@ -1,8 +1,9 @@
 #pragma once
-// The engine's drawing: which backend frames go to, the portrait design the output is letterboxed
-// to, the picture and text caches, and the frame's draw pass (world renderers sorted, then the
-// overlays such as UI canvases, then present). Joins the frame loop on first use: window events are
-// pumped in the input phase, the frame is drawn in the render phase.
+// A world's drawing: which backend frames go to, the design size the output is letterboxed to (the
+// program's setting), the picture and text caches, the cameras and renderers, and the frame's draw
+// pass (world renderers sorted, then the overlays such as UI canvases, then present). A world module:
+// once installed, window events are pumped in the input phase and the frame is drawn in the render
+// phase.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,30 +12,38 @@
 
 #include "engine/render/RenderBackend.h"
 #include "engine/render/TextCache.h"
+#include "engine/render/TextEntry.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Engine.h"
 
 namespace engine {
 
+class Camera;
 class Painter;
 class Renderer;
 
-class RenderSystem {
+class RenderSystem : public WorldModule {
 public:
-    static RenderSystem& Instance();
-    // False once the program's exit has torn the system down (components destroyed later skip it).
-    static bool Alive();
-    ~RenderSystem();
+    // The current world's rendering.
+    static RenderSystem& Instance() { return World::Current().Get<RenderSystem>(); }
+    // The current world's rendering when it has one (registries that a renderer leaves).
+    static RenderSystem* Find() {
+        World* w = World::TryCurrent();
+        return w ? w->Find<RenderSystem>() : nullptr;
+    }
+    ~RenderSystem() override;
 
-    // Portrait design every screen is laid out for.
-    static constexpr float kDesignWidth = 1080;
-    static constexpr float kDesignHeight = 1920;
+    // The size every screen is laid out for (the aspect the output is letterboxed to).
+    Vec2 DesignSize() const { return designSize_; }
 
-    // The null backend (the default) reports this output size.
-    void UseNull(Vec2 size = {kDesignWidth, kDesignHeight});
+    // The null backend (the one a world starts with) reports this output size; the design size
+    // when none is given.
+    void UseNull(Vec2 size = {});
     bool UseOffscreen(int width, int height, std::string& error);
     bool UseWindow(int width, int height, const std::string& title, std::string& error);
     RenderBackend& Backend() { return *backend_; }
     // At the program's end: back to the null backend and SDL shut down (its drivers' memory freed).
+    // SDL is process-wide: no other world may draw or play sound after this.
     void Shutdown();
     BackendKind Kind() const { return backend_->Kind(); }
 
@@ -43,7 +52,7 @@ public:
     Rect Viewport() const;
     void SetBarColor(Color c) { barColor_ = c; }
     // Output pixels per design pixel inside the viewport.
-    float DesignScale() const { return Viewport().height / kDesignHeight; }
+    float DesignScale() const { return Viewport().height / designSize_.y; }
     Color BarColor() const { return barColor_; }
 
     TextureCache& Textures() { return textures_; }
@@ -67,8 +76,17 @@ public:
     void Unregister(Renderer* r);
     const std::vector<Renderer*>& Renderers() const { return renderers_; }
 
+    // Enabled cameras, in order of enabling.
+    void Register(Camera* c);
+    void Unregister(Camera* c);
+    const std::vector<Camera*>& Cameras() const { return cameras_; }
+
+    // Typed text waiting for the focused text field.
+    TextEntryState& TextEntries() { return textEntry_; }
+
 private:
-    RenderSystem();
+    friend class World;
+    RenderSystem(World& world, Vec2 designSize);
     void SetBackend(std::unique_ptr<RenderBackend> b);
     void DrawWorld(Painter& p, const Rect& viewport);
     void TakeScreenshots();
@@ -84,17 +102,22 @@ private:
     };
     std::vector<OverlayEntry> overlays_;
     int nextOverlay_ = 1;
+    Vec2 designSize_;
     std::vector<Renderer*> renderers_;
     std::vector<Renderer*> sorted_;
+    std::vector<Camera*> cameras_;
+    TextEntryState textEntry_;
     std::vector<std::filesystem::path> pendingShots_;
     double shotEvery_ = 0;
     double nextShot_ = 0;
     std::filesystem::path shotDir_;
     int shotsWritten_ = 0;
     int shotNumber_ = 0;
+    FrameHook pumpHook_;
+    FrameHook renderHook_;
 };
 
-// Size of the game's viewport in pixels, and pointer positions in its coordinates (origin at the
+// Size of the current world's viewport in pixels, and pointer positions in its coordinates (origin at the
 // bottom-left, y up).
 class Screen {
 public:

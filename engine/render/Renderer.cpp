@@ -8,14 +8,14 @@
 namespace engine {
 
 Renderer::~Renderer() {
-    if (RenderSystem::Alive()) RenderSystem::Instance().Unregister(this);
+    if (RenderSystem* render = RenderSystem::Find()) render->Unregister(this);
 }
 
 void Renderer::OnEnable() {
     RenderSystem::Instance().Register(this);
 }
 void Renderer::OnDisable() {
-    if (RenderSystem::Alive()) RenderSystem::Instance().Unregister(this);
+    if (RenderSystem* render = RenderSystem::Find()) render->Unregister(this);
 }
 
 Affine2 Renderer::LocalToWorld() const {

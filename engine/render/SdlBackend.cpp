@@ -16,8 +16,8 @@ namespace engine {
 
 namespace {
 
-// SDL's subsystems are started once and stay up; SDL_Quit at exit is left to the process end, since
-// other modules (audio) share SDL.
+// SDL is the process's, not a world's: its subsystems are started once and stay up for every world
+// (audio shares them); the program ends SDL with RenderSystem::Shutdown.
 bool EnsureSdl(Uint32 flags, std::string& error) {
     if (SDL_WasInit(flags) == flags) return true;
     if (SDL_InitSubSystem(flags) != 0) {

@@ -1,32 +1,32 @@
 #include "engine/render/TextEntry.h"
 
+#include "engine/render/RenderSystem.h"
+
 namespace engine {
 
 namespace {
-std::vector<TextEntryEvent> pending;
-bool wanted = false;
+TextEntryState& S() { return RenderSystem::Instance().TextEntries(); }
 } // namespace
 
 void TextEntry::PushText(const std::string& utf8) {
-    pending.push_back({false, EditKey::Enter, utf8});
+    S().pending.push_back({false, EditKey::Enter, utf8});
 }
 void TextEntry::PushKey(EditKey key) {
-    pending.push_back({true, key, {}});
+    S().pending.push_back({true, key, {}});
 }
 std::vector<TextEntryEvent> TextEntry::Take() {
     std::vector<TextEntryEvent> out;
-    out.swap(pending);
+    out.swap(S().pending);
     return out;
 }
 void TextEntry::SetWanted(bool w) {
-    wanted = w;
+    S().wanted = w;
 }
 bool TextEntry::Wanted() {
-    return wanted;
+    return S().wanted;
 }
 void TextEntry::Clear() {
-    pending.clear();
-    wanted = false;
+    S() = TextEntryState{};
 }
 
 } // namespace engine

@@ -14,6 +14,13 @@ struct TextEntryEvent {
     std::string text; // UTF-8, when not a key
 };
 
+// A world's typed text, kept by its rendering (the window delivers it).
+struct TextEntryState {
+    std::vector<TextEntryEvent> pending;
+    bool wanted = false;
+};
+
+// The current world's typed text.
 class TextEntry {
 public:
     static void PushText(const std::string& utf8);

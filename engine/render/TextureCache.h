@@ -1,5 +1,5 @@
 #pragma once
-// Pictures from data/pictures by name ("coin" -> pictures/coin.png), loaded once per backend. A
+// Pictures from data/pictures by name ("star" -> pictures/star.png), loaded once per backend. A
 // missing or broken file is logged once with its path and reads as null (drawn as a magenta box).
 #include <filesystem>
 #include <map>

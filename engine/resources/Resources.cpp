@@ -7,6 +7,8 @@
 namespace engine {
 
 namespace {
+// The content folder and the user's folder are the installation's, shared by every world of the
+// process.
 std::filesystem::path& ContentRootSlot() {
     static std::filesystem::path root = [] {
         if (const char* env = std::getenv("TUMBRA_CONTENT_DIR"); env && *env) return std::filesystem::path(env);
@@ -15,15 +17,21 @@ std::filesystem::path& ContentRootSlot() {
     return root;
 }
 
-std::filesystem::path& UserDirSlot() {
-    static std::filesystem::path dir = [] {
-        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-            return std::filesystem::path(xdg) / "tumbra";
-        if (const char* home = std::getenv("HOME"); home && *home)
-            return std::filesystem::path(home) / ".local" / "share" / "tumbra";
-        return std::filesystem::temp_directory_path() / "tumbra";
-    }();
+struct UserDir {
+    std::string applicationName = "engine";
+    std::filesystem::path chosen; // set by the program; else the default for the application name
+    std::filesystem::path path;
+};
+UserDir& UserDirSlot() {
+    static UserDir dir;
     return dir;
+}
+
+std::filesystem::path DefaultUserDir(const std::string& name) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / name;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / name;
+    return std::filesystem::temp_directory_path() / name;
 }
 
 int LineOfOffset(const std::string& text, size_t offset) {
@@ -90,7 +98,14 @@ std::string Resources::FieldError(const std::filesystem::path& file, const std::
     return file.string() + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " field '" + field + "' " + problem;
 }
 
-const std::filesystem::path& Paths::UserDataDir() { return UserDirSlot(); }
-void Paths::SetUserDataDir(std::filesystem::path dir) { UserDirSlot() = std::move(dir); }
+const std::filesystem::path& Paths::UserDataDir() {
+    UserDir& d = UserDirSlot();
+    d.path = d.chosen.empty() ? DefaultUserDir(d.applicationName) : d.chosen;
+    return d.path;
+}
+void Paths::SetUserDataDir(std::filesystem::path dir) { UserDirSlot().chosen = std::move(dir); }
+void Paths::SetApplicationName(std::string name) {
+    if (!name.empty()) UserDirSlot().applicationName = std::move(name);
+}
 
 } // namespace engine

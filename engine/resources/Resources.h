@@ -13,7 +13,7 @@ public:
     // TUMBRA_CONTENT_DIR, else the data/ folder the program was built from.
     static const std::filesystem::path& ContentRoot();
     static void SetContentRoot(std::filesystem::path root);
-    // "Data/Korvel.Tumbra.GameConfigData" + ".json" -> <content>/Data/Korvel.Tumbra.GameConfigData.json
+    // "Data/Settings" + ".json" -> <content>/Data/Settings.json
     static std::filesystem::path Resolve(const std::string& resourcePath, const std::string& extension = "");
     static bool Exists(const std::string& resourcePath, const std::string& extension = "");
 
@@ -32,9 +32,11 @@ public:
 
 class Paths {
 public:
-    // $XDG_DATA_HOME/tumbra, else ~/.local/share/tumbra, unless set.
+    // $XDG_DATA_HOME/<application>, else ~/.local/share/<application>, unless set.
     static const std::filesystem::path& UserDataDir();
     static void SetUserDataDir(std::filesystem::path dir);
+    // The program's folder name under the user's data folder ("engine" until set at start-up).
+    static void SetApplicationName(std::string name);
 };
 
 } // namespace engine

@@ -4,6 +4,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/task/Task.h"
 
+#include <utility>
+
 namespace engine {
 
 Component::~Component() = default;
@@ -13,7 +15,7 @@ Transform& Component::transform() const { return owner_->transform(); }
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (owner_) SceneManager::Instance().SetComponentEnabled(*this, on);
+    if (owner_) SceneManager::Instance().SetComponentEnabled({}, *this, on);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
@@ -27,19 +29,21 @@ const std::shared_ptr<CancellationState>& Component::RoutineState() const {
     auto& objectState = owner_->routines_;
     if (!objectState) objectState = std::make_shared<CancellationState>();
     if (!routines_ || routines_->parent != objectState)
-        routines_ = std::make_shared<CancellationState>(CancellationState{false, objectState});
+        routines_ = std::make_shared<CancellationState>(objectState);
     return routines_;
 }
 
 void Component::StopAllRoutines() {
     if (!owner_ || !owner_->routines_) return;
-    owner_->routines_->cancelled = true;
-    owner_->routines_.reset();
-    TaskScheduler::Instance().OnCancelled();
+    std::exchange(owner_->routines_, nullptr)->Cancel();
 }
 
 CancellationToken Component::GetCancellationTokenOnDestroy() const {
-    if (!owner_) return CancellationToken(std::make_shared<CancellationState>(CancellationState{true, nullptr}));
+    if (!owner_) {
+        auto stopped = std::make_shared<CancellationState>();
+        stopped->Cancel();
+        return CancellationToken(std::move(stopped));
+    }
     return CancellationToken(RoutineState());
 }
 

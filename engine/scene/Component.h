@@ -2,6 +2,7 @@
 // Behaviour attached to a GameObject. The engine calls the hooks in this order: Awake (at the first
 // activation), OnEnable, Start (before the first frame step), then each frame FixedUpdate (per physics
 // step), Update and LateUpdate; OnDisable when disabled or deactivated; OnDestroy at destruction.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,8 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false; // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
+    size_t componentSlot_ = 0; // place in the scene manager's list
+    size_t startSlot_ = 0;     // place among the components waiting for Start
     mutable std::shared_ptr<CancellationState> routines_; // cancelled when this component is destroyed
 };
 

@@ -17,12 +17,20 @@ namespace {
 constexpr int kMaxFixedStepsPerFrame = 8;
 } // namespace
 
-Engine& Engine::Instance() {
-    static Engine engine;
-    return engine;
+FrameHook& FrameHook::operator=(FrameHook&& o) noexcept {
+    if (this != &o) {
+        Remove();
+        loop_ = std::exchange(o.loop_, nullptr);
+        id_ = o.id_;
+    }
+    return *this;
 }
 
-Engine::Engine() { UseSimulatedClock(); }
+void FrameHook::Remove() {
+    if (loop_) std::exchange(loop_, nullptr)->RemoveHook(id_);
+}
+
+Engine::Engine(World& world) : world_(world) { UseSimulatedClock(); }
 
 void Engine::UseSimulatedClock() {
     auto sim = std::make_unique<SimulatedClock>();
@@ -37,13 +45,13 @@ void Engine::UseRealClock() {
     lastNow_ = clock_->Now();
 }
 
-int Engine::AddHook(FramePhase phase, Hook hook, int order) {
+FrameHook Engine::AddHook(FramePhase phase, Hook hook, int order) {
     int id = nextHookId_++;
     hooks_.push_back({id, phase, order, std::move(hook)});
     std::stable_sort(hooks_.begin(), hooks_.end(), [](const HookEntry& a, const HookEntry& b) {
         return a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
     });
-    return id;
+    return FrameHook(this, id);
 }
 
 void Engine::RemoveHook(int id) {
@@ -67,8 +75,8 @@ void Engine::Step() {
     lastNow_ = now;
     Time::BeginFrame(delta);
 
-    auto& scenes = SceneManager::Instance();
-    auto& tasks = TaskScheduler::Instance();
+    auto& scenes = world_.scenes();
+    auto& tasks = world_.tasks();
 
     // Devices push their events first, then the frame's pointer state is settled.
     RunHooks(FramePhase::Input);
@@ -90,7 +98,7 @@ void Engine::Step() {
 
     scenes.RunUpdate();
     tasks.Run(TaskPhase::Update);
-    TweenManager::Instance().Update(Time::deltaTime(), Time::unscaledDeltaTime());
+    world_.tweens().Update(Time::deltaTime(), Time::unscaledDeltaTime());
     RunHooks(FramePhase::Animators);
     scenes.RunLateUpdate();
     tasks.Run(TaskPhase::Late);
@@ -124,22 +132,6 @@ void Engine::RunFor(double seconds) {
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::nanoseconds>(frame));
         }
     }
-}
-
-void Engine::Reset() {
-    TaskScheduler::Instance().CancelAll();
-    TweenManager::Instance().KillAll();
-    SceneManager::Instance().Clear();
-    TaskScheduler::Instance().CancelAll();
-    for (auto& h : resetHooks_) h();
-    Input::Reset();
-    Time::Reset();
-    UseSimulatedClock();
-    simulatedFrame_ = 1.0 / 60.0;
-    accumulator_ = 0;
-    quit_ = false;
-    targetFrameRate_ = 60;
-    frameTimes_.clear();
 }
 
 } // namespace engine

@@ -1,14 +1,16 @@
 #pragma once
-// The frame loop of the engine's single world. One frame:
+// The frame loop of a world. One frame:
 //   input -> Start of new components -> fixed steps by accumulator (FixedUpdate, world step and
 //   contact notices) -> Update -> update-phase tasks -> tweens -> animators -> LateUpdate ->
 //   late-phase tasks -> render -> end of frame (deferred destruction, scene loads).
-// Modules (input, physics, animation, rendering) join the loop through hooks.
+// Installed modules (physics, animation, rendering, sound, UI) join the loop through hooks.
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/time/Clock.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
@@ -20,9 +22,31 @@ enum class FramePhase {
     EndOfFrame,  // after destruction and scene loads
 };
 
+class Engine;
+
+// A place in the frame loop, held by the module that asked for it; it leaves the loop when destroyed.
+class FrameHook {
+public:
+    FrameHook() = default;
+    FrameHook(FrameHook&& o) noexcept : loop_(std::exchange(o.loop_, nullptr)), id_(o.id_) {}
+    FrameHook& operator=(FrameHook&& o) noexcept;
+    FrameHook(const FrameHook&) = delete;
+    FrameHook& operator=(const FrameHook&) = delete;
+    ~FrameHook() { Remove(); }
+    void Remove();
+
+private:
+    friend class Engine;
+    FrameHook(Engine* loop, int id) : loop_(loop), id_(id) {}
+    Engine* loop_ = nullptr;
+    int id_ = 0;
+};
+
 class Engine {
 public:
-    static Engine& Instance();
+    // The current world's frame loop.
+    static Engine& Instance() { return World::Current().loop(); }
+    World& world() const { return world_; }
 
     // Tests and headless runs use the simulated clock (the default); the window uses the real one.
     void UseSimulatedClock();
@@ -48,22 +72,21 @@ public:
     int TargetFrameRate() const { return targetFrameRate_; }
 
     using Hook = std::function<void()>;
-    // Returns an id for RemoveHook. Lower order runs first within a phase.
-    int AddHook(FramePhase phase, Hook hook, int order = 0);
-    void RemoveHook(int id);
-
-    // Tears the world down: every object, scene, task and tween (tests, shutdown). Hooks stay; modules
-    // that keep their own state clear it in a reset hook.
-    void Reset();
-    void AddResetHook(Hook hook) { resetHooks_.push_back(std::move(hook)); }
+    // Lower order runs first within a phase.
+    [[nodiscard]] FrameHook AddHook(FramePhase phase, Hook hook, int order = 0);
 
     // Real seconds the last frames took to compute (for reports).
     const std::vector<float>& FrameTimes() const { return frameTimes_; }
     void RecordFrameTimes(bool on) { recordFrameTimes_ = on; }
 
 private:
-    Engine();
+    friend class World;
+    friend class FrameHook;
+    explicit Engine(World& world);
+    void RemoveHook(int id);
     void RunHooks(FramePhase phase);
+
+    World& world_;
 
     struct HookEntry {
         int id;
@@ -79,7 +102,6 @@ private:
     bool quit_ = false;
     int targetFrameRate_ = 60;
     std::vector<HookEntry> hooks_;
-    std::vector<Hook> resetHooks_;
     int nextHookId_ = 1;
     bool recordFrameTimes_ = false;
     std::vector<float> frameTimes_;

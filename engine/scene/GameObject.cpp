@@ -9,7 +9,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*t
 GameObject::~GameObject() = default;
 
 GameObject& GameObject::Create(std::string name, Transform* parent) {
-    return SceneManager::Instance().NewObject(std::move(name), parent);
+    return SceneManager::Instance().NewObject({}, std::move(name), parent);
 }
 
 bool GameObject::activeInHierarchy() const { return hierarchyActive_ && !destroyPending_; }
@@ -17,7 +17,7 @@ bool GameObject::activeInHierarchy() const { return hierarchyActive_ && !destroy
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    SceneManager::Instance().RefreshActive(*this);
+    SceneManager::Instance().RefreshActive({}, *this);
 }
 
 Scene* GameObject::scene() const {
@@ -30,24 +30,24 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    SceneManager::Instance().OnAttached(ref);
+    SceneManager::Instance().OnAttached({}, ref);
 }
 
 void Destroy(GameObject* go) {
-    if (go) SceneManager::Instance().RequestDestroy(*go);
+    if (go) SceneManager::Instance().RequestDestroy({}, *go);
 }
 void Destroy(Component* c) {
-    if (c) SceneManager::Instance().RequestDestroy(*c);
+    if (c) SceneManager::Instance().RequestDestroy({}, *c);
 }
 void DestroyImmediate(GameObject* go) {
-    if (go) SceneManager::Instance().DestroyNow(*go);
+    if (go) SceneManager::Instance().DestroyNow({}, *go);
 }
 void DestroyImmediate(Component* c) {
-    if (c) SceneManager::Instance().DestroyNow(*c);
+    if (c) SceneManager::Instance().DestroyNow({}, *c);
 }
 GameObject& Instantiate(const GameObject& original, Transform* parent) {
-    return SceneManager::Instance().Clone(original, parent);
+    return SceneManager::Instance().Clone({}, original, parent);
 }
-void DontDestroyOnLoad(GameObject& go) { SceneManager::Instance().MakePersistent(go); }
+void DontDestroyOnLoad(GameObject& go) { SceneManager::Instance().MakePersistent({}, go); }
 
 } // namespace engine

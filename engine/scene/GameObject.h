@@ -82,6 +82,7 @@ public:
 
 private:
     friend class SceneManager;
+    friend class Scene;
     friend class Transform;
     friend class Component;
     explicit GameObject(std::string name);
@@ -103,6 +104,8 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr; // the scene of the root, kept for roots only
+    size_t objectSlot_ = 0;  // place in the scene manager's list
+    size_t rootSlot_ = 0;    // place among the scene's roots, for roots
     std::shared_ptr<CancellationState> routines_; // cancelled when the object stops being active
 };
 

@@ -1,12 +1,10 @@
 #include "engine/scene/Object.h"
 
+#include "engine/world/World.h"
+
 namespace engine {
 
-namespace {
-int nextInstanceId = 1;
-}
-
-Object::Object() : id_(nextInstanceId++), life_(std::make_shared<LifeToken>()) {}
+Object::Object() : id_(World::Current().NextInstanceId()), life_(std::make_shared<LifeToken>()) {}
 
 Object::~Object() { life_->alive = false; }
 

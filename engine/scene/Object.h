@@ -16,7 +16,7 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    // Nonzero, unique for the whole run of the program.
+    // Nonzero, unique in its world; the same from run to run of a world.
     int GetInstanceID() const { return id_; }
     bool IsAlive() const { return life_->alive; }
     const std::shared_ptr<LifeToken>& Life() const { return life_; }

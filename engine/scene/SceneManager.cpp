@@ -8,11 +8,6 @@
 
 namespace engine {
 
-SceneManager& SceneManager::Instance() {
-    static SceneManager manager;
-    return manager;
-}
-
 // ---- scenes ----
 
 void SceneManager::RegisterScene(const std::string& name, Builder builder) {
@@ -77,7 +72,7 @@ void SceneManager::PerformLoad(SceneLoadOperation& op) {
     for (auto& s : scenes_) {
         if (s.get() == persistent_ || !s->isLoaded()) continue;
         // Not a copy of the list: hooks may destroy other roots or create objects in the closing scene.
-        while (!s->roots_.empty()) DestroyNow(*s->roots_.front());
+        while (GameObject* root = s->FirstRoot()) DestroyNow(*root);
         s->loaded_ = false;
     }
     scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [](auto& s) { return !s->isLoaded(); }),
@@ -93,9 +88,14 @@ void SceneManager::PerformLoad(SceneLoadOperation& op) {
 
 // ---- objects ----
 
+GameObject& SceneManager::NewObject(ObjectModelKey, std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent);
+}
+
 GameObject& SceneManager::NewObject(std::string name, Transform* parent) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
     GameObject& go = *objects_.back();
+    go.objectSlot_ = objects_.size() - 1;
     if (parent) {
         go.transform_.parent_ = parent;
         parent->children_.push_back(&go.transform_);
@@ -109,34 +109,23 @@ GameObject& SceneManager::NewObject(std::string name, Transform* parent) {
 
 void SceneManager::AddRoot(GameObject& go, Scene* scene) {
     go.scene_ = scene;
-    if (scene) scene->roots_.push_back(&go);
+    if (scene) scene->AddRoot(go);
 }
 
 void SceneManager::RemoveRoot(GameObject& go) {
-    if (go.scene_) {
-        auto& r = go.scene_->roots_;
-        r.erase(std::remove(r.begin(), r.end(), &go), r.end());
-    }
+    if (go.scene_) go.scene_->RemoveRoot(go);
     go.scene_ = nullptr;
 }
 
-Scene* SceneManager::SceneOf(const GameObject& go) const { return go.scene(); }
-
-int SceneManager::RootSiblingIndex(const GameObject& go) const {
-    if (!go.scene_) return 0;
-    auto& r = go.scene_->roots_;
-    return static_cast<int>(std::find(r.begin(), r.end(), &go) - r.begin());
+int SceneManager::RootSiblingIndex(ObjectModelKey, const GameObject& go) const {
+    return go.scene_ ? go.scene_->IndexOf(go) : 0;
 }
 
-void SceneManager::SetRootSiblingIndex(GameObject& go, int index) {
-    if (!go.scene_) return;
-    auto& r = go.scene_->roots_;
-    r.erase(std::remove(r.begin(), r.end(), &go), r.end());
-    index = std::clamp(index, 0, static_cast<int>(r.size()));
-    r.insert(r.begin() + index, &go);
+void SceneManager::SetRootSiblingIndex(ObjectModelKey, GameObject& go, int index) {
+    if (go.scene_) go.scene_->MoveTo(go, index);
 }
 
-void SceneManager::MakePersistent(GameObject& go) {
+void SceneManager::MakePersistent(ObjectModelKey, GameObject& go) {
     Transform* root = go.transform_.root();
     GameObject& r = root->gameObject();
     if (r.scene_ == &PersistentScene()) return;
@@ -144,7 +133,7 @@ void SceneManager::MakePersistent(GameObject& go) {
     AddRoot(r, persistent_);
 }
 
-void SceneManager::OnParentChanged(GameObject& go, bool wasActive, Scene* previousScene) {
+void SceneManager::OnParentChanged(ObjectModelKey, GameObject& go, bool wasActive, Scene* previousScene) {
     Transform* parent = go.transform_.parent();
     if (parent) {
         RemoveRoot(go);
@@ -158,8 +147,11 @@ void SceneManager::OnParentChanged(GameObject& go, bool wasActive, Scene* previo
         ApplyActive(go, parentActive);
 }
 
-void SceneManager::OnAttached(Component& c) {
+void SceneManager::OnAttached(ObjectModelKey, Component& c) {
+    c.componentSlot_ = components_.size();
     components_.push_back(&c);
+    c.startSlot_ = unstarted_.size();
+    unstarted_.push_back(&c);
     if (suppressHooks_) return;
     if (c.owner_->activeInHierarchy()) {
         auto life = c.Life(); // Awake may destroy the component
@@ -170,11 +162,15 @@ void SceneManager::OnAttached(Component& c) {
     }
 }
 
-std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> SceneManager::Snapshot(const GameObject& go) {
-    std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> out;
-    out.reserve(go.components_.size());
-    for (auto& c : go.components_) out.emplace_back(c.get(), c->Life());
-    return out;
+SceneManager::Snapshot::Snapshot(const GameObject& go) : size_(go.components_.size()) {
+    if (size_ > few_.size()) {
+        more_.reserve(size_);
+        for (auto& c : go.components_)
+            more_.emplace_back(c.get(), c->Life());
+        return;
+    }
+    for (size_t i = 0; i < size_; ++i)
+        few_[i] = {go.components_[i].get(), go.components_[i]->Life()};
 }
 
 void SceneManager::EnableComponent(Component& c) {
@@ -188,10 +184,7 @@ void SceneManager::DisableComponent(Component& c) {
 }
 
 void SceneManager::StopRoutines(GameObject& go) {
-    if (!go.routines_) return;
-    go.routines_->cancelled = true;
-    go.routines_.reset();
-    TaskScheduler::Instance().OnCancelled();
+    if (go.routines_) std::exchange(go.routines_, nullptr)->Cancel();
 }
 
 void SceneManager::RefreshActive(GameObject& go) {
@@ -211,7 +204,7 @@ void SceneManager::ApplyActive(GameObject& go, bool parentActive) {
     go.hierarchyActive_ = now;
     // Hooks may destroy components (or the object): walk a snapshot and check each one is alive.
     auto objectLife = go.Life();
-    auto snapshot = Snapshot(go);
+    Snapshot snapshot(go);
     if (now) {
         // A parent wakes and enables before its children.
         for (auto& [c, life] : snapshot) {
@@ -235,7 +228,7 @@ void SceneManager::ApplyActive(GameObject& go, bool parentActive) {
         ApplyActive(child->gameObject(), go.hierarchyActive_);
 }
 
-void SceneManager::SetComponentEnabled(Component& c, bool on) {
+void SceneManager::SetComponentEnabled(ObjectModelKey, Component& c, bool on) {
     if (!c.owner_ || !c.owner_->activeInHierarchy() || suppressHooks_) return;
     if (on && !c.enabledCalled_) {
         if (!c.awoken_) {
@@ -250,12 +243,12 @@ void SceneManager::SetComponentEnabled(Component& c, bool on) {
 
 // ---- destruction ----
 
-void SceneManager::RequestDestroy(GameObject& go) {
+void SceneManager::RequestDestroy(ObjectModelKey, GameObject& go) {
     if (go.destroyPending_) return;
     pendingObjects_.emplace_back(&go);
 }
 
-void SceneManager::RequestDestroy(Component& c) {
+void SceneManager::RequestDestroy(ObjectModelKey, Component& c) {
     if (c.destroyPending_) return;
     c.destroyPending_ = true;
     pendingComponents_.emplace_back(&c);
@@ -267,18 +260,12 @@ void SceneManager::DestroyNow(Component& c) {
     auto life = c.Life(); // a hook may destroy the whole object, this component with it
     c.destroyPending_ = true;
     // Its routines hold the component's address: they end while it is still there to unwind into.
-    if (c.routines_) {
-        c.routines_->cancelled = true;
-        c.routines_.reset();
-        TaskScheduler::Instance().OnCancelled();
-    }
+    if (c.routines_) std::exchange(c.routines_, nullptr)->Cancel();
     if (c.enabledCalled_) DisableComponent(c);
     // Cleared first so that an object destroyed from this hook does not call it a second time.
     if (std::exchange(c.awoken_, false)) c.OnDestroy();
     if (!life->alive) return;
-    auto it = std::find(components_.begin(), components_.end(), &c);
-    if (it != components_.end()) *it = nullptr;
-    needsCompaction_ = true;
+    ForgetComponent(c);
     auto& list = go.components_;
     auto owned = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
     if (owned != list.end()) list.erase(owned);
@@ -290,7 +277,7 @@ void SceneManager::DestroyNow(GameObject& go) {
     go.destroyPending_ = true;
     for (Transform* child : std::vector<Transform*>(go.transform_.children_)) DestroyNow(child->gameObject());
     StopRoutines(go);
-    auto snapshot = Snapshot(go);
+    Snapshot snapshot(go);
     for (auto& [c, life] : snapshot)
         if (life->alive && c->enabledCalled_) DisableComponent(*c);
     for (auto& [c, life] : snapshot) {
@@ -298,18 +285,12 @@ void SceneManager::DestroyNow(GameObject& go) {
         c->destroyPending_ = true;
         if (c->awoken_) c->OnDestroy();
     }
-    for (auto& c : go.components_) {
-        auto it = std::find(components_.begin(), components_.end(), c.get());
-        if (it != components_.end()) *it = nullptr;
-    }
+    for (auto& c : go.components_)
+        ForgetComponent(*c);
     go.transform_.DetachFromParent();
     RemoveRoot(go);
-    for (auto& p : objects_)
-        if (p.get() == &go) {
-            p.reset();
-            break;
-        }
     needsCompaction_ = true;
+    if (go.objectSlot_ < objects_.size() && objects_[go.objectSlot_].get() == &go) objects_[go.objectSlot_].reset();
 }
 
 GameObject* SceneManager::FindGameObject(const std::string& name) const {
@@ -354,7 +335,16 @@ GameObject& SceneManager::CloneTree(const GameObject& original, Transform* paren
     return copy;
 }
 
-GameObject& SceneManager::Clone(const GameObject& original, Transform* parent) {
+void SceneManager::ForgetComponent(Component& c) {
+    if (c.componentSlot_ < components_.size() && components_[c.componentSlot_] == &c) {
+        components_[c.componentSlot_] = nullptr;
+        needsCompaction_ = true;
+    }
+    if (!c.started_ && c.startSlot_ < unstarted_.size() && unstarted_[c.startSlot_] == &c)
+        unstarted_[c.startSlot_] = nullptr;
+}
+
+GameObject& SceneManager::Clone(ObjectModelKey, const GameObject& original, Transform* parent) {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;
     bool saved = suppressHooks_;
@@ -370,13 +360,25 @@ GameObject& SceneManager::Clone(const GameObject& original, Transform* parent) {
 // ---- frame phases ----
 
 void SceneManager::RunStart() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && !c->started_ && c->enabledCalled_ && !c->destroyPending_ && c->owner_->activeInHierarchy()) {
+    // Only components that have not started are visited; those that cannot start yet (disabled, or
+    // on an inactive object) keep their turn, in the order they were added.
+    size_t kept = 0;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
+        if (!c) continue;
+        if (c->enabledCalled_ && !c->destroyPending_ && c->owner_->activeInHierarchy()) {
             c->started_ = true;
-            c->Start();
+            unstarted_[i] = nullptr;
+            c->Start(); // may add components (visited in this pass) or destroy them (emptied in place)
+            continue;
         }
+        if (c->destroyPending_) continue;
+        // Moved down only once the walk has passed; entries behind i are settled.
+        unstarted_[i] = nullptr;
+        unstarted_[kept] = c;
+        c->startSlot_ = kept++;
     }
+    unstarted_.resize(kept);
 }
 
 void SceneManager::RunFixedUpdate() {
@@ -420,20 +422,30 @@ void SceneManager::EndOfFrame() {
         }
     }
 
-    if (needsCompaction_) {
-        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-        objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-        needsCompaction_ = false;
-    }
+    Compact();
+}
+
+void SceneManager::Compact() {
+    if (!needsCompaction_) return;
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i)
+        components_[i]->componentSlot_ = i;
+    std::erase(objects_, nullptr);
+    for (size_t i = 0; i < objects_.size(); ++i)
+        objects_[i]->objectSlot_ = i;
+    for (auto& scene : scenes_)
+        scene->Compact();
+    needsCompaction_ = false;
 }
 
 void SceneManager::Clear() {
     for (auto& s : scenes_)
-        while (!s->roots_.empty()) DestroyNow(*s->roots_.front());
+        while (GameObject* root = s->FirstRoot()) DestroyNow(*root);
     for (size_t i = 0; i < objects_.size(); ++i)
         if (GameObject* p = objects_[i].get(); p && p->IsAlive() && !p->transform_.parent()) DestroyNow(*p);
     objects_.clear();
     components_.clear();
+    unstarted_.clear();
     scenes_.clear();
     active_ = nullptr;
     persistent_ = nullptr;

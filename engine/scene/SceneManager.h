@@ -1,6 +1,7 @@
 #pragma once
-// Owns every object of the loaded scenes, runs the component hooks in their order, defers destruction
+// A world's scenes. Owns every object of the loaded scenes, runs the component hooks in their order, defers destruction
 // and scene loads to the end of the frame, and finds components in the loaded scenes.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,8 +9,27 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/world/World.h"
 
 namespace engine {
+
+class Engine;
+
+// The object model's key to the scene manager's bookkeeping: only the object model's own classes
+// and functions can make one, so game code cannot reach past the hooks' order.
+class ObjectModelKey {
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+    friend void Destroy(GameObject* go);
+    friend void Destroy(Component* c);
+    friend void DestroyImmediate(GameObject* go);
+    friend void DestroyImmediate(Component* c);
+    friend GameObject& Instantiate(const GameObject& original, Transform* parent);
+    friend void DontDestroyOnLoad(GameObject& go);
+    ObjectModelKey() = default;
+};
 
 struct SceneLoadOperation {
     std::string sceneName;
@@ -20,7 +40,8 @@ struct SceneLoadOperation {
 
 class SceneManager {
 public:
-    static SceneManager& Instance();
+    // The current world's scenes.
+    static SceneManager& Instance() { return World::Current().scenes(); }
     using Builder = std::function<void(Scene&)>;
 
     // Scenes that can be loaded by name, in build order.
@@ -55,51 +76,73 @@ public:
         return out;
     }
     GameObject* FindGameObject(const std::string& name) const;
+    size_t ObjectCount() const;
 
-    // Frame phases, called by the Engine.
+    // The object model's bookkeeping.
+    GameObject& NewObject(ObjectModelKey, std::string name, Transform* parent);
+    void OnAttached(ObjectModelKey, Component& c);
+    // previousScene: the scene the object belonged to before; an object taken off its parent stays in it.
+    void OnParentChanged(ObjectModelKey, GameObject& go, bool wasActiveInHierarchy, Scene* previousScene);
+    void RefreshActive(ObjectModelKey, GameObject& go) { RefreshActive(go); }
+    void SetComponentEnabled(ObjectModelKey, Component& c, bool on);
+    void RequestDestroy(ObjectModelKey, GameObject& go);
+    void RequestDestroy(ObjectModelKey, Component& c);
+    void DestroyNow(ObjectModelKey, GameObject& go) { DestroyNow(go); }
+    void DestroyNow(ObjectModelKey, Component& c) { DestroyNow(c); }
+    GameObject& Clone(ObjectModelKey, const GameObject& original, Transform* parent);
+    void MakePersistent(ObjectModelKey, GameObject& go);
+    int RootSiblingIndex(ObjectModelKey, const GameObject& go) const;
+    void SetRootSiblingIndex(ObjectModelKey, GameObject& go, int index);
+
+private:
+    friend class World;
+    friend class Engine;
+    SceneManager() = default;
+    // Frame phases, run by the frame loop.
     void RunStart();
     void RunFixedUpdate();
     void RunUpdate();
     void RunLateUpdate();
     void EndOfFrame();
-
-    // Destroys every object and scene (tests, shutdown).
+    // Destroys every object and scene (the world's teardown).
     void Clear();
-    size_t ObjectCount() const;
-
-    // Internal to the object model.
     GameObject& NewObject(std::string name, Transform* parent);
-    void OnAttached(Component& c);
-    // previousScene: the scene the object belonged to before; an object taken off its parent stays in it.
-    void OnParentChanged(GameObject& go, bool wasActiveInHierarchy, Scene* previousScene);
     void RefreshActive(GameObject& go);
-    void SetComponentEnabled(Component& c, bool on);
-    void RequestDestroy(GameObject& go);
-    void RequestDestroy(Component& c);
     void DestroyNow(GameObject& go);
     void DestroyNow(Component& c);
-    GameObject& Clone(const GameObject& original, Transform* parent);
-    void MakePersistent(GameObject& go);
-    int RootSiblingIndex(const GameObject& go) const;
-    void SetRootSiblingIndex(GameObject& go, int index);
-
-private:
-    SceneManager() = default;
+    // Empties the component's slot in the frame's list.
+    void ForgetComponent(Component& c);
+    void Compact();
     void ApplyActive(GameObject& go, bool parentActive);
-    static std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> Snapshot(const GameObject& go);
+    // An object's components at one moment, with their lives (hooks may destroy any of them); most
+    // objects have a few, kept without a heap allocation.
+    class Snapshot {
+    public:
+        using Entry = std::pair<Component*, std::shared_ptr<LifeToken>>;
+        explicit Snapshot(const GameObject& go);
+        Entry* begin() { return more_.empty() ? few_.data() : more_.data(); }
+        Entry* end() { return begin() + size_; }
+
+    private:
+        std::array<Entry, 4> few_;
+        std::vector<Entry> more_;
+        size_t size_ = 0;
+    };
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void StopRoutines(GameObject& go);
     void AddRoot(GameObject& go, Scene* scene);
     void RemoveRoot(GameObject& go);
-    Scene* SceneOf(const GameObject& go) const;
     void PerformLoad(SceneLoadOperation& op);
     GameObject& CloneTree(const GameObject& original, Transform* parent, CloneMap& map,
                           std::vector<std::pair<const Component*, Component*>>& pairs,
                           const GameObject* rootCopy);
 
+    // Destroyed entries are emptied in place (each knows its slot) and the lists closed up at the end
+    // of the frame: hooks keep running in the order components were added.
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    std::vector<Component*> unstarted_; // in the order they were added; emptied entries skipped
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::pair<std::string, Builder>> builders_;
     Scene* active_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
@@ -94,6 +95,8 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
     return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y)};
 }
 
+const std::shared_ptr<LifeToken>& Transform::Life() const { return owner_->Life(); }
+
 void Transform::DetachFromParent() {
     if (!parent_) return;
     auto& siblings = parent_->children_;
@@ -124,7 +127,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
     Touch();
-    SceneManager::Instance().OnParentChanged(*owner_, wasActive, previousScene);
+    SceneManager::Instance().OnParentChanged({}, *owner_, wasActive, previousScene);
 }
 
 Transform* Transform::root() {
@@ -139,14 +142,14 @@ Transform* Transform::GetChild(int index) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    if (!parent_) return SceneManager::Instance().RootSiblingIndex(*owner_);
+    if (!parent_) return SceneManager::Instance().RootSiblingIndex({}, *owner_);
     auto& s = parent_->children_;
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) {
-        SceneManager::Instance().SetRootSiblingIndex(*owner_, index);
+        SceneManager::Instance().SetRootSiblingIndex({}, *owner_, index);
         return;
     }
     auto& s = parent_->children_;
@@ -183,13 +186,10 @@ bool Transform::IsChildOf(const Transform* other) const {
     return false;
 }
 
-namespace {
-// Every change takes a stamp higher than all before it, so the newest stamp along a chain names the
-// chain's last change, whichever transform it touched.
-unsigned long long lastStamp = 0;
-} // namespace
+// Every change takes a stamp of its world higher than all before it, so the newest stamp along a chain
+// names the chain's last change, whichever transform it touched.
 
-void Transform::Touch() { version_ = ++lastStamp; }
+void Transform::Touch() { version_ = World::Current().NextTransformStamp(); }
 
 unsigned long long Transform::Version() const {
     unsigned long long v = 0;

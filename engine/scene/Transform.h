@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation (Euler degrees) and scale of an object, relative to its parent. The world pose
 // is 2D: rotation about z, non-uniform scale, z carried along for draw depth.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 namespace engine {
 
 class GameObject;
+struct LifeToken;
 
 class Transform {
 public:
@@ -17,6 +19,8 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
+    // Its object's life, so that a Ref<Transform> reads empty once the object is destroyed.
+    const std::shared_ptr<LifeToken>& Life() const;
 
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p);

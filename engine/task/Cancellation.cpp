@@ -4,9 +4,17 @@
 
 namespace engine {
 
+bool CancellationState::Cancel() {
+    if (cancelled_) return false;
+    cancelled_ = true;
+    // Outside any world (a source cancelled after its world is gone) there is no wait left to end.
+    if (World* world = World::TryCurrent()) world->tasks().OnCancelled();
+    return true;
+}
+
 bool CancellationState::IsCancelled() const {
     for (const CancellationState* s = this; s; s = s->parent.get())
-        if (s->cancelled) return true;
+        if (s->cancelled_) return true;
     return false;
 }
 
@@ -20,9 +28,7 @@ std::unique_ptr<CancellationTokenSource> CancellationTokenSource::CreateLinked(c
 
 void CancellationTokenSource::Cancel() {
     if (disposed_) throw ObjectDisposed("CancellationTokenSource");
-    if (state_->cancelled) return;
-    state_->cancelled = true;
-    TaskScheduler::Instance().OnCancelled();
+    state_->Cancel();
 }
 
 CancellationToken CancellationTokenSource::Token() const {

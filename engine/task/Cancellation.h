@@ -15,11 +15,23 @@ struct ObjectDisposed : std::runtime_error {
         : std::runtime_error("Cannot access a disposed object. Object name: '" + what + "'.") {}
 };
 
-struct CancellationState {
-    bool cancelled = false;
+// The stop shared by a source, its tokens and the waits that carry them.
+class CancellationState {
+public:
+    CancellationState() = default;
     // A linked state is cancelled when its parent is.
-    std::shared_ptr<CancellationState> parent;
+    explicit CancellationState(std::shared_ptr<CancellationState> parent) : parent(std::move(parent)) {}
+
+    // Cancels this state and ends, at once, every wait of the current world that carries it (or a
+    // state linked below it). Returns false when it had been cancelled already.
+    bool Cancel();
+    // This state or one above it is cancelled.
     bool IsCancelled() const;
+
+    std::shared_ptr<CancellationState> parent;
+
+private:
+    bool cancelled_ = false;
 };
 
 class CancellationToken {

@@ -10,16 +10,6 @@ namespace {
 constexpr double kDueSlack = 1e-6;
 } // namespace
 
-TaskScheduler& TaskScheduler::Instance() {
-    static TaskScheduler scheduler;
-    return scheduler;
-}
-
-std::shared_ptr<CancellationState>& TaskScheduler::CurrentRoutine() {
-    static thread_local std::shared_ptr<CancellationState> current;
-    return current;
-}
-
 void TaskScheduler::Add(WaitEntry entry) {
     entry.frame = Time::frameCount();
     entries_[static_cast<int>(entry.phase)].push_back(std::move(entry));
@@ -55,7 +45,7 @@ bool TaskScheduler::ConditionDue(WaitEntry& e) {
 
 void TaskScheduler::Resume(WaitEntry& e, bool cancelled) {
     if (cancelled && e.outcome) e.outcome->cancelled = true;
-    auto& current = CurrentRoutine();
+    auto& current = currentRoutine_;
     auto handle = e.handle;
     if (!e.routine && !current) {
         handle.resume();
@@ -64,7 +54,7 @@ void TaskScheduler::Resume(WaitEntry& e, bool cancelled) {
     auto previous = std::move(current);
     current = std::move(e.routine);
     handle.resume();
-    CurrentRoutine() = std::move(previous);
+    currentRoutine_ = std::move(previous);
 }
 
 void TaskScheduler::Run(TaskPhase phase) {

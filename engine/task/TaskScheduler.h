@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/task/Cancellation.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
@@ -37,12 +38,13 @@ struct WaitEntry {
 
 class TaskScheduler {
 public:
-    static TaskScheduler& Instance();
+    // The current world's scheduler.
+    static TaskScheduler& Instance() { return World::Current().tasks(); }
 
     void Add(WaitEntry entry);
     // Resumes every wait of the phase that is due; waits added meanwhile wait for the next pass.
     void Run(TaskPhase phase);
-    // Resumes every cancelled wait right away.
+    // Resumes every cancelled wait right away (CancellationState::Cancel calls it).
     void OnCancelled();
     // Ends every wait with OperationCanceled (shutdown and tests); gives up after a few rounds on
     // routines that keep waiting after being cancelled.
@@ -50,10 +52,11 @@ public:
     size_t PendingCount() const { return entries_[0].size() + entries_[1].size(); }
     static bool IsCancelledNow(const WaitEntry& e) { return IsCancelled(e); }
 
-    // The routine whose code is running now; waits started now belong to it.
-    static std::shared_ptr<CancellationState>& CurrentRoutine();
+    // The routine whose code is running now in the current world; waits started now belong to it.
+    static std::shared_ptr<CancellationState>& CurrentRoutine() { return Instance().currentRoutine_; }
 
 private:
+    friend class World;
     TaskScheduler() = default;
     bool IsDue(const WaitEntry& e) const;
     static bool ConditionDue(WaitEntry& e);
@@ -62,6 +65,7 @@ private:
 
     std::vector<WaitEntry> entries_[2]; // by phase
     std::vector<WaitEntry> batch_;
+    std::shared_ptr<CancellationState> currentRoutine_;
 };
 
 } // namespace engine

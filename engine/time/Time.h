@@ -1,7 +1,19 @@
 #pragma once
-// Frame time of the engine's single world. Game time is real time times the time scale; the real
+// Frame time of the current world. Game time is real time times the time scale; the real
 // ("unscaled") values ignore the scale. Inside FixedUpdate, deltaTime is the fixed step.
 namespace engine {
+
+// A world's clock readings, kept by its frame loop.
+struct TimeState {
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    double time = 0;
+    double unscaledTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    unsigned long long frameCount = 0;
+    bool inFixed = false;
+};
 
 class Time {
 public:
@@ -20,7 +32,6 @@ public:
     // Written by the frame loop.
     static void BeginFrame(double realDelta);
     static void SetInFixedStep(bool on);
-    static void Reset();
 };
 
 } // namespace engine

@@ -3,13 +3,15 @@
 #include <vector>
 
 #include "engine/tween/Tween.h"
+#include "engine/world/World.h"
 
 namespace engine {
 
-// Runs every live tween once per frame, after the update-phase tasks.
+// Runs every live tween of a world once per frame, after the update-phase tasks.
 class TweenManager {
 public:
-    static TweenManager& Instance();
+    // The current world's tweens.
+    static TweenManager& Instance() { return World::Current().tweens(); }
     void Add(std::shared_ptr<TweenCore> t);
     void Remove(const TweenCore* t);
     void Update(float gameDelta, float realDelta);
@@ -19,6 +21,7 @@ public:
     size_t Count() const { return tweens_.size(); }
 
 private:
+    friend class World;
     TweenManager() = default;
     std::vector<std::shared_ptr<TweenCore>> tweens_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/render/ExitSafeList.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
@@ -11,27 +10,11 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 namespace {
-ExitSafeList<Canvas>& Registry() {
-    static ExitSafeList<Canvas> list;
-    return list;
-}
-
-// Canvases draw as an overlay of the render pass; the event system runs once a frame after Update.
-void EnsureUiInstalled() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    RenderSystem::Instance().AddOverlay(100, [](Painter& p) {
-        for (Canvas* c : Canvas::RootCanvases())
-            c->Draw(p);
-    });
-    EventSystem::Install();
-}
-
 void WalkNode(const Transform& t, const Rect& parentRect, const Affine2& parentToCanvas, float alpha,
               bool blocks, bool interact, const std::function<void(const CanvasNode&)>& visit) {
     GameObject& go = t.gameObject();
@@ -55,21 +38,22 @@ void WalkNode(const Transform& t, const Rect& parentRect, const Affine2& parentT
 } // namespace
 
 Canvas::~Canvas() {
-    Registry().Remove(this);
+    if (UiSystem* ui = UiSystem::Find()) ui->Unregister(this);
 }
 
 void Canvas::OnEnable() {
-    EnsureUiInstalled();
-    Registry().Add(this);
+    UiSystem::Instance().Register(this);
 }
 
 void Canvas::OnDisable() {
-    Registry().Remove(this);
+    if (UiSystem* ui = UiSystem::Find()) ui->Unregister(this);
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : Registry().items())
+    UiSystem* ui = UiSystem::Find();
+    if (!ui) return out;
+    for (Canvas* c : ui->Canvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -83,7 +67,7 @@ bool Canvas::isRootCanvas() const {
 }
 
 Vec2 Canvas::DefaultCanvasSize() {
-    return {RenderSystem::kDesignWidth, RenderSystem::kDesignHeight};
+    return RenderSystem::Instance().DesignSize();
 }
 
 float Canvas::scaleFactor() const {

@@ -9,22 +9,13 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 namespace {
-struct State {
-    Ref<GameObject> hovered; // top-most element under the pointer
-    Ref<GameObject> press;   // object that took the press
-    Ref<GameObject> clickCandidate;
-    Ref<GameObject> selected;
-    std::vector<Ref<GameObject>> enterChain; // objects that got enter and not yet exit
-    Vec2 canvasPoint{};
-};
-State& S() {
-    static State s;
-    return s;
-}
+using State = PointerRouting;
+State& S() { return UiSystem::Instance().Routing(); }
 
 template <class H> H* HandlerOn(GameObject& go) {
     if (!go.activeInHierarchy()) return nullptr;
@@ -111,16 +102,6 @@ void UpdateHover(GameObject* hit, Vec2 screen) {
 }
 } // namespace
 
-void EventSystem::Install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    // After Update and the tweens, before the animators: a click seen this frame acts this frame.
-    Engine::Instance().AddHook(
-        FramePhase::Animators, [] { Process(); }, -1000);
-    Engine::Instance().AddResetHook([] { Reset(); });
-}
-
 GameObject* EventSystem::RaycastAt(Vec2 screen) {
     auto canvases = Canvas::RootCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
@@ -182,8 +163,4 @@ GameObject* EventSystem::hovered() {
 GameObject* EventSystem::pressed() {
     return S().press.Get();
 }
-void EventSystem::Reset() {
-    S() = State{};
-}
-
 } // namespace engine

@@ -3,6 +3,8 @@
 // under the pointer over all canvases and sends enter and exit as the element under the pointer
 // changes, press to the element pressed, release to the element that took the press, and click when
 // the release lands on the element that took the press.
+#include <vector>
+
 #include "engine/math/Vector.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/EventHandlers.h"
@@ -11,11 +13,20 @@ namespace engine {
 
 class GameObject;
 
+// A world's pointer routing, kept by its UiSystem.
+struct PointerRouting {
+    Ref<GameObject> hovered; // top-most element under the pointer
+    Ref<GameObject> press;   // object that took the press
+    Ref<GameObject> clickCandidate;
+    Ref<GameObject> selected;
+    std::vector<Ref<GameObject>> enterChain; // objects that got enter and not yet exit
+    Vec2 canvasPoint{};
+};
+
+// The current world's pointer routing (its UiSystem must be installed).
 class EventSystem {
 public:
-    // Joins the frame loop (canvases do this when they are enabled).
-    static void Install();
-    // One routing step; the frame loop calls it.
+    // One routing step; the UiSystem's frame hook calls it.
     static void Process();
 
     // The top-most element under a screen point, or null.
@@ -27,7 +38,6 @@ public:
     static void SetSelected(GameObject* go);
     static GameObject* hovered();
     static GameObject* pressed();
-    static void Reset();
 };
 
 } // namespace engine

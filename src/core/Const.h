@@ -1,5 +1,7 @@
 #pragma once
 // Fixed numbers of the game core.
+#include <optional>
+#include <string>
 #include <string_view>
 
 struct Const {
@@ -11,4 +13,14 @@ struct Const {
     static constexpr int ContinueCount = 3;
     // Not the pool key: the jump-particle pool is keyed by the text "jumpParticleName".
     static constexpr std::string_view jumpParticleName = "JumpParticle";
+
+    // Database paths, relative to an instance's root.
+    static constexpr std::string_view FBDBUserPath = "users/";
+    static constexpr std::string_view FBDBRankingPath = "ranking/";
+    // The cloud's (cloud/CloudConst.cpp): the user shard instance of a key, the signed-in user's id
+    // (none without a signed-in user) and the paths under it.
+    static std::string GetUserDbUrl(const std::string& key);
+    static std::optional<std::string> GetUid();
+    static std::string FBDBUidPath();
+    static std::string FBDBRankingUidPath();
 };

@@ -1,19 +1,21 @@
 #pragma once
-// One cached manager reference of a registry. A read is one static load and one validity test; the
-// loaded scenes are searched only while the slot is empty or its object was destroyed.
+// One cached manager reference of a registry, kept per world. A read is a look-up in the current
+// world's table and one validity test; the loaded scenes are searched only while the slot is empty or
+// its object was destroyed.
 #include <concepts>
 
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/world/World.h"
 
 namespace Korvel::detail {
 
 // Registry distinguishes the slots of the two registries for the same type.
 template <class Registry, class T> struct ManagerSlot {
-    static engine::Ref<T>& Slot() {
-        static engine::Ref<T> slot;
-        return slot;
-    }
+    struct Cached {
+        engine::Ref<T> ref;
+    };
+    static engine::Ref<T>& Slot() { return engine::World::Current().Local<Cached>().ref; }
     // The first active component of type T.
     static T* Find() {
         engine::Ref<T>& slot = Slot();

@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/world/World.h"
 
 namespace Korvel {
 
@@ -42,10 +43,11 @@ protected:
     Singleton(const Singleton& o) : engine::Component(o) {}
 
 private:
-    static engine::Ref<T>& instance() {
-        static engine::Ref<T> slot;
-        return slot;
-    }
+    // One registered instance per world: worlds side by side each have their own.
+    struct Registered {
+        engine::Ref<T> ref;
+    };
+    static engine::Ref<T>& instance() { return engine::World::Current().Local<Registered>().ref; }
 };
 
 } // namespace Korvel

@@ -65,11 +65,8 @@ void BasePanel::StopAnimation() {
     if (!playAnimationCor) return;
     auto routine = std::move(playAnimationCor);
     playAnimationCor.reset();
-    if (!routine->cancelled) {
-        routine->cancelled = true;
-        isPlayingAnimation = false;
-        engine::TaskScheduler::Instance().OnCancelled();
-    }
+    if (!routine->IsCancelled()) isPlayingAnimation = false;
+    routine->Cancel();
 }
 
 engine::Task<void> BasePanel::OpeningRoutine(const engine::CancellationState* self,

@@ -29,11 +29,15 @@ class Button;
 class CancellationTokenSource;
 class Transform;
 class Tween;
+template <class T> class Task;
 } // namespace engine
 
 namespace Korvel {
 
 class ForbiddenWords;
+
+// A UTC date and time, to the microsecond.
+using DateTime = std::chrono::sys_time<std::chrono::microseconds>;
 
 enum class TextEncoding { UTF8, ASCII, Unicode /* UTF-16 little endian */, BigEndianUnicode, UTF32 };
 
@@ -145,6 +149,41 @@ public:
                                    std::function<void()> soundAction = {});
     static void SafeOneAddListener(engine::Button* button, std::function<void()> action,
                                    std::function<void()> soundAction = {});
+
+    // ---- time (epoch 1970-01-01 00:00:00 UTC) ----
+    static DateTime ConvertFromUnixTimestamp(int64_t value);
+    // Truncated toward zero.
+    static int64_t ConvertToUnixTimestamp(DateTime date);
+    static int64_t GetFutureTimestamp(int64_t originTime, float addTime);
+    // Against the server clock of the time manager (cloud/HelperNowTime.cpp).
+    static float GetSecondFromNowToTime(int64_t time);
+    static float GetElapsedTime(int64_t targetTime);
+    static int64_t GetFutureTimestampFromNow(float addTime);
+
+    // ---- database paths (cloud/HelperPaths.cpp) ----
+    static std::string MakePath(const std::string& header, bool isContainRoot);
+    static std::string MakeSignInAuthPath(const std::string& oauthId);
+    static std::string MakeAuthPath(const std::string& key, const std::string& header);
+
+    // ---- web requests: waited for frame by frame, logged as COMMON lines ----
+    // hostUrl + resource, then for a non-empty list "?" and the alternating keys and values,
+    // percent-encoded; an odd list ends with its last key and "=".
+    static std::string ComposeUrl(std::string_view hostUrl, std::string_view resource,
+                                  const std::vector<std::string>& parameters);
+    // Completes with the body of the answer, error pages included; nothing without an answer.
+    static engine::Task<std::optional<std::string>> ExecuteGet(std::string hostUrl, std::string resource,
+                                                               std::function<void()> successCallback,
+                                                               std::function<void()> failCallback,
+                                                               std::vector<std::string> parameters = {});
+    // The record's fields as a JSON object (util/HelperWeb.h).
+    template <FieldRecord R>
+    static engine::Task<void> ExecutePost(std::string hostUrl, std::string resource, const R& postData,
+                                          std::function<void()> successCallback,
+                                          std::function<void()> failCallback);
+    static engine::Task<void> ExecutePostJson(std::string hostUrl, std::string resource, std::string json,
+                                              std::function<void()> successCallback,
+                                              std::function<void()> failCallback);
+    static engine::Task<void> ExecuteDelete(std::string hostUrl, std::string resource);
 
     // ---- cancellation ----
     static void CreateCancellationTokenSourceSafe(std::unique_ptr<engine::CancellationTokenSource>& cts);

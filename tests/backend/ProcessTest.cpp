@@ -1,5 +1,6 @@
 // The tumbra-server program itself: start-up on a free port, clean shutdown on SIGTERM, and no
 // acknowledged write lost when it is killed with SIGKILL under a write load.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -179,25 +180,28 @@ TEST_F(ProcessTest, AdminCommandsWorkOnTheDataFolderAndRespectARunningServer) {
         args.insert(args.begin(), {"admin", "--settings", settingsFile.string(), "--data-dir", data});
         return RunServerCommand(args);
     };
-    EXPECT_EQ(admin({"get", "Common", "aosVer"}).output, "null\n");
+    std::filesystem::create_directories(data);
+    CommandResult notServed = admin({"get", "Common", "aosVer"});
+    EXPECT_EQ(notServed.exitCode, 2);
+    EXPECT_NE(notServed.output.find("holds no tumbra-server database"), std::string::npos)
+        << notServed.output;
     CommandResult set = admin({"set", "Common", "aosVer", "\"2.0.0\""});
     EXPECT_EQ(set.exitCode, 0) << set.output;
     EXPECT_EQ(admin({"set", "Ranking", "ranking/u1", "\"5,1\""}).exitCode, 0);
     EXPECT_EQ(admin({"get", "Common", "/"}).output, "{\n  \"aosVer\": \"2.0.0\"\n}\n");
 
     CommandResult unknown = admin({"get", "Nowhere", "x"});
-    EXPECT_NE(unknown.exitCode, 0);
+    EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.output.find("unknown instance"), std::string::npos) << unknown.output;
-    CommandResult badJson = admin({"set", "Common", "x", "{oops"});
-    EXPECT_NE(badJson.exitCode, 0);
+    EXPECT_EQ(admin({"set", "Common", "x", "{oops"}).exitCode, 2);
     CommandResult badKey = admin({"set", "Common", "a.b", "1"});
-    EXPECT_NE(badKey.exitCode, 0) << badKey.output;
+    EXPECT_EQ(badKey.exitCode, 2) << badKey.output;
 
     {
         ServerProcess server(dir.Path() / "data", settingsFile);
         EXPECT_EQ(Send(server.Port(), "GET", "/aosVer.json?ns=Common").Json(), "2.0.0");
         CommandResult refused = admin({"delete", "Common", "aosVer"});
-        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_EQ(refused.exitCode, 1);
         EXPECT_NE(refused.output.find("already serving"), std::string::npos) << refused.output;
         EXPECT_EQ(admin({"get", "Ranking", "ranking/u1"}).output, "\"5,1\"\n")
             << "reads work beside a server";
@@ -207,17 +211,71 @@ TEST_F(ProcessTest, AdminCommandsWorkOnTheDataFolderAndRespectARunningServer) {
     EXPECT_EQ(admin({"export-analytics"}).exitCode, 0);
 }
 
-TEST_F(ProcessTest, PrintSettingsMasksTheOperatorToken) {
-    CommandResult printed = RunServerCommand({"--settings", settingsFile.string(), "--print-settings"});
-    EXPECT_EQ(printed.exitCode, 0);
+TEST_F(ProcessTest, PrintSettingsShowsThePrivateFileLayeredOverTheShippedOne) {
+    const std::filesystem::path privateFile = dir.Path() / "private.json";
+    std::ofstream(privateFile) << json{{"operatorToken", kOperatorToken}}.dump();
+    CommandResult printed = RunServerCommand({"--settings", privateFile.string(), "--print-settings"});
+    EXPECT_EQ(printed.exitCode, 0) << printed.output;
     json settings = json::parse(printed.output, nullptr, false);
     ASSERT_TRUE(settings.is_object()) << printed.output;
     EXPECT_EQ(settings["apiKey"], TestSettings(dir.Path()).apiKey);
+    EXPECT_EQ(settings["operatorToken"], "********");
     EXPECT_EQ(printed.output.find(kOperatorToken), std::string::npos);
     EXPECT_EQ(settings["instances"].size(), 14u);
-    CommandResult broken = RunServerCommand({"--settings", (dir.Path() / "missing.json").string()});
-    EXPECT_EQ(broken.exitCode, 2);
-    EXPECT_NE(broken.output.find("missing.json"), std::string::npos) << broken.output;
+}
+
+// Bad input ends the program before it serves, with one line that names the fault and exit code 2;
+// --help documents the codes.
+TEST_F(ProcessTest, BadInputIsRefusedWithOneLineAndExitCodeTwo) {
+    const std::filesystem::path missingDir = dir.Path() / "no-such-folder";
+    auto write = [&](const char* name, const std::string& text) {
+        std::filesystem::path file = dir.Path() / name;
+        std::ofstream(file) << text;
+        return file.string();
+    };
+    const std::string brokenRules = write("broken.rules.json", R"({"rules": {".read": "auth.uid ==="}})");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* says; // in the one line printed
+    } cases[] = {
+        {"missing settings file", {"--settings", (dir.Path() / "missing.json").string()}, "missing.json"},
+        {"unknown key",
+         {"--settings", write("typo.json", R"({"operatorTokn": "x"})"), "--print-settings"},
+         "unknown setting \"operatorTokn\""},
+        {"unknown instance key",
+         {"--settings", write("typo2.json", R"({"instances": {"Common": {"rule": "x"}}})"),
+          "--print-settings"},
+         "unknown setting \"rule\""},
+        {"api key removed",
+         {"--settings", write("nokey.json", R"({"apiKey": null})"), "--print-settings"},
+         "apiKey must not be empty"},
+        {"broken rules file",
+         {"--settings",
+          write("rules.json", json{{"instances", {{"Common", {{"rules", brokenRules}}}}}}.dump()),
+          "--print-settings"},
+         "broken.rules.json"},
+        {"port out of range", {"--port", "70000"}, "--port"},
+        {"unknown flag", {"--prot", "1"}, "--prot"},
+        {"admin on a missing data folder",
+         {"admin", "--data-dir", missingDir.string(), "get", "Common", "/"},
+         "no data folder at"},
+        {"export from a missing data folder",
+         {"admin", "--data-dir", missingDir.string(), "export-analytics"},
+         "no data folder at"},
+    };
+    for (const auto& c : cases) {
+        CommandResult result = RunServerCommand(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.name << ": " << result.output;
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << c.name << ": " << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+            << c.name << ": " << result.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missingDir)) << "a refused command creates nothing";
+
+    CommandResult help = RunServerCommand({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("Exit codes: 0 success, 2 bad input"), std::string::npos) << help.output;
 }
 
 TEST_F(ProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {

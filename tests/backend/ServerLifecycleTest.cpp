@@ -17,7 +17,7 @@ TEST(ServerLifecycleTest, StopRightAfterStartEndsTheServer) {
     const Settings settings = TestSettings(dir.Path());
     for (int round = 0; round < 5; ++round) {
         Server server;
-        server.Start(settings);
+        ASSERT_TRUE(server.Start(settings));
         const bool runningAtOnce = server.Running();
         EXPECT_TRUE(runningAtOnce) << "round " << round;
         // Without this wait a failing build would hang in Stop() instead of reporting the fault.

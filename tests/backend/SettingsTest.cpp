@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
+#include "TestServer.h"
 #include "backend/Settings.h"
 
 namespace tumbra::backend {
@@ -20,6 +23,48 @@ TEST(SettingsTest, BodyLimitThatIsNotAWholeSizeIsRefused) {
 TEST(SettingsTest, UnknownLogLevelIsRefused) {
     EXPECT_THROW(Settings::FromJson({{"apiKey", "key"}, {"logLevel", "verbose"}}, "/tmp"), SettingsError);
     EXPECT_EQ(Settings::FromJson({{"apiKey", "key"}, {"logLevel", "warn"}}, "/tmp").logLevel, "warn");
+}
+
+// The operator's file overrides only what it holds: a file with just the operator token keeps the
+// shipped key, limits and instances; objects merge by key, null removes, paths stay with their file.
+TEST(SettingsTest, FilesLayerKeyByKeyOverTheShippedOne) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "private");
+    const std::filesystem::path shipped = dir.Path() / "settings.json";
+    const std::filesystem::path privateFile = dir.Path() / "private" / "settings.json";
+    std::ofstream(shipped) << R"({"apiKey": "shipped-key", "threads": 8, "maxStreams": 4, "defaultNs": "A",
+        "instances": {"A": {"rules": "rules/a.json"}, "B": {"rules": "rules/b.json"}}})";
+
+    std::ofstream(privateFile) << R"({"operatorToken": "a-private-operator-token"})";
+    Settings layered = Settings::LoadLayers({shipped, privateFile});
+    EXPECT_EQ(layered.operatorToken, "a-private-operator-token");
+    EXPECT_EQ(layered.apiKey, "shipped-key");
+    EXPECT_EQ(layered.threads, 8);
+    ASSERT_EQ(layered.instances.size(), 2u);
+    EXPECT_EQ(layered.instances[0].rulesFile, dir.Path() / "rules" / "a.json");
+
+    std::ofstream(privateFile) << R"({"instances": {"A": {"ns": "a-ns", "rules": "mine.json"}, "B": null},
+        "dataDir": "data", "defaultNs": "a-ns"})";
+    layered = Settings::LoadLayers({shipped, privateFile});
+    ASSERT_EQ(layered.instances.size(), 1u);
+    EXPECT_EQ(layered.instances[0].ns, "a-ns");
+    EXPECT_EQ(layered.instances[0].rulesFile, dir.Path() / "private" / "mine.json");
+    EXPECT_EQ(layered.dataDir, dir.Path() / "private" / "data");
+    EXPECT_EQ(layered.threads, 8);
+}
+
+TEST(SettingsTest, UnknownKeyIsRefusedWithItsNameAndFile) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir.Path() / "typo.json";
+    std::ofstream(file) << R"({"apiKey": "key", "maxBodyByte": 10})";
+    try {
+        Settings::LoadLayers({file});
+        ADD_FAILURE() << "the misspelt key was taken";
+    } catch (const SettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find("typo.json: unknown setting \"maxBodyByte\""),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 } // namespace

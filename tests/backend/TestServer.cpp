@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include <random>
+#include <stdexcept>
 
 #include <spdlog/spdlog.h>
 
@@ -39,7 +40,8 @@ TestServer::TestServer(const std::function<void(Settings&)>& adjust) {
     hooks.authClock = [offset = clockOffsetShared_] {
         return std::chrono::system_clock::now() + std::chrono::seconds(offset->load());
     };
-    server_.Start(settings, hooks);
+    common::Status started = server_.Start(settings, hooks);
+    if (!started) throw std::runtime_error("the test server did not start: " + started.Error().message);
 }
 
 TestServer::~TestServer() {

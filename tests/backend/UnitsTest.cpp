@@ -115,21 +115,21 @@ TEST(SqliteStoreTest, ReloadGivesTheTreeTheWritesMade) {
     };
     json expected;
     {
-        auto store = OpenSqliteStore(dir.Path() / "db.sqlite", SyncMode::Normal);
+        auto store = OpenSqliteStore(dir.Path() / "db.sqlite", SyncMode::Normal).Value();
         for (const auto& [path, text] : writes) {
             json value = json::parse(text);
             if (value.is_array()) value = {{"0", value[0]}, {"1", value[1]}};
-            store->Commit("I", {{protocol::SplitPath(path), value}});
+            ASSERT_TRUE(store->Commit("I", {{protocol::SplitPath(path), value}})) << path;
             tree::SetAt(expected, protocol::SplitPath(path), value);
         }
-        store->Commit("Other", {{{"a"}, 1}});
+        ASSERT_TRUE(store->Commit("Other", {{{"a"}, 1}}));
     }
-    auto reopened = OpenSqliteStore(dir.Path() / "db.sqlite", SyncMode::Full);
-    EXPECT_EQ(reopened->Load("I"), expected);
+    auto reopened = OpenSqliteStore(dir.Path() / "db.sqlite", SyncMode::Full).Value();
+    EXPECT_EQ(reopened->Load("I").Value(), expected);
     EXPECT_EQ(expected, json::parse(R"({"a": {"b": {"f": 3}, "c": 5.5, "c0": 4}, "z": {"0": 1, "1": 2}})"));
-    EXPECT_EQ(reopened->Load("Other"), json({{"a", 1}}));
-    reopened->Commit("I", {{{}, nullptr}});
-    EXPECT_EQ(reopened->Load("I"), nullptr);
+    EXPECT_EQ(reopened->Load("Other").Value(), json({{"a", 1}}));
+    ASSERT_TRUE(reopened->Commit("I", {{{}, nullptr}}));
+    EXPECT_EQ(reopened->Load("I").Value(), nullptr);
 }
 
 TEST(PushIdTest, KeysSortInCreationOrderWithinAndAcrossMilliseconds) {

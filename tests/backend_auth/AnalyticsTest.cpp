@@ -24,7 +24,8 @@ protected:
 
     std::vector<json> Export() {
         std::ostringstream out;
-        EXPECT_EQ(AnalyticsService::ExportCli(dir_.Path(), out), 0);
+        common::Status exported = AnalyticsService::Export(dir_.Path(), out);
+        EXPECT_TRUE(exported) << exported.Error().message;
         std::vector<json> lines;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);)
@@ -33,8 +34,8 @@ protected:
     }
 
     TempDir dir_;
-    AnalyticsService service_{dir_.Path()};
-    LoopbackServer server_{[this](httplib::Server& s) { service_.RegisterRoutes(s); }};
+    std::unique_ptr<AnalyticsService> service_ = AnalyticsService::Open(dir_.Path()).Value();
+    LoopbackServer server_{[this](httplib::Server& s) { service_->RegisterRoutes(s); }};
 };
 
 TEST_F(Analytics, StoredBatchIsExportedInOrderWithTypedParameters) {
@@ -136,7 +137,9 @@ TEST(AnalyticsNames, FollowTheHostedRules) {
 TEST(AnalyticsExport, MissingStoreIsAnErrorNotAnEmptyExport) {
     TempDir dir;
     std::ostringstream out;
-    EXPECT_EQ(AnalyticsService::ExportCli(dir.Path() / "nowhere", out), 1);
+    common::Status exported = AnalyticsService::Export(dir.Path() / "nowhere", out);
+    ASSERT_FALSE(exported);
+    EXPECT_EQ(exported.Error().code, 404);
     EXPECT_TRUE(out.str().empty());
 }
 

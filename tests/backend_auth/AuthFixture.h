@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 namespace tumbra::backend::testing {
 
@@ -31,14 +32,21 @@ protected:
         server_ = std::make_unique<LoopbackServer>([this](httplib::Server& s) { auth_->RegisterRoutes(s); });
     }
 
-    std::unique_ptr<AuthService> MakeService(const std::filesystem::path& dataDir,
-                                             std::string operatorToken = kOperatorToken) {
+    common::Result<std::unique_ptr<AuthService>> OpenService(const std::filesystem::path& dataDir,
+                                                             std::string operatorToken = kOperatorToken) {
         AuthSettings settings;
         settings.apiKey = kApiKey;
         settings.operatorToken = std::move(operatorToken);
-        return std::make_unique<AuthService>(nullptr, dataDir, settings, [this] {
+        return AuthService::Open(nullptr, dataDir, settings, [this] {
             return std::chrono::system_clock::time_point(std::chrono::seconds(now_.load()));
         });
+    }
+
+    std::unique_ptr<AuthService> MakeService(const std::filesystem::path& dataDir,
+                                             std::string operatorToken = kOperatorToken) {
+        auto service = OpenService(dataDir, std::move(operatorToken));
+        if (!service) throw std::runtime_error(service.Error().message);
+        return std::move(*service);
     }
 
     void Advance(std::int64_t seconds) { now_ += seconds; }

@@ -66,7 +66,7 @@ TEST_F(IdTokens, ForgedTokensAreRejected) {
     TempDir otherDir;
     const std::string otherSecretToken = [&] {
         auto other = MakeService(otherDir.Path());
-        return other->SignInAnonymously().idToken;
+        return other->SignInAnonymously().Value().idToken;
     }();
 
     const std::pair<const char*, std::string> forgeries[] = {
@@ -122,25 +122,22 @@ TEST_F(IdTokens, UnsafeOrDamagedSecretIsRefused) {
     MakeService(otherDir.Path());
 
     ASSERT_EQ(::chmod(secretFile.c_str(), 0644), 0);
-    EXPECT_THROW(
-        {
-            try {
-                MakeService(otherDir.Path());
-            } catch (const std::runtime_error& error) {
-                EXPECT_NE(std::string(error.what()).find("chmod 600"), std::string::npos) << error.what();
-                throw;
-            }
-        },
-        std::runtime_error);
+    auto readable = OpenService(otherDir.Path());
+    ASSERT_FALSE(readable);
+    EXPECT_NE(readable.Error().message.find("chmod 600"), std::string::npos) << readable.Error().message;
 
     ASSERT_EQ(::chmod(secretFile.c_str(), 0600), 0);
     std::ofstream(secretFile, std::ios::trunc) << "short";
-    EXPECT_THROW(MakeService(otherDir.Path()), std::runtime_error);
+    auto damaged = OpenService(otherDir.Path());
+    ASSERT_FALSE(damaged);
+    EXPECT_NE(damaged.Error().message.find("damaged"), std::string::npos) << damaged.Error().message;
 }
 
 TEST(AuthSettingsCheck, EmptyApiKeyIsRefused) {
     TempDir dir;
-    EXPECT_THROW(AuthService(nullptr, dir.Path(), AuthSettings{}), std::runtime_error);
+    auto service = AuthService::Open(nullptr, dir.Path(), AuthSettings{});
+    ASSERT_FALSE(service);
+    EXPECT_NE(service.Error().message.find("apiKey"), std::string::npos) << service.Error().message;
 }
 
 } // namespace

@@ -11,10 +11,16 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 
-// The engine's empty world, and a way to build machines from text.
+// A world with animation and rendering, and a way to build machines from text.
 class AnimTest : public EngineTest {
 protected:
+    void Install(engine::World& w) override {
+        w.Install<engine::RenderSystem>(enginetest::kDesignSize);
+        w.Install<engine::AnimationLibrary>();
+        w.Install<engine::AnimationSystem>();
+    }
     static std::shared_ptr<const engine::AnimatorController> Machine(const std::string& text) {
         auto c = std::make_shared<engine::AnimatorController>();
         std::vector<std::string> errors;

@@ -12,10 +12,6 @@ namespace {
 
 class SkeletonDrawTest : public AnimTest {
 protected:
-    void TearDown() override {
-        RenderSystem::Instance().UseNull();
-        AnimTest::TearDown();
-    }
     static float Distance(Color a, Color b) {
         return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
     }

@@ -1,5 +1,6 @@
 #include "engine/app/Application.h"
 #include "engine/scene/Engine.h"
+#include "engine/world/World.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@ namespace engine {
 namespace {
 
 TEST(ApplicationEngine, QuitAndFrameRateGoThroughTheFrameLoop) {
+    World world;
     Engine& loop = Engine::Instance();
     const int before = loop.TargetFrameRate();
     Application::SetTargetFrameRate(30);

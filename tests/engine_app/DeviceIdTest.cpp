@@ -41,9 +41,13 @@ TEST(DeviceId, DerivedFromTheMachineIdWithoutRevealingIt) {
     const std::string machineId = "0123456789abcdef0123456789abcdef";
     const fs::path file = folder.Write("machine-id", machineId + "\n");
 
+    SetDeviceIdKey("another/program");
+    const std::string other = ComputeDeviceId(file, {});
+    SetDeviceIdKey("org.tumbra.game/device-id/v1"); // the game's key
     const std::string id = ComputeDeviceId(file, {});
     // Pinned: a change of the derivation would hand every player a new id.
     EXPECT_EQ(id, "3a67663b739cddb3e196e3814e67b903");
+    EXPECT_NE(other, id) << "two programs on one machine get unrelated ids";
     EXPECT_EQ(ComputeDeviceId(file, {}), id);
     EXPECT_EQ(id.find(machineId.substr(0, 8)), std::string::npos);
     EXPECT_NE(DeviceIdFromMachineId("fedcba9876543210fedcba9876543210"), id);

@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -22,19 +23,18 @@ AudioClipPtr Tone(const std::string& name, double seconds, int channels = 1, flo
     return std::make_shared<const AudioClip>(name, channels, std::vector<float>(frames * channels, level));
 }
 
-class AudioPlaybackTest : public ::testing::Test {
+// A world with sound on the null device.
+class AudioTest : public EngineTest {
+protected:
+    void Install(World& w) override { w.Install<AudioOutput>(); }
+};
+
+class AudioPlaybackTest : public AudioTest {
 protected:
     void SetUp() override {
-        Engine::Instance().Reset();
-        Engine::Instance().UseSimulatedClock();
-        AudioOutput::Instance().Open(AudioOutputKind::Null);
-        SceneManager::Instance().CreateScene("Audio");
+        AudioTest::SetUp();
         source = &GameObject::Create("Speaker").AddComponent<AudioSource>();
         source->SetClip(Tone("second", 1.0));
-    }
-    void TearDown() override {
-        Time::SetTimeScale(1);
-        Engine::Instance().Reset();
     }
     AudioSource* source = nullptr;
 };
@@ -94,9 +94,9 @@ TEST_F(AudioPlaybackTest, PlayWithoutClipDoesNothingAndDestroyedSourcesLeaveTheM
     auto& silent = GameObject::Create("NoClip").AddComponent<AudioSource>();
     silent.Play();
     EXPECT_FALSE(silent.isPlaying());
-    size_t voices = AudioMixer::Shared()->VoiceCount();
+    size_t voices = AudioOutput::Instance().Mixer()->VoiceCount();
     DestroyImmediate(&silent.gameObject());
-    EXPECT_EQ(AudioMixer::Shared()->VoiceCount(), voices - 1);
+    EXPECT_EQ(AudioOutput::Instance().Mixer()->VoiceCount(), voices - 1);
     Engine::Instance().StepFrames(2);
 }
 
@@ -108,13 +108,13 @@ TEST_F(AudioPlaybackTest, NanSettingsAreIgnoredAndTheMixStaysFinite) {
     source->SetTime(nan);
     source->SetVolume(nan);
     source->SetPitch(nan);
-    AudioMixer::Shared()->SetMasterVolume(nan);
+    AudioOutput::Instance().Mixer()->SetMasterVolume(nan);
     EXPECT_FLOAT_EQ(source->time(), 0.25f);
     EXPECT_FLOAT_EQ(source->volume(), 0.5f);
     EXPECT_FLOAT_EQ(source->pitch(), 1.0f);
-    EXPECT_FLOAT_EQ(AudioMixer::Shared()->masterVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(AudioOutput::Instance().Mixer()->masterVolume(), 1.0f);
     std::vector<float> out(480 * 2);
-    AudioMixer::Shared()->Mix(out.data(), 480);
+    AudioOutput::Instance().Mixer()->Mix(out.data(), 480);
     for (float s : out)
         ASSERT_TRUE(std::isfinite(s));
     EXPECT_NEAR(out[0], 0.25f, 1e-6);
@@ -123,7 +123,7 @@ TEST_F(AudioPlaybackTest, NanSettingsAreIgnoredAndTheMixStaysFinite) {
 TEST_F(AudioPlaybackTest, NullDeviceIsChosenHeadless) {
     EXPECT_FALSE(AudioOutput::Instance().IsRealDevice());
     EXPECT_EQ(AudioOutput::Instance().DeviceName(), "null");
-    EXPECT_FALSE(AudioMixer::Shared()->IsDeviceDriven());
+    EXPECT_FALSE(AudioOutput::Instance().Mixer()->IsDeviceDriven());
 }
 
 } // namespace
@@ -132,10 +132,10 @@ namespace {
 
 // The SDL device path, on SDL's own drivers: "dummy" always opens (a real run), an unknown driver
 // fails the way a machine without sound does.
-class AudioDeviceChoiceTest : public ::testing::Test {
+class AudioDeviceChoiceTest : public AudioTest {
 protected:
     void TearDown() override {
-        engine::AudioOutput::Instance().Open(engine::AudioOutputKind::Null);
+        AudioTest::TearDown();
         ::unsetenv("SDL_AUDIODRIVER");
     }
 };
@@ -146,9 +146,9 @@ TEST_F(AudioDeviceChoiceTest, SdlDeviceDrivesTheMixerAndCloseGoesBackToTheClock)
     ASSERT_TRUE(output.Open(engine::AudioOutputKind::Auto));
     EXPECT_TRUE(output.IsRealDevice());
     EXPECT_NE(output.DeviceName().find("dummy"), std::string::npos);
-    EXPECT_TRUE(engine::AudioMixer::Shared()->IsDeviceDriven());
+    EXPECT_TRUE(output.Mixer()->IsDeviceDriven());
     output.Close();
-    EXPECT_FALSE(engine::AudioMixer::Shared()->IsDeviceDriven());
+    EXPECT_FALSE(output.Mixer()->IsDeviceDriven());
 }
 
 TEST_F(AudioDeviceChoiceTest, NoSoundHardwareFallsBackToTheNullDeviceWithALogLine) {
@@ -157,7 +157,7 @@ TEST_F(AudioDeviceChoiceTest, NoSoundHardwareFallsBackToTheNullDeviceWithALogLin
     EXPECT_FALSE(engine::AudioOutput::Instance().Open(engine::AudioOutputKind::Auto));
     EXPECT_FALSE(engine::AudioOutput::Instance().IsRealDevice());
     EXPECT_TRUE(log.Contains("the game runs silent", engine::LogLevel::Warning));
-    EXPECT_FALSE(engine::AudioMixer::Shared()->IsDeviceDriven());
+    EXPECT_FALSE(engine::AudioOutput::Instance().Mixer()->IsDeviceDriven());
 }
 
 } // namespace

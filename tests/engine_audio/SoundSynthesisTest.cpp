@@ -12,6 +12,7 @@
 #include "engine/audio/Synthesizer.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -26,10 +27,15 @@ TEST(SoundSynthesisTest, NoteNames) {
         EXPECT_FALSE(NoteFrequency(bad)) << bad;
 }
 
-TEST(SoundSynthesisTest, EveryShippedSoundIsAudibleDistinctAndUnclipped) {
+// A world with a sound library.
+class SoundLibraryTest : public EngineTest {
+protected:
+    void Install(World& w) override { w.Install<SoundLibrary>(); }
+};
+
+TEST_F(SoundLibraryTest, EveryShippedSoundIsAudibleDistinctAndUnclipped) {
     LogCapture log;
     auto& library = SoundLibrary::Instance();
-    library.SetFolder("sounds");
     std::vector<std::string> names = library.DefinitionNames();
     ASSERT_GE(names.size(), 11u);
     EXPECT_EQ(library.LoadAll(), 0);
@@ -77,18 +83,18 @@ TEST(SoundSynthesisTest, SlideAndFilterShapeTheSound) {
     EXPECT_NEAR(clip->Peak(), def.peak, 1e-3);
 }
 
-class BrokenDefinitionTest : public ::testing::Test {
+class BrokenDefinitionTest : public SoundLibraryTest {
 protected:
     void SetUp() override {
+        SoundLibraryTest::SetUp();
         previous = Resources::ContentRoot();
         root = std::filesystem::temp_directory_path() / ("tumbra-sounds-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "sounds");
         Resources::SetContentRoot(root);
-        SoundLibrary::Instance().SetFolder("sounds");
     }
     void TearDown() override {
+        SoundLibraryTest::TearDown();
         Resources::SetContentRoot(previous);
-        SoundLibrary::Instance().SetFolder("sounds");
         std::filesystem::remove_all(root);
     }
     void Write(const std::string& name, const std::string& text) {

@@ -16,11 +16,17 @@ struct ParseCase {
     std::vector<SseEvent> expected;
 };
 
+// The case's name only: test listings show the parameter, and the default print of this struct
+// is its raw bytes, heap addresses and all, so the listed names changed with every build.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<SseEvent> ParseInPieces(const std::string& text, std::size_t cut) {
     SseParser parser;
     std::vector<SseEvent> out;
-    parser.Feed(std::string_view(text).substr(0, cut), out);
-    parser.Feed(std::string_view(text).substr(cut), out);
+    EXPECT_TRUE(parser.Feed(std::string_view(text).substr(0, cut), out));
+    EXPECT_TRUE(parser.Feed(std::string_view(text).substr(cut), out));
     return out;
 }
 
@@ -35,7 +41,7 @@ TEST_P(SseParserCases, SameEventsWhereverTheTextIsCut) {
     SseParser byteByByte;
     std::vector<SseEvent> out;
     for (char ch : c.text)
-        byteByByte.Feed(std::string_view(&ch, 1), out);
+        ASSERT_TRUE(byteByByte.Feed(std::string_view(&ch, 1), out));
     EXPECT_EQ(out, c.expected);
 }
 
@@ -70,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SseParser, ReadsRetryOnlyWhenItIsANumber) {
     SseParser parser;
     std::vector<SseEvent> out;
-    parser.Feed("retry: 3000\nretry: soon\nretry: -5\n", out);
+    EXPECT_TRUE(parser.Feed("retry: 3000\nretry: soon\nretry: -5\n", out));
     ASSERT_TRUE(parser.RetryMilliseconds().has_value());
     EXPECT_EQ(*parser.RetryMilliseconds(), 3000);
 }
@@ -79,7 +85,9 @@ TEST(SseParser, RefusesALineOrEventBeyondTheLimit) {
     std::vector<SseEvent> out;
     SseParser longLine(16);
     EXPECT_TRUE(longLine.Feed("data: 0123", out));
-    EXPECT_FALSE(longLine.Feed("456789abcdef", out));
+    common::Status refused = longLine.Feed("456789abcdef", out);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Error().message, "An event on the stream is larger than the limit");
     EXPECT_TRUE(longLine.Failed());
     EXPECT_FALSE(longLine.Feed("\n\ndata: x\n\n", out));
     EXPECT_TRUE(out.empty());

@@ -205,7 +205,11 @@ TEST_F(BodyTest, ReparentIsNoticedWhateverTheParentsHistory) {
     child.transform().SetParent(&b.transform());
     Steps(1);
     EXPECT_EQ(box.attachedRigidbody(), &rbB);
-    EXPECT_EQ(box.fixture()->GetBody(), rbB.proxy()->body());
+    rbB.SetVelocity({0, 50}); // one unit up in a step: the shape rides on b's body, not a's
+    Steps(1);
+    rbB.SetVelocity({0, 0});
+    EXPECT_TRUE(box.OverlapPoint({0, 1.2f}));
+    EXPECT_FALSE(box.OverlapPoint({0, -0.2f}));
 
     while (a.transform().Version() > b.transform().Version() + 1)
         b.transform().SetPosition({5, 0, 0});
@@ -237,9 +241,7 @@ TEST_F(BodyTest, ScaleAndOffsetShapeTheCollider) {
 TEST_F(BodyTest, ContinuousCollisionStopsFastBodiesAtThinFloors) {
     for (bool continuous : {false, true}) {
         SCOPED_TRACE(continuous);
-        eng().Reset();
-        SceneManager::Instance().CreateScene("Test");
-        eng().SetSimulatedFrameTime(0.02);
+        NewPhysicsWorld();
         EXPECT_FALSE(PhysicsWorld::Instance().continuousPhysics()) << "discrete after a reset";
         PhysicsWorld::Instance().SetContinuousPhysics(continuous);
         Box("floor", {0, 0}, {10, 0.1f});

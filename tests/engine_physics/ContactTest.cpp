@@ -181,9 +181,7 @@ TEST_F(ContactTest, HandlerMayDestroyOrDeactivateTheOtherDuringDelivery) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        eng().Reset();
-        SceneManager::Instance().CreateScene("Test");
-        eng().SetSimulatedFrameTime(0.02);
+        NewPhysicsWorld();
         log.clear();
         // The runner starts inside a thorn and a coin: both pairs begin in the same step.
         auto& thorn = Box("thorn", {0, 0}, {2, 2});

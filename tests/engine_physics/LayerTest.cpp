@@ -79,6 +79,7 @@ TEST(PhysicsLayersLoad, BadFilesAreRefusedWithTheField) {
     for (const Case& c : cases) {
         PhysicsLayers layers;
         std::string error;
+        ASSERT_TRUE(layers.Load(nlohmann::json::parse(R"({"layers": ["Default", "Ground"]})"), "good.json", &error));
         EXPECT_FALSE(layers.Load(nlohmann::json::parse(c.json), "layers.json", &error)) << c.json;
         EXPECT_NE(error.find(std::string("'") + c.field + "'"), std::string::npos)
             << c.json << " -> " << error;
@@ -100,7 +101,7 @@ TEST(PhysicsLayersLoad, GoodFileSetsNamesAndSymmetricIgnores) {
     EXPECT_EQ(layers.CollisionMask(1) & (1 << 2), 0);
 }
 
-TEST(PhysicsLayersLoad, ShippedFileLoads) {
+TEST_F(LayerTest, ShippedFileLoads) {
     std::string error;
     EXPECT_TRUE(PhysicsWorld::Instance().ReloadLayers(&error)) << error;
 }

@@ -58,13 +58,20 @@ private:
 // An empty world on the simulated clock, one physics step a frame.
 class PhysicsTest : public EngineTest {
 protected:
+    void Install(engine::World& w) override { w.Install<engine::PhysicsWorld>(); }
     void SetUp() override {
         EngineTest::SetUp();
         engine::Engine::Instance().SetSimulatedFrameTime(0.02);
     }
     void TearDown() override {
+        engine::LogCapture capture;
         EngineTest::TearDown();
-        EXPECT_EQ(engine::PhysicsWorld::Instance().BodyCount(), 0u) << "a body outlived its object";
+        EXPECT_FALSE(capture.Contains("outlived their world")) << "a body outlived its object";
+    }
+    // A fresh world, one physics step a frame.
+    void NewPhysicsWorld() {
+        NewWorld();
+        eng().SetSimulatedFrameTime(0.02);
     }
     void Steps(int n) { eng().StepFrames(n); }
 

@@ -9,6 +9,7 @@ namespace fs = std::filesystem;
 
 class PrefsTest : public EngineTest {
 protected:
+    void Install(engine::World& w) override { w.Install<engine::Preferences>(); }
     void SetUp() override {
         EngineTest::SetUp();
         dir = fs::temp_directory_path() / ("tumbra-prefs-" + std::to_string(::getpid()));

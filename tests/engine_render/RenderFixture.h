@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -12,13 +13,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 
-// A fresh world drawing into a small offscreen surface; the null backend comes back afterwards.
+// A fresh world with rendering; a test may draw into a small offscreen surface.
 class RenderTest : public EngineTest {
 protected:
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::RenderSystem::Instance().UseNull();
-    }
+    void Install(engine::World& w) override { w.Install<engine::RenderSystem>(enginetest::kDesignSize); }
     void Offscreen(int w, int h) {
         std::string error;
         ASSERT_TRUE(engine::RenderSystem::Instance().UseOffscreen(w, h, error)) << error;

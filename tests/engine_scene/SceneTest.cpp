@@ -185,6 +185,33 @@ TEST_F(SceneTest, SiblingOrderAndWorldTransforms) {
     EXPECT_EQ(parent.transform().Find("a"), &a.transform());
 }
 
+TEST_F(SceneTest, RootOrderHoldsWhileRootsAreDestroyedAndMoved) {
+    auto& scene = *SceneManager::Instance().ActiveScene();
+    std::vector<GameObject*> roots;
+    for (const char* name : {"r0", "r1", "r2", "r3", "r4"})
+        roots.push_back(&GameObject::Create(name));
+    auto names = [&] {
+        std::string out;
+        for (GameObject* go : scene.GetRootGameObjects())
+            out += go->name() + " ";
+        return out;
+    };
+    // Within the frame (emptied places not yet closed up) and after it, the same answers.
+    DestroyImmediate(roots[1]);
+    EXPECT_EQ(names(), "r0 r2 r3 r4 ");
+    EXPECT_EQ(roots[3]->transform().GetSiblingIndex(), 2);
+    DestroyImmediate(roots[0]);
+    roots[4]->transform().SetAsFirstSibling();
+    EXPECT_EQ(names(), "r4 r2 r3 ");
+    Destroy(roots[2]);
+    eng().Step();
+    EXPECT_EQ(names(), "r4 r3 ");
+    EXPECT_EQ(roots[3]->transform().GetSiblingIndex(), 1);
+    auto& late = GameObject::Create("r5");
+    late.transform().SetSiblingIndex(1);
+    EXPECT_EQ(names(), "r4 r5 r3 ");
+}
+
 TEST_F(SceneTest, FixedStepsFollowTheAccumulator) {
     auto& go = GameObject::Create("f");
     auto& r = go.AddComponent<Recorder>("f");

@@ -157,8 +157,7 @@ TEST_F(TweenTest, JoinStartsWithTheLastTweenIntervalOrCallbackAdded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        eng().Reset();
-        SceneManager::Instance().CreateScene("Test");
+        NewWorld();
         float sink = 0, joined = 0;
         Sequence s;
         c.build(s, sink);

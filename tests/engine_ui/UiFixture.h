@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 
 // Plain widgets for the engine's own tests, undressed: the game's styled builders are not the
 // engine's to use.
@@ -81,14 +82,13 @@ inline engine::Button& MakeButton(const std::string& name, engine::Transform& pa
 // pixel and screen y is 1920 minus the window's).
 class UiTest : public EngineTest {
 protected:
+    void Install(engine::World& w) override {
+        w.Install<engine::RenderSystem>(enginetest::kDesignSize);
+        w.Install<engine::UiSystem>();
+    }
     void SetUp() override {
         EngineTest::SetUp();
-        engine::RenderSystem::Instance().UseNull({1080, 1920});
         canvas = &ui_test::MakeCanvas("Canvas");
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::RenderSystem::Instance().UseNull();
     }
     engine::RectTransform& Element(const std::string& name, engine::Vec2 pos, engine::Vec2 size,
                                    engine::Transform* parent = nullptr) {

@@ -9,11 +9,13 @@
 #include "audio/KeySound.h"
 #include "audio/SoundResourceTable.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/SoundLibrary.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "tests/support/EngineFixture.h"
 
 namespace soundtest {
 
@@ -26,21 +28,22 @@ inline Korvel::SoundResource Resource(const std::string& key, double seconds, fl
     return Korvel::SoundResource{key, Clip(key, seconds), volume};
 }
 
-class SoundFixture : public ::testing::Test {
+class SoundFixture : public EngineTest {
 protected:
+    void Install(engine::World& w) override {
+        w.Install<engine::Preferences>();
+        w.Install<engine::AudioOutput>();
+        w.Install<engine::SoundLibrary>();
+    }
     void SetUp() override {
-        engine::Engine::Instance().Reset();
-        engine::Engine::Instance().UseSimulatedClock();
-        engine::AudioOutput::Instance().Open(engine::AudioOutputKind::Null);
-        engine::SceneManager::Instance().CreateScene("Sound");
+        EngineTest::SetUp();
         prefsFile = std::filesystem::temp_directory_path() /
                     ("tumbra-sound-prefs-" + std::to_string(::getpid()) + ".json");
         engine::Preferences::Instance().Open(prefsFile);
         engine::Preferences::Instance().DeleteAll();
     }
     void TearDown() override {
-        engine::Time::SetTimeScale(1);
-        engine::Engine::Instance().Reset();
+        EngineTest::TearDown();
         std::filesystem::remove(prefsFile);
     }
 

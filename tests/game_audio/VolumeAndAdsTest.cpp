@@ -21,7 +21,7 @@ TEST_F(VolumeAndAdsTest, VolumesAreStoredAppliedAndReadBackAfterARestart) {
         EXPECT_TRUE(m.IsOnBGM());
         EXPECT_FALSE(m.IsOnSFX());
     }
-    engine::Engine::Instance().Reset();
+    NewWorld();
     engine::Preferences::Instance().Open(prefsFile); // read back from the file
     EXPECT_FLOAT_EQ(engine::Preferences::Instance().GetFloat("volumeBGM"), 0.3f);
     auto& again = MakeManager();

@@ -15,19 +15,19 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 #include "util/ConfigAsset.h"
 #include "util/GlobalConfigData.h"
 
-class SpineTest : public EngineTest {
+class SpineTest : public FullWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         original_ = engine::Resources::ContentRoot();
         UnloadAssets();
     }
     void TearDown() override {
-        EngineTest::TearDown();
+        FullWorldTest::TearDown();
         engine::Resources::SetContentRoot(original_);
         UnloadAssets();
         if (!scratch_.empty()) std::filesystem::remove_all(scratch_);

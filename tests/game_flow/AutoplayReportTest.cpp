@@ -6,36 +6,33 @@
 
 using namespace Korvel::Tumbra;
 
-namespace {
+class AutoplayTest : public SceneTest {
+protected:
+    // One headless session of the given simulated seconds in a world of its own, as
+    // `tumbra --headless --autoplay` plays it.
+    nlohmann::json PlaySession(unsigned seed, double seconds, int continues) {
+        NewWorld();
+        engine::Preferences::Instance().DeleteAll();
+        // A fresh player: the bot also answers the tutorial prompt.
+        ShowTutorialPref::SetIsShowTutorial(false);
+        auto& eng = engine::Engine::Instance();
+        engine::LogCapture log;
+        BuildScene(seed);
+        engine::GameObject::Create("Bot").AddComponent<AutoPlayer>().continuesLeft = continues;
+        auto& recorder = engine::GameObject::Create("Recorder").AddComponent<RunRecorder>();
+        eng.RecordFrameTimes(true);
+        eng.StepSeconds(seconds);
+        SessionFigures figures;
+        figures.frameSeconds = eng.FrameTimes();
+        figures.frames = static_cast<long>(figures.frameSeconds.size());
+        figures.simSeconds = engine::Time::unscaledTime();
+        nlohmann::json report = MakeReport(figures, &recorder, ErrorLines(log.Lines()));
+        return report;
+    }
+};
 
-// One headless session of the given simulated seconds, as `tumbra --headless --autoplay` plays it.
-nlohmann::json PlaySession(unsigned seed, double seconds, int continues) {
-    auto& eng = engine::Engine::Instance();
-    eng.Reset();
-    engine::SceneManager::Instance().CreateScene(InGameScene::Name);
-    engine::LogCapture log;
-    Korvel::Random::Seed(seed);
-    BuildInGameScene();
-    engine::GameObject::Create("Bot").AddComponent<AutoPlayer>().continuesLeft = continues;
-    auto& recorder = engine::GameObject::Create("Recorder").AddComponent<RunRecorder>();
-    eng.RecordFrameTimes(true);
-    eng.StepSeconds(seconds);
-    SessionFigures figures;
-    figures.frameSeconds = eng.FrameTimes();
-    figures.frames = static_cast<long>(figures.frameSeconds.size());
-    figures.simSeconds = engine::Time::unscaledTime();
-    nlohmann::json report = MakeReport(figures, &recorder, ErrorLines(log.Lines()));
-    eng.RecordFrameTimes(false);
-    return report;
-}
-
-} // namespace
-
-TEST_F(SceneTest, AutoplayPlaysRunsWhoseScoresAreTheirCoinsAndTheSameSeedGivesTheSameReport) {
-    // A fresh player: the bot also answers the tutorial prompt.
-    ShowTutorialPref::SetIsShowTutorial(false);
+TEST_F(AutoplayTest, AutoplayPlaysRunsWhoseScoresAreTheirCoinsAndTheSameSeedGivesTheSameReport) {
     nlohmann::json first = PlaySession(5, 90, 2);
-    ShowTutorialPref::SetIsShowTutorial(false);
     nlohmann::json second = PlaySession(5, 90, 2);
 
     ASSERT_GE(first["runs"].get<int>(), 1);

@@ -27,7 +27,7 @@
 #include "runners/AutoPlayer.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 #include "ui/ContinueButton.h"
 #include "ui/MainPanel.h"
 #include "ui/ResultPopup.h"
@@ -51,10 +51,10 @@ public:
     }
 };
 
-class SceneTest : public EngineTest {
+class SceneTest : public FullWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         log = std::make_unique<engine::LogCapture>();
         prefsFile_ = std::filesystem::temp_directory_path() /
                      ("tumbra-flow-" + std::to_string(::getpid()) + "-" +
@@ -62,15 +62,19 @@ protected:
         engine::Preferences::Instance().Open(prefsFile_);
         engine::Preferences::Instance().DeleteAll();
         Korvel::Tumbra::ShowTutorialPref::SetIsShowTutorial(TutorialShown());
-        Korvel::Random::Seed(3);
-        engine::RenderSystem::Instance().UseNull({1080, 1920});
-        scene = Korvel::Tumbra::BuildInGameScene();
+        BuildScene(3);
         scene.flow->bestScoreRecord = &best;
         Seconds(1.2); // the start-up's frames and its second before the title
     }
+    // The game scene in a fresh world, its random draws seeded.
+    void BuildScene(unsigned seed) {
+        Korvel::Random::Seed(seed);
+        engine::RenderSystem::Instance().UseNull({1080, 1920});
+        scene = Korvel::Tumbra::BuildInGameScene();
+    }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
-        EngineTest::TearDown();
+        FullWorldTest::TearDown();
         log.reset();
         std::filesystem::remove(prefsFile_);
     }

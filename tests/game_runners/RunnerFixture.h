@@ -29,7 +29,7 @@
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
 #include "runners/RunnerTemplates.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 #include "util/Helper.h"
 #include "util/Random.h"
 
@@ -70,12 +70,12 @@ protected:
     }
 };
 
-class RunnerTest : public EngineTest {
+class RunnerTest : public FullWorldTest {
 protected:
     static constexpr float RowTop = 0;
 
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         Korvel::ConfigAsset<Korvel::Tumbra::GameConfigData>::Unload();
         Korvel::Random::Seed(7);
         prefsFile_ = std::filesystem::temp_directory_path() / ("tumbra-runner-prefs-" + std::to_string(::getpid()) + ".json");
@@ -110,7 +110,7 @@ protected:
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
-        EngineTest::TearDown();
+        FullWorldTest::TearDown();
         std::filesystem::remove(prefsFile_);
     }
 

@@ -12,16 +12,16 @@
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/resources/Resources.h"
 #include "runners/RunnerTemplateCheck.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 #include "util/ConfigAsset.h"
 
 namespace fs = std::filesystem;
 using namespace Korvel::Tumbra;
 
-class RunnerTemplateCheckTest : public EngineTest {
+class RunnerTemplateCheckTest : public FullWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         shipped_ = engine::Resources::ContentRoot();
         root_ = fs::temp_directory_path() / ("tumbra-templates-" + std::to_string(::getpid()));
         fs::remove_all(root_);
@@ -33,7 +33,7 @@ protected:
         engine::Resources::SetContentRoot(shipped_);
         Forget();
         fs::remove_all(root_);
-        EngineTest::TearDown();
+        FullWorldTest::TearDown();
     }
     static void Forget() {
         Korvel::ConfigAsset<PlayerConfigData>::Unload();

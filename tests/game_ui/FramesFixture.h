@@ -6,23 +6,23 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 
-class FramesTest : public EngineTest {
+class FramesTest : public FullWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         log = std::make_unique<engine::LogCapture>();
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
         log.reset();
-        EngineTest::TearDown();
+        FullWorldTest::TearDown();
     }
     // An inactive object, to be filled and then activated.
     static engine::GameObject& Inactive(const std::string& name, engine::Transform* parent = nullptr) {

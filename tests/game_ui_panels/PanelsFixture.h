@@ -28,7 +28,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/GameFlowManager.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 #include "ui/GameButton.h"
 #include "ui/InGamePanelBuilder.h"
 #include "ui/KeyPopup.h"
@@ -58,10 +58,10 @@ protected:
     }
 };
 
-class PanelsTest : public EngineTest {
+class PanelsTest : public FullWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         log = std::make_unique<engine::LogCapture>();
         Korvel::ConfigAsset<Korvel::Tumbra::GameConfigData>::Unload();
         engine::RenderSystem::Instance().UseNull({1080, 1920});
@@ -88,8 +88,7 @@ protected:
     void TearDown() override {
         engine::Time::SetTimeScale(1);
         log.reset();
-        EngineTest::TearDown();
-        engine::RenderSystem::Instance().UseNull();
+        FullWorldTest::TearDown();
         Korvel::ConfigAsset<Korvel::Tumbra::GameConfigData>::Unload();
     }
 

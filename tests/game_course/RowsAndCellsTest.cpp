@@ -4,7 +4,7 @@
 
 #include "course/GroundDepth.h"
 #include "engine/time/Time.h"
-#include "tests/course/CourseFixture.h"
+#include "tests/game_course/CourseFixture.h"
 #include "util/Random.h"
 
 namespace course_test {

@@ -8,7 +8,7 @@
 #include "course/CourseBuilder.h"
 #include "course/CourseLoader.h"
 #include "course/CourseValidator.h"
-#include "tests/course/CourseFixture.h"
+#include "tests/game_course/CourseFixture.h"
 
 namespace course_test {
 namespace {

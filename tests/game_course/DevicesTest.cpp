@@ -12,7 +12,7 @@
 #include "course/TutorialCollider.h"
 #include "core/GameConfigData.h"
 #include "engine/log/Log.h"
-#include "tests/course/CourseFixture.h"
+#include "tests/game_course/CourseFixture.h"
 
 namespace course_test {
 namespace {

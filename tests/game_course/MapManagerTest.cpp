@@ -10,7 +10,7 @@
 #include "course/CourseBuilder.h"
 #include "course/MapManager.h"
 #include "engine/log/Log.h"
-#include "tests/course/CourseFixture.h"
+#include "tests/game_course/CourseFixture.h"
 #include "util/FieldJson.h"
 #include "util/Random.h"
 

@@ -17,7 +17,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/GameObject.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/FullWorldFixture.h"
 
 namespace course_test {
 
@@ -95,10 +95,10 @@ public:
     void MoveTo(engine::Vec2 at) { transform().SetPosition(at); }
 };
 
-class CourseTest : public EngineTest {
+class CourseTest : public FullWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FullWorldTest::SetUp();
         prefsDir_ = std::filesystem::temp_directory_path() /
                     ("tumbra-course-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -116,7 +116,7 @@ protected:
     }
     void TearDown() override {
         subscriptions.clear();
-        EngineTest::TearDown();
+        FullWorldTest::TearDown();
         std::filesystem::remove_all(prefsDir_);
     }
     static void SetTutorialDone(bool done) { engine::Preferences::Instance().SetInt("showTutorial", done ? 0 : 1); }
