@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/SoundResource.h"
+#include "core/AdsSoundTarget.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
@@ -15,7 +16,7 @@ namespace Korvel {
 
 class SoundResourceTable;
 
-class GlobalSoundManager : public engine::Component {
+class GlobalSoundManager : public engine::Component, public AdsSoundTarget {
     TUMBRA_COMPONENT(GlobalSoundManager)
 public:
     static constexpr const char* KeyVolumeBGM = "volumeBGM";
@@ -53,8 +54,8 @@ public:
     bool IsOnBGM() const;
     bool IsOnSFX() const;
 
-    void OnAdsStartSound();
-    void OnAdsEndSound();
+    void OnAdsStartSound() override;
+    void OnAdsEndSound() override;
 
     void AddSoundTable(const std::string& id, SoundResourceTable* soundResourceTable);
     void RemoveSoundTable(const std::string& id);

@@ -14,8 +14,8 @@ EmbeddedBackend::~EmbeddedBackend() {
     Stop();
 }
 
-bool EmbeddedBackend::Start(const std::filesystem::path& userDataDir, const std::string& apiKey,
-                            std::string& error) {
+common::Status EmbeddedBackend::Start(const std::filesystem::path& userDataDir, const std::string& apiKey) {
+    const std::string prefix = "the game's back end cannot start: ";
     try {
         tumbra::backend::Settings settings = tumbra::backend::Settings::Embedded(userDataDir / "backend");
         if (!apiKey.empty()) settings.apiKey = apiKey;
@@ -24,16 +24,14 @@ bool EmbeddedBackend::Start(const std::filesystem::path& userDataDir, const std:
         settings.maxStreams = 4;
         settings.logLevel = "warning";
         auto server = std::make_unique<tumbra::backend::Server>();
-        if (common::Status started = server->Start(settings); !started) {
-            error = "the game's back end cannot start: " + started.Error().message;
-            return false;
-        }
+        if (common::Status started = server->Start(settings); !started)
+            return common::Fail(prefix + started.Error().message);
         server_ = std::move(server);
         engine::Log::Info("The game's back end serves at " + server_->BaseUrl());
-        return true;
+        return {};
     } catch (const std::exception& e) {
-        error = std::string("the game's back end cannot start: ") + e.what();
-        return false;
+        // Settings are parsed while starting, and parsing reports by exception.
+        return common::Fail(prefix + e.what());
     }
 }
 
@@ -50,20 +48,19 @@ std::string EmbeddedBackend::Url() const {
     return server_ ? server_->BaseUrl() : std::string();
 }
 
-bool ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
-                   const std::filesystem::path& userDataDir, EmbeddedBackend& embedded, std::string& error) {
+common::Status ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
+                             const std::filesystem::path& userDataDir, EmbeddedBackend& embedded) {
     if (!backendUrl.empty()) settings.SetBackend(backendUrl);
     const std::string chosen = settings.Backend();
     if (!chosen.empty()) {
-        if (common::Status usable = engine::CheckHttpUrl(chosen); !usable) {
-            error = "the back end " + chosen + " is not usable: " + usable.Error().message;
-            return false;
-        }
-        return true;
+        if (common::Status usable = engine::CheckHttpUrl(chosen); !usable)
+            return common::Fail("the back end " + chosen + " is not usable: " + usable.Error().message);
+        return {};
     }
-    if (!embedded.Start(userDataDir, settings.GetString("apiKey"), error)) return false;
+    if (common::Status started = embedded.Start(userDataDir, settings.GetString("apiKey")); !started)
+        return started;
     settings.SetBackend(embedded.Url());
-    return true;
+    return {};
 }
 
 } // namespace Korvel

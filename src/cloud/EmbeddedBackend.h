@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/Result.h"
+
 namespace tumbra::backend {
 class Server;
 }
@@ -20,8 +22,8 @@ public:
     EmbeddedBackend(const EmbeddedBackend&) = delete;
     EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
 
-    // False, with the reason, when the server cannot start. apiKey: the key sign-ins will carry.
-    bool Start(const std::filesystem::path& userDataDir, const std::string& apiKey, std::string& error);
+    // Fails, with the reason, when the server cannot start. apiKey: the key sign-ins will carry.
+    common::Status Start(const std::filesystem::path& userDataDir, const std::string& apiKey);
     void Stop();
     bool Running() const;
     std::string Url() const;
@@ -31,8 +33,8 @@ private:
 };
 
 // Points the settings at the back end: backendUrl (--backend) when given, else the settings'
-// "backend", else the embedded server, started now. False, with the reason, when none can be had.
-bool ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
-                   const std::filesystem::path& userDataDir, EmbeddedBackend& embedded, std::string& error);
+// "backend", else the embedded server, started now. Fails, with the reason, when none can be had.
+common::Status ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
+                             const std::filesystem::path& userDataDir, EmbeddedBackend& embedded);
 
 } // namespace Korvel

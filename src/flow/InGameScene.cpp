@@ -8,6 +8,7 @@
 #include "course/CourseBuilder.h"
 #include "course/CourseGeometry.h"
 #include "course/MapManager.h"
+#include "engine/app/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraLetterbox.h"
 #include "engine/scene/GameObject.h"
@@ -21,10 +22,17 @@
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
 #include "runners/RunnerTemplates.h"
+#include "services/GlobalAdsManager.h"
+#include "services/HouseAdsService.h"
+#include "services/HouseAdsSettings.h"
+#include "ui/HouseAdsScreen.h"
 #include "ui/InGamePanelBuilder.h"
+#include "ui/KeyPopup.h"
 #include "ui/PanelBuilder.h"
 #include "ui/PopupBuilder.h"
 #include "ui/RunPopupBuilder.h"
+#include "ui/ServiceScreensBuilder.h"
+#include "ui/SettingPopUp.h"
 #include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
@@ -46,6 +54,17 @@ void EnsureGlobalManagers() {
         auto& go = engine::GameObject::Create("GlobalEventManager");
         engine::DontDestroyOnLoad(go);
         go.AddComponent<GlobalEventManager>();
+    }
+    if (!scenes.FindObjectOfType<GlobalAdsManager>(true)) {
+        // The house advertisements stand in for the advertising network; the continue's reward
+        // comes from them.
+        auto& go = engine::GameObject::Create("GlobalAdsManager");
+        engine::DontDestroyOnLoad(go);
+        GlobalAdsManager& ads = AddGlobalAdsManager(go);
+        ads.SetService(
+            std::make_unique<HouseAdsService>(HouseAdsSettings::Load(), engine::Application::DeviceId()));
+        engine::DontDestroyOnLoad(BuildHouseAdsScreen().gameObject());
+        ads.StartAdsInit();
     }
     if (!scenes.FindObjectOfType<GlobalSoundManager>(true)) {
         auto& go = engine::GameObject::Create("GlobalSoundManager");
@@ -120,9 +139,12 @@ InGameScene BuildInGameScene(const InGameSceneSettings& settings) {
     BuildTitleLoadPanel(canvas);
     BuildTestPanel(canvas);
     engine::Button* debugButton = BuildDebugButton(canvas);
+    ToastMessage* toast = &BuildToast(canvas);
     scene.popups = &BuildPopupController("PopupController", canvas, false, [&](engine::Transform& holder) {
         scene.titlePopup = &AddTitlePopup(holder);
-        scene.resultPopup = &AddResultPopup(holder, settings.shareURL);
+        scene.resultPopup = &AddResultPopup(holder, settings.shareURL, toast);
+        AddSettingPopup(holder, Key::Popup::Setting, toast);
+        AddSettingPopup(holder, Key::Popup::SettingPopup_GDPR, toast);
     });
     scene.ui = &BuildUIManager(nullptr, debugButton);
     return scene;

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -19,6 +20,7 @@
 #include "runners/PlayerManager.h"
 #include "runners/RunnerTemplates.h"
 #include "ui/ContinueButton.h"
+#include "ui/HouseAdsScreen.h"
 #include "ui/KeyPopup.h"
 #include "ui/PopupController.h"
 #include "ui/ResultPopup.h"
@@ -112,6 +114,12 @@ void AutoPlayer::AnswerPopups(float dt) {
     const bool titleUp = title && title->IsOpen();
     const bool resultUp = result && result->IsOpen();
     const bool promptUp = prompt && prompt->gameObject().activeInHierarchy();
+    // A rewarded advertisement is watched to its end, then closed.
+    HouseAdsScreen* ad = engine::SceneManager::Instance().FindObjectOfType<HouseAdsScreen>();
+    if (ad && ad->IsCardShown()) {
+        if (Button(ad->closeButton.Get())) popupWait_ = 0;
+        return;
+    }
     if (!titleUp && !resultUp && !promptUp) {
         popupWait_ = 0;
         return;

@@ -16,7 +16,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "flow/GameFlowManager.h"
+#include "services/GlobalAdsManager.h"
 #include "ui/ContinueButton.h"
+#include "ui/RankingPanel.h"
+#include "ui/ToastMessage.h"
 
 namespace Korvel::Tumbra {
 
@@ -39,7 +42,9 @@ ResultPopup::ResultPopup(const ResultPopup& o)
     : PopUp(o), utcTimeText(o.utcTimeText), newRecordText(o.newRecordText),
       scoreDescriptionText(o.scoreDescriptionText), bestScoreText(o.bestScoreText), scoreText(o.scoreText),
       noThanksButton(o.noThanksButton), noTanksText(o.noTanksText), shareButton(o.shareButton),
-      homeButton(o.homeButton), continueButton(o.continueButton), shareURL(o.shareURL) {}
+      homeButton(o.homeButton), continueButton(o.continueButton), rankingBoard(o.rankingBoard),
+      toastMessage(o.toastMessage), shareURL(o.shareURL), nowTime(o.nowTime), userId(o.userId),
+      storedBestScore(o.storedBestScore), sendIngameEnd(o.sendIngameEnd) {}
 
 void ResultPopup::RemapReferences(const engine::CloneMap& map) {
     PopUp::RemapReferences(map);
@@ -53,6 +58,8 @@ void ResultPopup::RemapReferences(const engine::CloneMap& map) {
     map.Apply(shareButton);
     map.Apply(homeButton);
     map.Apply(continueButton);
+    map.Apply(rankingBoard);
+    map.Apply(toastMessage);
 }
 
 void ResultPopup::Init() {
@@ -83,8 +90,7 @@ void ResultPopup::OpenPopUp(const PopupValues*) {
     const GameFlowManager* flow = ManagerTable::GameFlowManager();
     const int32_t best = flow ? flow->BestPlayerScore() : 0;
     const int32_t score = flow ? flow->CurrentPlayerScore() : 0;
-    if (engine::Text* text = utcTimeText.Get())
-        text->SetText(FormatUtcTime(std::chrono::system_clock::now()));
+    if (engine::Text* text = utcTimeText.Get()) text->SetText(FormatUtcTime(Now()));
     if (engine::Text* text = bestScoreText.Get()) text->SetText(std::to_string(best));
     if (engine::Text* text = scoreText.Get()) text->SetText(std::to_string(score));
     const bool newRecord = StoredBestScore() < best;
@@ -93,6 +99,11 @@ void ResultPopup::OpenPopUp(const PopupValues*) {
     if (ContinueButton* button = continueButton.Get()) button->Show(continueCount);
     isClosing = false;
     gameObject().SetActive(true);
+    // The board comes in on the opening animation's frame (ShowRankingBoard), its gauge from empty.
+    if (RankingPanel* board = rankingBoard.Get()) {
+        board->SetRankingText(score);
+        board->gameObject().SetActive(false);
+    }
     Play(continueCount <= 0 ? Hash_ShowFinal : Hash_ShowContinue);
     InvokeOnOpened();
 }
@@ -113,6 +124,14 @@ void ResultPopup::OnEndClosePopup() {
     isClosing = false;
     InvokeOnClosed();
     gameObject().SetActive(false);
+}
+
+void ResultPopup::ShowRankingBoard() {
+    RankingPanel* board = rankingBoard.Get();
+    if (!board) return;
+    board->gameObject().SetActive(true);
+    const GameFlowManager* flow = ManagerTable::GameFlowManager();
+    board->PlayRankingGauge(flow ? flow->CurrentPlayerScore() : 0);
 }
 
 void ResultPopup::StartContinueProgass() {
@@ -143,11 +162,19 @@ void ResultPopup::OnContinue() {
     engine::Log::Info("ContinueCount " + std::to_string(continueCount));
     if (continueCount <= 0 || isClosing) return;
     StopContinuePrograss();
-    // The rewarded advertisement goes here once advertising exists; until then the reward is granted.
-    OnContinueRewarded();
+    // Without an advertisement to show nothing further happens: the popup stays, the offer stopped,
+    // and the ads manager loads the next one.
+    GlobalAdsManager* ads = GlobalManagerTable::AdsManager();
+    if (!ads) return;
+    engine::Ref<ResultPopup> self(this);
+    ads->ShowRewardedAd([self] {
+        if (self) self->OnContinueRewarded();
+    });
 }
 
 void ResultPopup::OnContinueRewarded() {
+    // A reward for a popup that was left in the meantime continues nothing.
+    if (!IsOpen() || isClosing || continueCount <= 0) return;
     ClosePopUp();
     if (GlobalEventManager* bus = ManagerTable::EventManager())
         bus->PostNotification(EventType::ContinueGame, this);
@@ -161,12 +188,23 @@ void ResultPopup::OnNoThanks() {
 }
 
 void ResultPopup::OnShare() {
-    if (ShareManager* share = ShareManager::Instance()) share->ShowShareText(shareURL, "Share App");
+    ShareManager* share = ShareManager::Instance();
+    if (share && share->ShowShareText(shareURL, "Share App")) return;
+    if (ToastMessage* toast = toastMessage.Get()) toast->Show("Sharing is not available right now");
 }
 
 void ResultPopup::OnHome() {
     if (isClosing) return;
     isClosing = true; // the reset closes the popup once it has run
+    if (sendIngameEnd) {
+        const GameFlowManager* flow = ManagerTable::GameFlowManager();
+        IngameEndEvent event;
+        event.uid = userId ? userId() : std::nullopt;
+        event.utc = FormatUtcTime(Now());
+        event.score = flow ? flow->CurrentPlayerScore() : 0;
+        event.bestScore = StoredBestScore();
+        sendIngameEnd(event);
+    }
     // A new game gets the configured continues again, as the first one did.
     const GameConfigData* config = GameConfigData::Instance();
     continueCount = config ? config->ContinueCount() : 3;

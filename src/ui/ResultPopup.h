@@ -5,6 +5,8 @@
 // the operations below the animations are called from their marked frames.
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/anim/AnimationEventReceiver.h"
@@ -21,6 +23,17 @@ class Text;
 namespace Korvel::Tumbra {
 
 class ContinueButton;
+class RankingPanel;
+class ToastMessage;
+
+// The analytics event of a run that ends at the result ("ingame_end").
+struct IngameEndEvent {
+    static constexpr const char* Name = "ingame_end";
+    std::optional<std::string> uid; // none when nobody is signed in
+    std::string utc;
+    int64_t score = 0;
+    int64_t bestScore = 0;
+};
 
 // "UTC yyyy-MM-dd HH:mm" of a moment, in UTC.
 std::string FormatUtcTime(std::chrono::system_clock::time_point moment);
@@ -42,8 +55,18 @@ public:
     engine::Ref<engine::Text> noTanksText;
     engine::Ref<engine::Button> shareButton, homeButton;
     engine::Ref<ContinueButton> continueButton;
+    engine::Ref<RankingPanel> rankingBoard;
+    // The notice for a share the system refused.
+    engine::Ref<ToastMessage> toastMessage;
     // The store page's web address, shared by the share button (a deployment setting).
     std::string shareURL;
+
+    // The services around a run, until the cloud is wired in: the server's clock (the device's),
+    // the signed-in user (nobody), the best score of the user record (0) and the analytics (none).
+    std::function<std::chrono::system_clock::time_point()> nowTime;
+    std::function<std::optional<std::string>()> userId;
+    std::function<int32_t()> storedBestScore;
+    std::function<void(const IngameEndEvent&)> sendIngameEnd;
 
     bool CanContinue() const { return continueCount > 0; }
     int32_t ContinueCount() const { return continueCount; }
@@ -53,8 +76,7 @@ public:
     void ClosePopUp(const PopupValues* values = nullptr) override;
 
     // Called from the animations' marked frames.
-    // The ranking board joins the popup with the ranking; until then its frame has nothing to show.
-    void ShowRankingBoard() {}
+    void ShowRankingBoard();
     void StartContinueProgass();
     void StopContinuePrograss();
     void OnEndClosePopup();
@@ -70,8 +92,10 @@ private:
     void OnHome();
     void Play(int32_t stateHash);
     void PlayClosing();
-    // The best score kept in the user record; the record does not exist yet, so it reads 0.
-    int32_t StoredBestScore() const { return 0; }
+    int32_t StoredBestScore() const { return storedBestScore ? storedBestScore() : 0; }
+    std::chrono::system_clock::time_point Now() const {
+        return nowTime ? nowTime() : std::chrono::system_clock::now();
+    }
 
     engine::Ref<engine::Animator> animator;
     int32_t continueCount = 3;

@@ -1,5 +1,11 @@
 #include "ui/RunPopupBuilder.h"
 
+#include "cloud/FirebaseManager_Auth.h"
+#include "cloud/GlobalDataManager.h"
+#include "cloud/GlobalFirebaseManager.h"
+#include "cloud/GlobalTimeManager.h"
+#include "cloud/RankingManager.h"
+#include "core/GlobalManagerTable.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -7,10 +13,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "services/EventParam.h"
+#include "services/GlobalAnalyticsManager.h"
 #include "ui/ContinueButton.h"
 #include "ui/GameButton.h"
 #include "ui/KeyPopup.h"
+#include "ui/RankingPanel.h"
 #include "ui/Style.h"
+#include "ui/ToastMessage.h"
 #include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {
@@ -84,7 +94,74 @@ engine::Button& BuildPlainButton(const std::string& name, engine::Transform& win
     return button;
 }
 
+// The day's place: a caption and the place on the left, the gauge growing upwards on the right.
+RankingPanel& BuildRankingBoard(engine::Transform& window, float y) {
+    const Style& style = Style::Get();
+    engine::RectTransform& board = UB::CreateRect("RankingBoard", window, {0.5f, 1}, {700, 240}, {0, y});
+    engine::Image& chip = UB::AddImage(board, "panelEdge");
+    chip.shape = engine::ImageShape::RoundedRectangle;
+    chip.cornerRadius = style.radius("chip");
+    chip.raycastTarget = false;
+    auto& panel = board.gameObject().AddComponent<RankingPanel>();
+    Label("Caption", board.transform(), {420, 56}, -40, "TODAY'S RANK", "body", "inkSoft")
+        .rectTransform()
+        ->anchoredPosition = {-110, -40};
+    engine::Text& rank = Label("Rank", board.transform(), {420, 110}, -140, "1st", "heading", "ink");
+    rank.rectTransform()->anchoredPosition = {-110, -140};
+    panel.rankText = &rank;
+    engine::RectTransform& back = UB::CreateRect("GaugeBack", board.transform(), {1, 0}, {70, panel.maxSize},
+                                                 {-110, 11 + panel.maxSize / 2});
+    engine::Image& backImage = UB::AddImage(back, "gaugeBack");
+    backImage.shape = engine::ImageShape::RoundedRectangle;
+    backImage.cornerRadius = 20;
+    backImage.raycastTarget = false;
+    engine::RectTransform& gauge = UB::CreateRect("Gauge", back.transform(), {0.5f, 0}, {70, 0}, {0, 0});
+    gauge.pivot = {0.5f, 0};
+    engine::Image& fill = UB::AddImage(gauge, "gaugeFill");
+    fill.shape = engine::ImageShape::RoundedRectangle;
+    fill.cornerRadius = 20;
+    fill.raycastTarget = false;
+    panel.rankGaugeTrm = &gauge;
+    return panel;
+}
+
+// The result's services: the server clock, the signed-in user, the user record, the day's ranking
+// and the analytics, each found when asked (they live with the app, the popup with the scene).
+void LinkResultToTheCloud(ResultPopup& popup, RankingPanel& board) {
+    popup.nowTime = [] {
+        if (const GlobalTimeManager* time = GlobalManagerTable::TimeManager())
+            return std::chrono::time_point_cast<std::chrono::system_clock::duration>(time->NowTime());
+        return std::chrono::system_clock::now();
+    };
+    popup.userId = SignedInUserId;
+    popup.storedBestScore = [] {
+        GlobalDataManager* data = GlobalManagerTable::DataManager();
+        return data ? data->GetUserData().State().BestScore() : 0;
+    };
+    popup.sendIngameEnd = [](const IngameEndEvent& e) {
+        if (GlobalAnalyticsManager* analytics = GlobalManagerTable::AnalyticsManager())
+            analytics->SendEventParam(
+                IngameEndEvent::Name,
+                std::vector<EventParam>{EventParam("uid", e.uid), EventParam("utc", e.utc.c_str()),
+                                        EventParam("score", e.score), EventParam("bestScore", e.bestScore)});
+    };
+    board.getMyRanking = [](int32_t score) {
+        const RankingManager* ranking = GlobalManagerTable::RankingManager();
+        return ranking ? ranking->GetMyRanking(score) : 1;
+    };
+    board.scoreDataListCount = [] {
+        const RankingManager* ranking = GlobalManagerTable::RankingManager();
+        return ranking ? ranking->ScoreDataListCount() : 0;
+    };
+}
+
 } // namespace
+
+std::optional<std::string> SignedInUserId() {
+    GlobalFirebaseManager* firebase = GlobalManagerTable::FirebaseManager();
+    FirebaseManager_Auth* auth = firebase ? firebase->Auth() : nullptr;
+    return auth ? auth->GetCurrentUserId() : std::nullopt;
+}
 
 TitlePopup& AddTitlePopup(engine::Transform& holder) {
     engine::RectTransform& root = UB::CreateStretched(Key::Popup::Title, holder);
@@ -104,7 +181,7 @@ TitlePopup& AddTitlePopup(engine::Transform& holder) {
     return popup;
 }
 
-ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareURL) {
+ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareURL, ToastMessage* toast) {
     const Style& style = Style::Get();
     engine::RectTransform& root = UB::CreateStretched(Key::Popup::Result, holder);
     root.gameObject().AddComponent<engine::CanvasGroup>().alpha = 0;
@@ -134,6 +211,9 @@ ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareU
     Label("BestCaption", w, {700, 56}, -385, "BEST", "body", "inkSoft");
     popup.bestScoreText = &Label("Best", w, {700, 90}, -460, "0", "heading", "ink");
     popup.utcTimeText = &Label("Time", w, {800, 56}, -560, "", "body", "inkSoft");
+    popup.rankingBoard = &BuildRankingBoard(w, -722);
+    LinkResultToTheCloud(popup, *popup.rankingBoard);
+    popup.toastMessage = toast;
 
     // Two places for two pairs: the offer (continue, no thanks) gives way to the final choice (home,
     // share); the animation states switch the pairs.

@@ -92,6 +92,7 @@ TEST_F(SceneTest, ContinueKeepsScoreAndRoundsAndSpawningResumesThreeSecondsAfter
     const int rounds = scene.flow->UserRoundCount();
 
     scene.resultPopup->continueButton->onClick.Invoke();
+    WatchRewardedAd();
     Seconds(0.5);
     EXPECT_EQ(scene.flow->GameState(), GameState::Ready);
     ASSERT_TRUE(scene.touchPanel->gameObject().activeSelf());

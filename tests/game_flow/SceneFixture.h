@@ -29,6 +29,7 @@
 #include "runners/PlayerManager.h"
 #include "tests/support/FullWorldFixture.h"
 #include "ui/ContinueButton.h"
+#include "ui/HouseAdsScreen.h"
 #include "ui/MainPanel.h"
 #include "ui/ResultPopup.h"
 #include "ui/TitlePopup.h"
@@ -106,6 +107,17 @@ protected:
     // The bot keeps the local runner alive (and answers the popups from then on).
     Korvel::Tumbra::AutoPlayer& Bot() {
         return engine::GameObject::Create("Bot").AddComponent<Korvel::Tumbra::AutoPlayer>();
+    }
+    // The continue's advertisement, watched until its close button shows, then closed.
+    static void WatchRewardedAd() {
+        auto* ad = engine::SceneManager::Instance().FindObjectOfType<Korvel::Tumbra::HouseAdsScreen>();
+        ASSERT_TRUE(ad);
+        for (int i = 0; i < 1200 && !(ad->closeButton && ad->closeButton->gameObject().activeInHierarchy());
+             ++i)
+            Step();
+        ASSERT_TRUE(ad->IsCardShown());
+        ad->closeButton->onClick.Invoke();
+        Step();
     }
     void Rounds(int n) {
         for (int i = 0; i < n; ++i)

@@ -16,7 +16,7 @@ namespace Event = Key::Analytics::Event;
 namespace {
 std::vector<nlohmann::json> Stored(const std::filesystem::path& dataDir) {
     std::ostringstream out;
-    (void)tumbra::backend::AnalyticsService::Export(dataDir, out);
+    EXPECT_TRUE(tumbra::backend::AnalyticsService::Export(dataDir, out));
     std::vector<nlohmann::json> events;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);)

@@ -28,6 +28,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/GameFlowManager.h"
+#include "services/GlobalAdsManager.h"
+#include "services/HouseAdsService.h"
 #include "tests/support/FullWorldFixture.h"
 #include "ui/GameButton.h"
 #include "ui/InGamePanelBuilder.h"
@@ -35,6 +37,7 @@
 #include "ui/PanelBuilder.h"
 #include "ui/PopupBuilder.h"
 #include "ui/RunPopupBuilder.h"
+#include "ui/ServiceScreensBuilder.h"
 #include "ui/UIBuilder.h"
 #include "util/ConfigAsset.h"
 
@@ -79,11 +82,16 @@ protected:
         tuning = &BuildTestPanel(canvas);
         debugButton = BuildDebugButton(canvas, true);
         ui = &BuildUIManager(nullptr, debugButton);
+        toast = &BuildToast(canvas);
         popups = &BuildPopupController("Popups", canvas, false, [this](engine::Transform& holder) {
             title = &AddTitlePopup(holder);
-            result = &AddResultPopup(holder, "https://store.example/tumbra");
+            result = &AddResultPopup(holder, "https://store.example/tumbra", toast);
+            setting = &AddSettingPopup(holder, Key::Popup::Setting, toast);
+            settingGdpr = &AddSettingPopup(holder, Key::Popup::SettingPopup_GDPR, toast);
         });
-        // The game flow's start-up: three frames, then a second before the title popup opens.
+        MakeAds();
+        // The game flow's start-up (three frames, then a second before the title popup opens), with
+        // advertising up and the first rewarded advertisement loaded meanwhile.
         Seconds(1.1);
     }
     void TearDown() override {
@@ -91,6 +99,26 @@ protected:
         log.reset();
         FullWorldTest::TearDown();
         Korvel::ConfigAsset<Korvel::Tumbra::GameConfigData>::Unload();
+    }
+
+    // The house advertisements, quick to start and load, with the usual 5 s card.
+    void MakeAds() {
+        ads = &Korvel::AddGlobalAdsManager(engine::GameObject::Create("Ads"));
+        Korvel::HouseAdsSettings settings;
+        settings.initDelay = 0;
+        settings.loadDelay = 0.1f;
+        settings.length = AdLength;
+        auto service = std::make_unique<Korvel::HouseAdsService>(settings, "device");
+        house = service.get();
+        ads->SetService(std::move(service));
+        adsScreen = &Korvel::Tumbra::BuildHouseAdsScreen();
+        ads->StartAdsInit();
+    }
+    // Watches the card on screen to its end and closes it.
+    void WatchAdToTheEnd() {
+        Seconds(AdLength + 0.05);
+        adsScreen->closeButton->onClick.Invoke();
+        Step();
     }
 
     void MakeSound() {
@@ -168,4 +196,11 @@ protected:
     Korvel::Tumbra::PopupController* popups = nullptr;
     Korvel::Tumbra::TitlePopup* title = nullptr;
     Korvel::Tumbra::ResultPopup* result = nullptr;
+    Korvel::Tumbra::SettingPopUp* setting = nullptr;
+    Korvel::Tumbra::SettingPopUp* settingGdpr = nullptr;
+    Korvel::Tumbra::ToastMessage* toast = nullptr;
+    static constexpr float AdLength = 5;
+    Korvel::GlobalAdsManager* ads = nullptr;
+    Korvel::HouseAdsService* house = nullptr;
+    Korvel::Tumbra::HouseAdsScreen* adsScreen = nullptr;
 };

@@ -5,11 +5,17 @@
 
 #include "PanelsFixture.h"
 #include "audio/ControlScaleOnClick.h"
+#include "audio/ShareManager.h"
+#include "audio/ShareSheet.h"
 #include "engine/anim/Animator.h"
+#include "engine/app/Application.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "ui/ContinueButton.h"
+#include "ui/RankingPanel.h"
+#include "ui/StorePopup.h"
+#include "ui/ToastMessage.h"
 
 using namespace Korvel::Tumbra;
 using engine::GameObject;
@@ -124,6 +130,9 @@ TEST_F(RunPopupsTest, ContinueGrantsOneContinueThenTheTouchPromptRestartsTheRun)
     Seconds(1);
     result->continueButton->onClick.Invoke();
     result->continueButton->onClick.Invoke(); // a double tap grants one continue
+    EXPECT_TRUE(adsScreen->IsCardShown());
+    EXPECT_EQ((*events)[EventType::ContinueGame], 0); // not before the advertisement was watched
+    WatchAdToTheEnd();
     EXPECT_EQ((*events)[EventType::ContinueGame], 1);
     EXPECT_EQ(result->ContinueCount(), 2);
     EXPECT_TRUE(Plays(result->gameObject(), "FinalEnd"));
@@ -143,7 +152,9 @@ TEST_F(RunPopupsTest, ContinueGrantsOneContinueThenTheTouchPromptRestartsTheRun)
     for (int left : {2, 1}) {
         ShowResult();
         EXPECT_EQ(result->continueButton->continueCountText->text(), "x" + std::to_string(left));
+        Seconds(0.3); // the next advertisement loaded
         result->continueButton->onClick.Invoke();
+        WatchAdToTheEnd();
         Seconds(0.35);
         TapScreen();
         Seconds(0.25);
@@ -160,6 +171,7 @@ TEST_F(RunPopupsTest, HomeResetsTheGameClosesTheResultAndReturnsToARestartedTitl
     ShowResult();
     Seconds(1);
     result->continueButton->onClick.Invoke();
+    WatchAdToTheEnd();
     Seconds(0.35);
     TapScreen();
     Seconds(0.3);
@@ -204,8 +216,15 @@ TEST_F(RunPopupsTest, UtcTimeIsWrittenInMinutes) {
 }
 
 TEST_F(RunPopupsTest, EveryButtonClicksAndGivesWayUnderThePress) {
+    // Surfaces that close or answer on a tap anywhere are not buttons to press: the dimmed
+    // backgrounds (which close without a sound) and the advertisement's card and banner.
+    std::vector<const engine::Button*> surfaces = {adsScreen->cardButton.Get(),
+                                                   adsScreen->bannerButton.Get()};
+    for (auto* popup : engine::SceneManager::Instance().FindObjectsOfType<PopUp>(true))
+        surfaces.push_back(popup->backImageButton.Get());
     int buttons = 0;
     for (auto* button : engine::SceneManager::Instance().FindObjectsOfType<engine::Button>(true)) {
+        if (std::find(surfaces.begin(), surfaces.end(), button) != surfaces.end()) continue;
         SCOPED_TRACE(button->gameObject().name());
         ++buttons;
         EXPECT_NE(button->GetComponent<ControlScaleOnClick>(), nullptr);
@@ -217,6 +236,160 @@ TEST_F(RunPopupsTest, EveryButtonClicksAndGivesWayUnderThePress) {
     }
     EXPECT_GT(buttons, 10);
     EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
+// A share sheet the system always refuses.
+class RefusingSheet : public ShareSheet {
+    TUMBRA_COMPONENT(RefusingSheet)
+public:
+    int attempts = 0;
+    void ShareText(const std::string&, const std::string&) override {
+        ++attempts;
+        throw std::runtime_error("no share sheet");
+    }
+};
+
+TEST_F(RunPopupsTest, TheGaugeGrowsToTheHeightOfThePlaceInItsTime) {
+    struct Case {
+        int place;
+        float height;
+        float seconds;
+        const char* text;
+    } cases[] = {{1, 217, 3, "1st"}, {6, 104.09f, 0.5f, "6th"}, {11, 10, 3.0f / 11, "11th"}};
+    RankingPanel& board = *result->rankingBoard;
+    board.scoreDataListCount = [] { return 10; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        board.getMyRanking = [&c](int32_t) { return c.place; };
+        ShowResult();
+        EXPECT_EQ(board.rankText->text(), c.text);
+        EXPECT_FALSE(board.gameObject().activeSelf()); // until the opening's frame
+        Seconds(0.3);                                  // the frame that shows the board
+        ASSERT_TRUE(board.gameObject().activeSelf());
+        engine::RectTransform& gauge = *board.rankGaugeTrm;
+        EXPECT_LT(gauge.sizeDelta.y, c.height - 0.5f);
+        Seconds(c.seconds + 0.05);
+        EXPECT_NEAR(gauge.sizeDelta.y, c.height, 0.01f);
+        result->ImmediatelyClosePopup();
+    }
+    EXPECT_FLOAT_EQ(RankingPanel::GaugeHeight(6, 10, 217), (217.0f - 10) * (1 - 6.0f / 11) + 10);
+    EXPECT_EQ(RankingPanel::PlaceText(21), "21th");
+    EXPECT_EQ(RankingPanel::PlaceText(22), "22th");
+}
+
+TEST_F(RunPopupsTest, TheOfferRunsOutOnceAfterFiveSecondsOfGameTime) {
+    ShowResult();
+    Seconds(0.6); // the offer's entry starts the bar
+    engine::Time::SetTimeScale(0);
+    Seconds(10); // a paused game does not run the offer down
+    EXPECT_TRUE(result->continueButton->IsCounting());
+    engine::Time::SetTimeScale(1);
+    Seconds(4.9);
+    EXPECT_TRUE(Plays(result->gameObject(), "ShowContinue"));
+    Seconds(0.15);
+    EXPECT_TRUE(Plays(result->gameObject(), "ShowContinueToFinal"));
+    const float reached =
+        result->GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    Seconds(0.2);
+    // Played once: it went on and was not started again.
+    EXPECT_GT(result->GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0).normalizedTime,
+              reached);
+}
+
+TEST_F(RunPopupsTest, TheRewardedAdvertisementSilencesTheGameUntilTheRewardThenTheNextOneLoads) {
+    StartRun();
+    ShowResult();
+    Seconds(1);
+    const size_t loads = house->RequestedUnits().size();
+    result->continueButton->onClick.Invoke();
+    EXPECT_TRUE(sound->IsAdsSilenced());
+    EXPECT_EQ(adsScreen->countdownText->text(), "5");
+    EXPECT_FALSE(adsScreen->closeButton->gameObject().activeSelf());
+    adsScreen->closeButton->onClick.Invoke(); // not before the end
+    Seconds(AdLength - 0.5f);
+    EXPECT_TRUE(adsScreen->IsCardShown());
+    EXPECT_EQ((*events)[EventType::ContinueGame], 0);
+    Seconds(0.55);
+    EXPECT_FALSE(sound->IsAdsSilenced());
+    EXPECT_EQ((*events)[EventType::ContinueGame], 1);
+    EXPECT_TRUE(adsScreen->closeButton->gameObject().activeSelf());
+    EXPECT_EQ(house->RequestedUnits().size(), loads); // the card is still up
+    adsScreen->closeButton->onClick.Invoke();
+    EXPECT_FALSE(adsScreen->IsCardShown());
+    EXPECT_EQ(house->RequestedUnits().size(), loads + 1);
+    Seconds(0.2);
+    EXPECT_TRUE(ads->IsRewardAdLoaded());
+}
+
+TEST_F(RunPopupsTest, WithNoAdvertisementReadyThePopupStaysAndANewLoadStarts) {
+    house->Settings().fillRate = 0;
+    ads->LoadRewardedAd();
+    Seconds(0.2);
+    ASSERT_FALSE(ads->IsRewardAdLoaded());
+    ShowResult();
+    Seconds(1);
+    const size_t loads = house->RequestedUnits().size();
+    result->continueButton->onClick.Invoke();
+    EXPECT_EQ(house->RequestedUnits().size(), loads + 1);
+    EXPECT_FALSE(result->continueButton->IsCounting());
+    EXPECT_FALSE(sound->IsAdsSilenced());
+    EXPECT_TRUE(result->IsOpen());
+    EXPECT_EQ(result->ContinueCount(), 3);
+    // The player may try again once one is there, or leave.
+    house->Settings().fillRate = 1;
+    Seconds(0.2);
+    result->continueButton->onClick.Invoke();
+    WatchAdToTheEnd();
+    EXPECT_EQ((*events)[EventType::ContinueGame], 1);
+}
+
+TEST_F(RunPopupsTest, AShareRefusedTwiceEndsInANoticeNotACrash) {
+    auto& sheet = engine::GameObject::Create("Sheet").AddComponent<RefusingSheet>();
+    auto& share = engine::GameObject::Create("Share").AddComponent<ShareManager>();
+    ASSERT_EQ(share.Sheet(), &sheet);
+    ShowResult();
+    result->noThanksButton->onClick.Invoke();
+    Seconds(0.5);
+    result->shareButton->onClick.Invoke();
+    EXPECT_EQ(sheet.attempts, 2);
+    EXPECT_EQ(toast->messageText->text(), "Sharing is not available right now");
+    EXPECT_TRUE(toast->canvasGroup->gameObject().activeSelf());
+    EXPECT_TRUE(result->IsOpen());
+}
+
+TEST_F(RunPopupsTest, HomeSendsTheRunsEnd) {
+    std::vector<IngameEndEvent> sent;
+    result->sendIngameEnd = [&](const IngameEndEvent& e) { sent.push_back(e); };
+    result->storedBestScore = [] { return 40; };
+    result->nowTime = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1709622599)); };
+    StartRun();
+    for (int i = 0; i < 2; ++i)
+        Post(EventType::GetCoin);
+    ShowResult();
+    EXPECT_EQ(result->utcTimeText->text(), "UTC 2024-03-05 07:09");
+    result->noThanksButton->onClick.Invoke();
+    Seconds(0.5);
+    result->homeButton->onClick.Invoke();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].uid, std::nullopt); // nobody signed in
+    EXPECT_EQ(sent[0].utc, "UTC 2024-03-05 07:09");
+    EXPECT_EQ(sent[0].score, 2);
+    EXPECT_EQ(sent[0].bestScore, 40);
+}
+
+TEST_F(RunPopupsTest, TheStorePromptOpensTheStoreAndQuits) {
+    engine::Transform& canvas = UIBuilder::CreateCanvas("StoreCanvas").transform();
+    PopupController* store = nullptr;
+    StorePopup* prompt = nullptr;
+    store = &BuildPopupController("StorePopups", canvas, false, [&](engine::Transform& holder) {
+        prompt = &AddStorePopup(holder, "https://store.example/apps/tumbra");
+    });
+    store->OpenPopUp(Key::Popup::StoreUpdate);
+    Seconds(0.3);
+    ASSERT_TRUE(prompt->IsOpen());
+    prompt->confirmButton->onClick.Invoke();
+    EXPECT_EQ(engine::Application::LastOpenedURL(), "https://store.example/apps/tumbra");
+    EXPECT_TRUE(eng().IsQuitRequested());
 }
 
 } // namespace
