@@ -20,6 +20,7 @@
 #include "engine/task/Cancellation.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
+#include "cloud/RankingManager.h"
 #include "flow/BestScoreRecord.h"
 #include "flow/ShowTutorialPref.h"
 #include "runners/CameraMover.h"
@@ -349,7 +350,9 @@ void GameFlowManager::OnDeadPlayer(int32_t id) {
 }
 
 void GameFlowManager::OnGameOver() {
-    // The ranking record of the day is written here once the ranking exists.
+    // A run that beats the player's record of the day writes a new ranking record.
+    if (auto* ranking = GlobalManagerTable::RankingManager(); ranking && ranking->IsNewBestScore(currentPlayerScore))
+        ranking->UpdateRanking(currentPlayerScore);
     if (MainPanel* display = Display()) display->ActiveItemObj(false);
     gameState = GameState::End;
     StopItemTimer();
