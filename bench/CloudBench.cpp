@@ -100,9 +100,8 @@ void BM_CloudSaveUserRecord_Loopback(benchmark::State& state) {
     auto& eng = engine::Engine::Instance();
     Korvel::DeploySettings settings(engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile())
                                         .value_or(nlohmann::json::object()));
-    std::string error;
-    if (!Korvel::ChooseBackend(settings, "", home, backend, error)) {
-        state.SkipWithError(error.c_str());
+    if (common::Status chosen = Korvel::ChooseBackend(settings, "", home, backend); !chosen) {
+        state.SkipWithError(chosen.Error().message.c_str());
         return;
     }
     auto& go = Korvel::MakeCloudObject(settings);

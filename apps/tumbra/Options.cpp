@@ -66,6 +66,33 @@ std::optional<std::string> CheckWritableFolder(const std::string& flag, const st
     return std::nullopt;
 }
 
+// The continues the bot may take: a whole number from 0 to a thousand (far more than a game offers).
+std::optional<std::string> ReadContinues(const std::string& text, int& out) {
+    bool digits =
+        !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int v = digits ? std::stoi(text) : -1;
+    if (!digits || v > 1000) return "--continues takes a whole number from 0 to 1000, not '" + text + "'";
+    out = v;
+    return std::nullopt;
+}
+
+// The report's folder exists and takes a new file; the file itself is written at the end.
+std::optional<std::string> CheckReportFile(const std::string& file) {
+    if (file.empty()) return "--report needs a file name";
+    std::error_code ec;
+    fs::path path(file);
+    if (fs::is_directory(path, ec)) return "--report " + file + " is a folder, not a file";
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec))
+        return "--report " + file + ": the folder " + folder.string() + " does not exist";
+    fs::path probe = folder / ".tumbra-write-check";
+    bool writable = static_cast<bool>(std::ofstream(probe));
+    fs::remove(probe, ec);
+    if (!writable) return "--report " + file + ": the folder " + folder.string() + " cannot be written to";
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckScript(const std::string& file) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return "--script " + file + " does not exist";
@@ -80,7 +107,7 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     CLI::App app{"Tumbra - a one-touch arcade runner"};
     app.footer("Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running.");
     Options o;
-    std::string seconds, seed, every;
+    std::string seconds, seed, every, continues;
     app.add_flag("--headless", o.headless, "Run without a window (simulated clock)");
     app.add_option(
            "--seconds", seconds,
@@ -95,6 +122,13 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         ->type_name("DIR");
     app.add_option("--script", o.script,
                    "Tap script (JSON: {\"taps\": [1.5, {\"time\": 3, \"x\": 270, \"y\": 480}]})")
+        ->type_name("FILE");
+    app.add_flag("--autoplay", o.autoplay,
+                 "A bot plays: it presses play, jumps at hazards and answers the popups");
+    app.add_option("--continues", continues,
+                   "Continues the autoplay bot takes at most (0 to 1000; default 0)")
+        ->type_name("N");
+    app.add_option("--report", o.reportFile, "Write a JSON report of the session to FILE at the end")
         ->type_name("FILE");
     app.add_option("--backend", o.backend,
                    "A shared tumbra-server (http://host:port) instead of the game's own")
@@ -117,6 +151,10 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         error = "--screenshot-dir needs --screenshot-every S (how often to save a screenshot)";
     if (!error && !every.empty()) error = CheckWritableFolder("--screenshot-dir", o.screenshotDir);
     if (!error && !o.script.empty()) error = CheckScript(o.script);
+    if (!error && !continues.empty()) error = ReadContinues(continues, o.continues);
+    if (!error && app.count("--continues") > 0 && !o.autoplay)
+        error = "--continues needs --autoplay (the bot takes them)";
+    if (!error && app.count("--report") > 0) error = CheckReportFile(o.reportFile);
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
     if (!error && app.count("--backend") > 0 && o.backend.rfind("http://", 0) != 0 &&
         o.backend.rfind("https://", 0) != 0)

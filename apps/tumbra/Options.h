@@ -18,6 +18,9 @@ struct Options {
     std::string screenshotDir = "shots";
     std::string script;
     std::string dataDir;
+    bool autoplay = false;
+    int continues = 0;      // continues the autoplay bot may take
+    std::string reportFile; // empty: no report
     std::string backend; // empty: the game's own back end, in-process
 };
 

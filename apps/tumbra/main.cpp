@@ -1,14 +1,16 @@
-// The game's entry point: flags, then the engine loop.
+// The game's entry point: flags, the start-up checks of the content, then the game scene in the
+// engine loop, and the report of the session when one is asked for.
+#include <chrono>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 #include "Options.h"
 
-#include "audio/GlobalSoundManager.h"
-#include "audio/KeySound.h"
-#include "audio/SoundResourceTable.h"
 #include "cloud/CloudStartup.h"
 #include "cloud/EmbeddedBackend.h"
 #include "core/ContentCheck.h"
+#include "course/CourseBuilder.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
 #include "engine/app/DeviceId.h"
@@ -20,35 +22,26 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/Button.h"
+#include "engine/time/Time.h"
 #include "engine/world/StandardModules.h"
 #include "engine/world/World.h"
+#include "flow/InGameScene.h"
+#include "flow/RunRecorder.h"
+#include "flow/RunReport.h"
+#include "runners/AutoPlayer.h"
+#include "runners/RunnerTemplateCheck.h"
 #include "services/GlobalAnalyticsManager.h"
 #include "services/KeyAnalytics.h"
-#include "ui/StyleShowcase.h"
 #include "util/DeploySettings.h"
 #include "util/Random.h"
 
 namespace {
 
-// Music and the click sound live on a persistent object, as the game's boot scene will place them.
-void StartSound() {
-    auto& go = engine::GameObject::Create("GlobalSoundManager");
-    engine::DontDestroyOnLoad(go);
-    auto& sound = go.AddComponent<Korvel::GlobalSoundManager>();
-    go.AddComponent<Korvel::SoundResourceTable>("sounds/tables/Global");
-    sound.ChangeBGM(Key::Sound::BGM, false, true);
-}
-
-// Every button of the showcase clicks like the game's buttons.
-void AddClickSounds() {
-    for (auto* button : engine::SceneManager::Instance().FindObjectsOfType<engine::Button>(true)) {
-        button->onClick.AddListener([] {
-            if (auto* sound = engine::SceneManager::Instance().FindObjectOfType<Korvel::GlobalSoundManager>())
-                sound->PlaySFX(Key::Sound::Common_ClickButton);
-        });
-    }
-}
+// The portrait window of a phone-sized screen; headless screenshots use the same size.
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+// Every screen of the game is laid out for this portrait design.
+constexpr engine::Vec2 kDesignSize{1080, 1920};
 
 // Until the login scene exists: the cloud signs in and loads the record; analytics sends once it is up.
 void StartCloudServices(const Korvel::DeploySettings& deploy) {
@@ -64,11 +57,20 @@ void StartCloudServices(const Korvel::DeploySettings& deploy) {
     });
 }
 
-// The portrait window of a phone-sized screen; headless screenshots use the same size.
-constexpr int kWindowWidth = 540;
-constexpr int kWindowHeight = 960;
-// Every screen of the game is laid out for this portrait design.
-constexpr engine::Vec2 kDesignSize{1080, 1920};
+// Bad content is reported now, with its file and field, rather than in the middle of a run.
+bool ContentIsSound() {
+    bool sound = engine::AnimationLibrary::Instance().CheckAll().empty();
+    sound = Korvel::CheckContent().empty() && sound;
+    sound = Korvel::Tumbra::CheckRunnerTemplates().empty() && sound;
+    try {
+        Korvel::Tumbra::LoadCheckedCourse();
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        sound = false;
+    }
+    return sound;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,9 +85,10 @@ int main(int argc, char** argv) {
     double seconds = options.seconds;
     const double shotEvery = options.screenshotEvery;
     const std::string &dataDir = options.dataDir, &shotDir = options.screenshotDir, &script = options.script;
-    const bool offscreenFallback = options.offscreenFallback;
-    const unsigned seed = options.seed;
 
+    // The report lists the error lines of the whole session.
+    std::unique_ptr<engine::LogCapture> capture;
+    if (!options.reportFile.empty()) capture = std::make_unique<engine::LogCapture>();
     engine::Log::SetName("tumbra");
     engine::Paths::SetApplicationName("tumbra");
     engine::SetDeviceIdKey("org.tumbra.game/device-id/v1");
@@ -96,10 +99,11 @@ int main(int argc, char** argv) {
     Korvel::EmbeddedBackend backend;
     engine::World world;
     engine::InstallStandardModules(world, kDesignSize);
-    Korvel::Random::Seed(seed);
-    // Bad content is reported now, with its file and field, rather than in the middle of a run.
-    engine::AnimationLibrary::Instance().CheckAll();
-    if (!Korvel::CheckContent().empty()) return 2;
+    Korvel::Random::Seed(options.seed);
+    if (!ContentIsSound()) {
+        std::cerr << "tumbra: the content has problems (listed above); the game cannot start\n";
+        return tumbra::kExitBadInput;
+    }
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
 
@@ -111,7 +115,7 @@ int main(int argc, char** argv) {
         if (window) {
             engine::Application::OnVideoStarted();
             eng.UseRealClock();
-        } else if (offscreenFallback) {
+        } else if (options.offscreenFallback) {
             engine::Log::Warning(tumbra::DisplayAvailable()
                                      ? "No window could open (" + error + "); running headless"
                                      : "No display; running headless");
@@ -159,20 +163,44 @@ int main(int argc, char** argv) {
     // A machine without sound runs silent; the output has said so.
     (void)engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
                                                         : engine::AudioOutputKind::Auto);
-
-    // The style showcase stands in until the game's scenes are registered.
-    engine::SceneManager::Instance().CreateScene("Showcase");
-    Korvel::Tumbra::BuildStyleShowcase();
-    StartSound();
-    AddClickSounds();
     StartCloudServices(deploy);
+
+    // The game scene opens directly until the boot and login scenes exist.
+    Korvel::Tumbra::RunRecorder* recorder = nullptr;
+    engine::SceneManager::Instance().RegisterScene(Korvel::Tumbra::InGameScene::Name, [&](engine::Scene&) {
+        Korvel::Tumbra::BuildInGameScene();
+        if (options.autoplay) {
+            auto& bot = engine::GameObject::Create("AutoPlayer").AddComponent<Korvel::Tumbra::AutoPlayer>();
+            bot.continuesLeft = options.continues;
+        }
+        if (capture)
+            recorder = &engine::GameObject::Create("RunRecorder").AddComponent<Korvel::Tumbra::RunRecorder>();
+    });
+    engine::SceneManager::Instance().LoadScene(Korvel::Tumbra::InGameScene::Name);
     eng.RecordFrameTimes(true);
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double simStart = engine::Time::unscaledTime();
     eng.RunFor(seconds);
-    engine::Log::Info("Ran " + std::to_string(eng.FrameTimes().size()) + " frames" +
+    Korvel::Tumbra::SessionFigures figures;
+    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    figures.simSeconds = engine::Time::unscaledTime() - simStart;
+    figures.frameSeconds = eng.FrameTimes();
+    figures.frames = static_cast<long>(figures.frameSeconds.size());
+    engine::Log::Info("Ran " + std::to_string(figures.frames) + " frames" +
                       (shotEvery > 0
                            ? ", " + std::to_string(render.ScreenshotsWritten()) + " screenshots in " + shotDir
                            : std::string()));
+    int code = tumbra::kExitOk;
+    if (capture) {
+        const nlohmann::json report =
+            Korvel::Tumbra::MakeReport(figures, recorder, Korvel::Tumbra::ErrorLines(capture->Lines()));
+        std::string error;
+        if (!Korvel::Tumbra::WriteReport(options.reportFile, report, error)) {
+            std::cerr << "tumbra: " << error << "\n";
+            code = tumbra::kExitFailure;
+        }
+    }
     engine::AudioOutput::Instance().Close();
     render.Shutdown(); // closes the window and ends SDL; the world's objects go with the world
-    return 0;
+    return code;
 }

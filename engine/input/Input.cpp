@@ -11,12 +11,17 @@ namespace engine {
 
 namespace {
 InputState& S() { return World::Current().input(); }
+unsigned KeyBit(KeyCode key) { return 1u << static_cast<unsigned>(key); }
 } // namespace
 
 bool Input::GetPrimaryPointerDown() { return S().downThisFrame; }
 bool Input::GetPrimaryPointerUp() { return S().upThisFrame; }
 bool Input::GetPrimaryPointer() { return S().held; }
 Vec2 Input::PointerPosition() { return S().position; }
+bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && (S().keysThisFrame & KeyBit(key)) != 0; }
+void Input::PushKeyDown(KeyCode key) {
+    if (key < KeyCode::Count) S().queuedKeys |= KeyBit(key);
+}
 
 void Input::PushPointerDown(Vec2 pos) { S().queued.push_back({true, pos}); }
 void Input::PushPointerUp(Vec2 pos) { S().queued.push_back({false, pos}); }
@@ -69,6 +74,8 @@ void Input::BeginFrame() {
     InputState& state = S();
     state.downThisFrame = false;
     state.upThisFrame = false;
+    state.keysThisFrame = state.queuedKeys;
+    state.queuedKeys = 0;
     if (state.releaseScripted) {
         state.releaseScripted = false;
         state.queued.insert(state.queued.begin(), {false, state.position});

@@ -16,6 +16,9 @@ struct ScriptedTap {
     float x = -1, y = -1; // window pixels; negative: the screen centre
 };
 
+// Keyboard keys that can be asked about; the window forwards these.
+enum class KeyCode : unsigned { Space, UpArrow, Count };
+
 struct PointerEvent {
     bool down;
     Vec2 pos;
@@ -32,6 +35,8 @@ struct InputState {
     std::vector<ScriptedTap> script;
     size_t nextTap = 0;
     bool releaseScripted = false;
+    unsigned queuedKeys = 0; // one bit a KeyCode
+    unsigned keysThisFrame = 0;
 };
 
 // The current world's pointer.
@@ -41,11 +46,13 @@ public:
     static bool GetPrimaryPointerUp();   // went up this frame
     static bool GetPrimaryPointer();     // held
     static Vec2 PointerPosition();
+    static bool GetKeyDown(KeyCode key); // went down this frame (held-key repeats do not count)
 
     // From the window's event pump.
     static void PushPointerDown(Vec2 pos);
     static void PushPointerUp(Vec2 pos);
     static void PushPointerMove(Vec2 pos);
+    static void PushKeyDown(KeyCode key);
     // Taps that land at the given times.
     static void SetScript(std::vector<ScriptedTap> taps);
     // {"taps": [1.5, {"time": 3, "x": 100, "y": 200}]} or a bare array; a file that cannot be read or

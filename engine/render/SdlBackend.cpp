@@ -281,6 +281,8 @@ public:
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     TextEntry::PushKey(EditKey::Enter);
                 if (e.key.keysym.sym == SDLK_ESCAPE) TextEntry::PushKey(EditKey::Escape);
+                if (!e.key.repeat && e.key.keysym.sym == SDLK_SPACE) Input::PushKeyDown(KeyCode::Space);
+                if (!e.key.repeat && e.key.keysym.sym == SDLK_UP) Input::PushKeyDown(KeyCode::UpArrow);
                 break;
             default:
                 break;

@@ -1,6 +1,7 @@
 #include "flow/GameFlowManager.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "audio/GlobalSoundManager.h"
@@ -11,17 +12,26 @@
 #include "core/GlobalEventManager.h"
 #include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
+#include "course/CoinController.h"
+#include "course/MapManager.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/scene/GameObject.h"
 #include "engine/task/Cancellation.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Text.h"
+#include "cloud/RankingManager.h"
+#include "flow/BestScoreRecord.h"
+#include "flow/ShowTutorialPref.h"
 #include "runners/CameraMover.h"
-#include "runners/CourseLink.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
 #include "ui/KeyPopup.h"
+#include "ui/MainPanel.h"
 #include "ui/PopupController.h"
 #include "ui/TitleLoadPanel.h"
 #include "ui/TitlePopup.h"
+#include "ui/TouchAlarmPanel.h"
 #include "ui/UIManager.h"
 #include "util/Helper.h"
 #include "util/Utils.h"
@@ -30,13 +40,20 @@ namespace Korvel::Tumbra {
 
 GameFlowManager::GameFlowManager() = default;
 GameFlowManager::GameFlowManager(const GameFlowManager& o)
-    : engine::Component(o), EventListener(o), gameConfigData(o.gameConfigData) {}
+    : engine::Component(o), EventListener(o), gameConfigData(o.gameConfigData),
+      bestScoreRecord(o.bestScoreRecord) {}
 GameFlowManager::~GameFlowManager() {
     Helper::CancelAsyncSafe(spawnAILogicCts);
     Helper::CancelAsyncSafe(startItemDurationCor);
 }
 
-void GameFlowManager::Awake() { RegisterEvents(); }
+void GameFlowManager::Awake() {
+    RegisterEvents();
+}
+
+void GameFlowManager::Start() {
+    StartRoutine([this] { return StartUp(); });
+}
 
 void GameFlowManager::AddEvents() {
     AddEvent<::Korvel::Tumbra::ItemType>(EventType::UseItemSKill,
@@ -46,6 +63,53 @@ void GameFlowManager::AddEvents() {
     AddEvent(EventType::ShowNextGround, [] {});
     AddEvent(EventType::GetCoin, [this] { OnGetCoin(); });
     AddEvent(EventType::GameOver, [this] { OnGameOver(); });
+    AddEvent(EventType::ContinueGame, [this] { OnContinueGame(); });
+    AddEvent(EventType::RestartGame, [this] { OnRestartGame(); });
+    AddEvent(EventType::ShowTutorial, [this] { OnShowTutorial(); });
+    AddEvent(EventType::EndTutorial, [this] { OnEndTutorial(); });
+}
+
+namespace {
+MainPanel* Display() {
+    UIManager* ui = ManagerTable::UIManager();
+    return ui ? ui->GetPanel<MainPanel>() : nullptr;
+}
+void PlayCurtain(TitleLoadPanel::ProgressType progress) {
+    UIManager* ui = ManagerTable::UIManager();
+    if (TitleLoadPanel* curtain = ui ? ui->GetPanel<TitleLoadPanel>() : nullptr)
+        curtain->PlayTitleAnimation(progress);
+}
+void OpenPopup(const char* name, const PopupController::ValuePairs& values = {}) {
+    if (PopupController* popups = ManagerTable::PopupController()) popups->OpenPopUp(name, values);
+}
+} // namespace
+
+int32_t GameFlowManager::StoredBestScore() const {
+    return bestScoreRecord ? bestScoreRecord->StoredBestScore() : 0;
+}
+
+void GameFlowManager::SwitchFeverBackgroundOff() {
+    if (MapManager* map = ManagerTable::MapManager())
+        if (map->feverTimeBGObj) map->feverTimeBGObj->SetActive(false);
+}
+
+engine::Task<void> GameFlowManager::StartUp() {
+    if (HapticManager* haptic = HapticManager::Instance())
+        haptic->SetActiveHaptic(engine::Preferences::Instance().GetInt("activateHaptic", 0) == 0);
+    PlayCurtain(TitleLoadPanel::ProgressType::LoadingIdle);
+    for (int i = 0; i < 3; ++i) {
+        auto frame = engine::NextFrame();
+        co_await frame;
+    }
+    bestPlayerScore = StoredBestScore();
+    if (MapManager* map = ManagerTable::MapManager()) map->ShowFirstMap();
+    if (CameraMover* mover = CameraMover::OnMainCamera()) mover->FocusPlayer(false);
+    gameState = GameState::Ready;
+    if (auto* sound = GlobalManagerTable::SoundManager()) sound->ChangeBGM(Key::Sound::BGM, true, true);
+    auto wait = engine::WaitSeconds(TitleDelay);
+    co_await wait;
+    PlayCurtain(TitleLoadPanel::ProgressType::LoadingEnd);
+    OpenPopup(Key::Popup::Title);
 }
 
 GameConfigData* GameFlowManager::Config() const {
@@ -61,10 +125,14 @@ engine::Vec2 GameFlowManager::GetGravity(DirectionType directionType) const {
     const GameConfigData* config = Config();
     const float g = config ? config->Gravity() : 0.0f;
     switch (directionType) {
-    case DirectionType::Up: return {g, 0};
-    case DirectionType::Down: return {-g, 0};
-    case DirectionType::Left: return {0, g};
-    case DirectionType::Right: return {0, -g};
+    case DirectionType::Up:
+        return {g, 0};
+    case DirectionType::Down:
+        return {-g, 0};
+    case DirectionType::Left:
+        return {0, g};
+    case DirectionType::Right:
+        return {0, -g};
     default:
         engine::Log::Error("failed GetGravity " + Helper::EnumToString(directionType));
         return {};
@@ -82,13 +150,18 @@ void GameFlowManager::UpdateRound() {
     for (const GameLevelData& level : config->GameLevelDataArray())
         if (level.roundCount < userRoundCount) step = &level;
     if (step && step->roundCount != 0)
-        if (PlayerManager* manager = ManagerTable::PlayerManager()) manager->UpdatePlayerSpeed(step->playerSpeed);
+        if (PlayerManager* manager = ManagerTable::PlayerManager())
+            manager->UpdatePlayerSpeed(step->playerSpeed);
 }
 
 engine::Task<void> GameFlowManager::StartGame() {
     currentSpawnAICount = 0;
+    PlayCurtain(TitleLoadPanel::ProgressType::GameStart);
     engine::Ref<GameFlowManager> self(this);
-    if (CameraMover* mover = CameraMover::OnMainCamera()) co_await mover->FocusGameView();
+    if (CameraMover* mover = CameraMover::OnMainCamera()) {
+        engine::Task<void> move = mover->FocusGameView();
+        co_await move;
+    }
     if (!self) co_return;
     gameState = GameState::Start;
     Helper::CreateCancellationTokenSourceSafe(spawnAILogicCts);
@@ -105,23 +178,42 @@ engine::Task<void> GameFlowManager::ResetGame(std::function<void()> callback) {
     isFirstAchieveBestScore = false;
     userRoundCount = depth = currentPlayerScore = 0;
     isRefreshDepth = false;
-    // The stored best score: the user record does not exist yet, so it reads 0 and there is nothing
-    // to write back.
-    bestPlayerScore = 0;
     itemType = ItemType::None;
     gameState = GameState::Start;
+    engine::Ref<GameFlowManager> self(this);
+    {
+        engine::Task<void> save = SaveBestScore();
+        co_await save;
+    }
+    if (!self) co_return;
+    bestPlayerScore = StoredBestScore();
     if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::ResetGame, this);
     if (CameraMover* mover = CameraMover::OnMainCamera()) mover->FocusPlayer(false);
     if (callback) callback();
     if (UIManager* ui = ManagerTable::UIManager())
         if (TitleLoadPanel* curtain = ui->OpenPanel<TitleLoadPanel>())
             curtain->PlayTitleAnimation(TitleLoadPanel::ProgressType::Restart);
-    engine::Ref<GameFlowManager> self(this);
-    co_await engine::WaitRealSeconds(ResetTitleDelay);
+    auto wait = engine::WaitRealSeconds(ResetTitleDelay);
+    co_await wait;
     if (!self) co_return;
     if (Player* local = LocalPlayer()) local->ShowStandAnimation();
-    if (PopupController* popups = ManagerTable::PopupController())
-        popups->OpenPopUp(Key::Popup::Title, {{TitlePopup::IsReStart, true}});
+    OpenPopup(Key::Popup::Title, {{TitlePopup::IsReStart, true}});
+}
+
+engine::Task<void> GameFlowManager::SaveBestScore() {
+    const int32_t stored = StoredBestScore();
+    const int32_t best = bestPlayerScore > stored ? bestPlayerScore : stored;
+    if (!bestScoreRecord || (best == stored && stored > 0)) co_return;
+    // The callbacks may come after this routine has gone; they only touch the shared flag.
+    auto done = std::make_shared<bool>(false);
+    bestScoreRecord->SaveBestScore(
+        best, [done] { *done = true; },
+        [done](const std::string& error) {
+            engine::Log::Error("Failed update best score " + error);
+            *done = true;
+        });
+    auto saved = engine::WaitUntil([done] { return *done; });
+    co_await saved;
 }
 
 void GameFlowManager::LaunchSpawnProcess() {
@@ -134,7 +226,8 @@ engine::Task<void> GameFlowManager::SpawnAILogic(engine::CancellationToken token
     try {
         while (gameState == GameState::Start) {
             if (itemType == ItemType::FeverTime) {
-                co_await engine::NextFrame(token);
+                auto frame = engine::NextFrame(token);
+                co_await frame;
                 continue;
             }
             GameConfigData* config = Config();
@@ -154,9 +247,11 @@ engine::Task<void> GameFlowManager::SpawnAILogic(engine::CancellationToken token
             const int alive = manager ? manager->GetAliveAICount() : 0;
             if (manager && wanted > alive && itemType != ItemType::FeverTime) {
                 const float pause = userRoundCount > FastSpawnRound ? FastSpawnPause : config->AISpawnDelay();
-                co_await manager->SpawnAIAsync(wanted - alive, pause, *spawnAILogicCts);
+                engine::Task<void> batch = manager->SpawnAIAsync(wanted - alive, pause, *spawnAILogicCts);
+                co_await batch;
             }
-            co_await engine::WaitSeconds(SpawnLoopPause, token);
+            auto wait = engine::WaitSeconds(SpawnLoopPause, token);
+            co_await wait;
         }
     } catch (const engine::OperationCanceled&) {
     } catch (const std::exception& e) {
@@ -167,9 +262,13 @@ engine::Task<void> GameFlowManager::SpawnAILogic(engine::CancellationToken token
 void GameFlowManager::OnGetCoin() {
     ++currentPlayerScore;
     if (auto* sound = GlobalManagerTable::SoundManager())
-        sound->PlaySFX(Key::Sound::GetCoin, 1, false, itemType == ItemType::FeverTime ? FeverCoinVolume : CoinVolume);
+        sound->PlaySFX(Key::Sound::GetCoin, 1, false,
+                       itemType == ItemType::FeverTime ? FeverCoinVolume : CoinVolume);
+    MainPanel* display = Display();
+    if (display) display->UpdateScoreUI(std::to_string(currentPlayerScore));
     if (bestPlayerScore < currentPlayerScore) {
         bestPlayerScore = currentPlayerScore;
+        if (display) display->UpdateBestScore(std::to_string(bestPlayerScore), isFirstAchieveBestScore);
         isFirstAchieveBestScore = true;
     }
 }
@@ -193,9 +292,11 @@ void GameFlowManager::OnUseItem(::Korvel::Tumbra::ItemType type) {
     case ItemType::Gigantism:
         if (Player* local = LocalPlayer()) local->OnUseItem(type);
         break;
-    default: break;
+    default:
+        break;
     }
     if (sound) sound->PlaySFX(Key::Sound::GetItem, 1, false, 1);
+    if (MainPanel* display = Display()) display->UseItem(type, duration);
     StopItemTimer();
     startItemDurationCor = std::make_unique<engine::CancellationTokenSource>();
     engine::CancellationToken token = startItemDurationCor->Token();
@@ -205,7 +306,8 @@ void GameFlowManager::OnUseItem(::Korvel::Tumbra::ItemType type) {
 engine::Task<void> GameFlowManager::StartItemDuration(::Korvel::Tumbra::ItemType type, float duration,
                                                       engine::CancellationToken token) {
     try {
-        co_await engine::WaitSeconds(duration, token);
+        auto wait = engine::WaitSeconds(duration, token);
+        co_await wait;
     } catch (const engine::OperationCanceled&) {
         co_return;
     }
@@ -227,8 +329,14 @@ void GameFlowManager::OnUseItemSkill(::Korvel::Tumbra::ItemType type) {
 void GameFlowManager::OnDeadPlayer(int32_t id) {
     PlayerManager* manager = ManagerTable::PlayerManager();
     BasePlayer* runner = manager ? manager->GetPlayer(id) : nullptr;
+    if (!runner && manager && manager->IsDeadAI(id)) {
+        // Two hazards in one physics step report the same death twice; the first one counted.
+        engine::Log::Info("Player already dead " + std::to_string(id));
+        return;
+    }
     if (!runner) {
-        Utils::MakeLog(Utils::LogCategory::ERROR, "Player is null" + gameObject().name() + " (Korvel.Tumbra.GameFlowManager)");
+        Utils::MakeLog(Utils::LogCategory::ERROR,
+                       "Player is null" + gameObject().name() + " (Korvel.Tumbra.GameFlowManager)");
         return;
     }
     runner->OnDeadPlayer().Forget();
@@ -242,6 +350,10 @@ void GameFlowManager::OnDeadPlayer(int32_t id) {
 }
 
 void GameFlowManager::OnGameOver() {
+    // A run that beats the player's record of the day writes a new ranking record.
+    if (auto* ranking = GlobalManagerTable::RankingManager(); ranking && ranking->IsNewBestScore(currentPlayerScore))
+        ranking->UpdateRanking(currentPlayerScore);
+    if (MainPanel* display = Display()) display->ActiveItemObj(false);
     gameState = GameState::End;
     StopItemTimer();
     if (auto* sound = GlobalManagerTable::SoundManager()) sound->ChangeBGM(Key::Sound::BGM, true, true);
@@ -251,6 +363,64 @@ void GameFlowManager::OnGameOver() {
     if (map) map->HideAllItem();
     if (PlayerManager* manager = ManagerTable::PlayerManager()) manager->AllKillAI();
     if (map && map->feverTimeBGObj) map->feverTimeBGObj->SetActive(false);
+    StartRoutine([this] { return OpenResultLater(); });
+}
+
+engine::Task<void> GameFlowManager::OpenResultLater() {
+    auto wait = engine::WaitSeconds(ResultDelay);
+    co_await wait;
+    OpenPopup(Key::Popup::Result);
+}
+
+void GameFlowManager::OnContinueGame() {
+    StopItemTimer();
+    engine::Log::Error("OnContinueGame");
+    itemType = ItemType::None;
+    gameState = GameState::Ready;
+    SwitchFeverBackgroundOff();
+    if (MapManager* map = ManagerTable::MapManager()) map->ResetMap();
+    if (PlayerManager* manager = ManagerTable::PlayerManager()) manager->Reset();
+    StartRoutine([this] { return StandAfter(ContinueStandDelay); });
+}
+
+engine::Task<void> GameFlowManager::StandAfter(float realSeconds) {
+    auto wait = engine::WaitRealSeconds(realSeconds);
+    co_await wait;
+    if (Player* local = LocalPlayer()) local->ShowStandAnimation();
+}
+
+void GameFlowManager::OnRestartGame() {
+    engine::Log::Error("OnRestartGAme");
+    gameState = GameState::Start;
+    if (Player* local = LocalPlayer()) local->GameStart(userRoundCount);
+    StopItemTimer();
+    SwitchFeverBackgroundOff();
+    Helper::CreateCancellationTokenSourceSafe(spawnAILogicCts);
+    engine::CancellationToken token = spawnAILogicCts->Token();
+    StartRoutine([this, token] { return SpawnAfter(RestartSpawnDelay, token); });
+}
+
+engine::Task<void> GameFlowManager::SpawnAfter(float realSeconds, engine::CancellationToken token) {
+    try {
+        auto wait = engine::WaitRealSeconds(realSeconds, token);
+        co_await wait;
+    } catch (const engine::OperationCanceled&) {
+        co_return; // the run ended again before the computer runners came back
+    }
+    LaunchSpawnProcess();
+}
+
+void GameFlowManager::OnShowTutorial() {
+    engine::Time::SetTimeScale(0);
+    if (UIManager* ui = ManagerTable::UIManager())
+        ui->OpenPanel<TouchAlarmPanel>(TouchAlarmPanel::Data{true});
+}
+
+void GameFlowManager::OnEndTutorial() {
+    engine::Time::SetTimeScale(1);
+    ShowTutorialPref::SetIsShowTutorial(true);
+    if (UIManager* ui = ManagerTable::UIManager()) ui->ClosePanel<TouchAlarmPanel>();
+    if (Player* local = LocalPlayer()) local->Jump();
 }
 
 } // namespace Korvel::Tumbra

@@ -19,6 +19,7 @@ class CancellationTokenSource;
 
 namespace Korvel::Tumbra {
 
+class BestScoreRecord;
 class GameConfigData;
 class Player;
 
@@ -33,12 +34,22 @@ public:
     static constexpr float FeverCoinVolume = 0.1f;
     // Real time between a reset and the title popup's return.
     static constexpr float ResetTitleDelay = 0.3f;
+    // Game time between the start-up's ready scene and the title popup.
+    static constexpr float TitleDelay = 1.0f;
+    // Game time between a game over and the result popup.
+    static constexpr float ResultDelay = 1.0f;
+    // Real time between a continue and the local runner standing again.
+    static constexpr float ContinueStandDelay = 0.1f;
+    // Real time between the restart tap and computer runners coming back.
+    static constexpr float RestartSpawnDelay = 3.0f;
 
     GameFlowManager();
     GameFlowManager(const GameFlowManager& o);
     ~GameFlowManager() override;
 
     GameConfigData* gameConfigData = nullptr;
+    // The stored best score; none reads 0 and saves nothing (set in the scene).
+    BestScoreRecord* bestScoreRecord = nullptr;
 
     int32_t UserRoundCount() const { return userRoundCount; }
     ::Korvel::Tumbra::ItemType ItemType() const { return itemType; }
@@ -59,6 +70,7 @@ public:
     engine::Task<void> ResetGame(std::function<void()> callback = {});
 
     void Awake() override;
+    void Start() override;
 
 protected:
     void AddEvents() override;
@@ -69,9 +81,24 @@ private:
     void OnUseItem(::Korvel::Tumbra::ItemType type);
     void OnGetCoin();
     void OnGameOver();
+    void OnContinueGame();
+    void OnRestartGame();
+    void OnShowTutorial();
+    void OnEndTutorial();
+
+    engine::Task<void> StartUp();
+    engine::Task<void> OpenResultLater();
+    engine::Task<void> StandAfter(float realSeconds);
+    engine::Task<void> SpawnAfter(float realSeconds, engine::CancellationToken token);
+    // Writes the run's best when it beats the stored one (and the stored one when it is 0 or less),
+    // and waits for the save to report; a failure is logged and ends the wait.
+    engine::Task<void> SaveBestScore();
+    int32_t StoredBestScore() const;
+    void SwitchFeverBackgroundOff();
 
     engine::Task<void> SpawnAILogic(engine::CancellationToken token);
-    engine::Task<void> StartItemDuration(::Korvel::Tumbra::ItemType type, float duration, engine::CancellationToken token);
+    engine::Task<void> StartItemDuration(::Korvel::Tumbra::ItemType type, float duration,
+                                         engine::CancellationToken token);
     void StopItemTimer();
     void LaunchSpawnProcess();
     Player* LocalPlayer() const;

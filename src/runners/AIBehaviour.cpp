@@ -8,6 +8,7 @@
 #include "core/GlobalEventManager.h"
 #include "core/ManagerTable.h"
 #include "engine/log/Log.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -15,7 +16,7 @@
 #include "engine/task/Cancellation.h"
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
-#include "runners/CourseLink.h"
+#include "course/ObjectPool.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
@@ -51,6 +52,7 @@ void AIBehaviour::RemapReferences(const engine::CloneMap& map) {
 void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 direction, DirectionType directionType) {
     id = newId;
     isForceKill = false;
+    if (auto* body = GetComponent<engine::BoxCollider2D>()) body->SetEnabled(true);
     moveDirection = direction;
     gameObject().SetName(std::to_string(newId));
     currentDirectionType = directionType;
@@ -126,13 +128,7 @@ void AIBehaviour::FixedUpdate() { PhysicsStep(); }
 
 void AIBehaviour::Update() {
     FrameStep();
-    if (isForceKill) return;
-    engine::Vec3 p = transform().position();
-    if (p.x > PlayAreaLimit || p.x < -PlayAreaLimit || p.y > PlayAreaLimit || p.y < -PlayAreaLimit) {
-        isForceKill = true;
-        DeadPlayerData data{id};
-        if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::DeadPlayer, this, data);
-    }
+    CheckPlayArea();
 }
 
 void AIBehaviour::ShowJumpParticle(engine::Vec3 position) {
@@ -151,6 +147,9 @@ engine::Task<void> AIBehaviour::OnDeadPlayer() {
     // A second report of the same death must not hand the runner back to its pool twice.
     if (playerState == PlayerState::Dead || !gameObject().activeInHierarchy()) co_return;
     Helper::CancelAsyncSafe(logicCts);
+    // Removed from the registry at once: a hazard that touched the dying body again would report a
+    // runner nobody knows any more.
+    if (auto* body = GetComponent<engine::BoxCollider2D>()) body->SetEnabled(false);
     engine::Ref<AIBehaviour> self(this);
     co_await BasePlayer::OnDeadPlayer();
     if (!self) co_return;

@@ -20,8 +20,6 @@ class AIBehaviour : public BasePlayer {
     TUMBRA_COMPONENT(AIBehaviour)
 public:
     static constexpr float EntryDuration = 0.3f;
-    // Beyond this distance from the origin on either axis a runner has left the play area.
-    static constexpr float PlayAreaLimit = 100;
     static constexpr int JumpRound = 10;
     static constexpr int JumpChancePercent = 30;
     static constexpr int MirrorChancePercent = 20;
@@ -58,7 +56,6 @@ private:
     int thornMask = 0;
     std::array<engine::Collider2D*, 3> raycastHit2DArray{};
     float aiLogicDuration = 0;
-    bool isForceKill = false;
     int jumpCount_ = 0;
 };
 

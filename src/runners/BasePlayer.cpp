@@ -10,6 +10,7 @@
 #include "core/ManagerTable.h"
 #include "core/PlayerConfigData.h"
 #include "engine/log/Log.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -19,7 +20,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
 #include "flow/ShowTutorialPref.h"
-#include "runners/CourseLink.h"
+#include "course/GroundDepth.h"
 #include "runners/PlayerAnimation.h"
 #include "util/Helper.h"
 
@@ -214,9 +215,23 @@ void BasePlayer::OnCollisionEnter2D(const engine::Collision2D& collision) {
         engine::Log::Info("same ground depth");
         return;
     }
+    // A body that comes down across two rows may report the one behind last. A row that lies wholly
+    // behind the runner's middle is one it is leaving, not a new one (taking it would hide the row
+    // ahead, under the runner's feet).
+    if (IsBehind(touched)) return;
     CollisionGroundDepthData data{id, engine::Ref<GroundDepth>(row), currentGroundDepth, currentDirectionType};
     if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::CollisionGroundDepth, this, data);
     currentGroundDepth = engine::Ref<GroundDepth>(row);
+}
+
+bool BasePlayer::IsBehind(const engine::GameObject& row) const {
+    const auto* box = row.GetComponent<engine::BoxCollider2D>();
+    if (!box) return false;
+    const engine::Vec3 c = row.transform().position();
+    const engine::Vec3 p = transform().position();
+    const engine::Vec2 size = box->size();
+    const float halfAlong = 0.5f * (std::fabs(size.x * moveDirection.x) + std::fabs(size.y * moveDirection.y));
+    return (c.x - p.x) * moveDirection.x + (c.y - p.y) * moveDirection.y + halfAlong < 0;
 }
 
 void BasePlayer::ChangeDirection() {
@@ -269,8 +284,22 @@ engine::Task<void> BasePlayer::OnDeadPlayer() {
     if (rb) rb->SetBodyType(engine::RigidbodyType2D::Dynamic);
 }
 
+void BasePlayer::CheckPlayArea() {
+    // A runner already dead was reported once; a standing one has not started.
+    if (isForceKill || playerState == PlayerState::Dead || playerState == PlayerState::Spawn) return;
+    const engine::Vec3 p = transform().position();
+    if (p.x > PlayAreaLimit || p.x < -PlayAreaLimit || p.y > PlayAreaLimit || p.y < -PlayAreaLimit) {
+        isForceKill = true;
+        DeadPlayerData data{id};
+        if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::DeadPlayer, this, data);
+    }
+}
+
 void BasePlayer::KillPlayer() { OnDeadPlayer().Forget(); }
 
-void BasePlayer::GameStart(int) { playerState = PlayerState::Jump; }
+void BasePlayer::GameStart(int) {
+    playerState = PlayerState::Jump;
+    isForceKill = false;
+}
 
 } // namespace Korvel::Tumbra

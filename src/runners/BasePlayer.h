@@ -14,6 +14,7 @@
 #include "engine/tween/Tween.h"
 
 namespace engine {
+class GameObject;
 class Rigidbody2D;
 class Transform;
 } // namespace engine
@@ -30,6 +31,8 @@ public:
     static constexpr float ChangeDirectionGuard = 0.5f;
     static constexpr float RotateDuration = 0.3f;
     static constexpr float DeathWait = 0.3f;
+    // Beyond this distance from the middle on either axis a runner has left the play area.
+    static constexpr float PlayAreaLimit = 100;
 
     // Set by the runner's template.
     PlayerConfigData* playerConfigData = nullptr;
@@ -103,6 +106,10 @@ protected:
     // The shared physics step: the run along the course and the pull to the floor.
     void PhysicsStep();
     void Land();
+    // Reports the runner dead, once, when it has left the play area (fallen off the course).
+    void CheckPlayArea();
+    // Whether the row lies wholly behind the runner's middle along its direction.
+    bool IsBehind(const engine::GameObject& row) const;
 
     ::Korvel::Tumbra::PlayerState playerState = ::Korvel::Tumbra::PlayerState::Spawn;
     ::Korvel::Tumbra::DirectionType currentDirectionType = ::Korvel::Tumbra::DirectionType::Right;
@@ -115,6 +122,7 @@ protected:
     engine::Vec2 currentGravity;
     bool useItem = false;
     ::Korvel::Tumbra::ItemType itemType = ::Korvel::Tumbra::ItemType::None;
+    bool isForceKill = false; // its leaving the play area was reported
 
 private:
     engine::Task<void> DeactivateNextFrame();

@@ -14,7 +14,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
-#include "runners/CourseLink.h"
+#include "course/GroundDepth.h"
+#include "course/MapManager.h"
+#include "course/ObjectPool.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
@@ -28,7 +30,10 @@ void Player::RemapReferences(const engine::CloneMap& map) {
     map.Apply(meSpriteRenderer);
 }
 
-bool Player::JumpPressed() { return engine::Input::GetPrimaryPointerDown(); }
+bool Player::JumpPressed() {
+    return engine::Input::GetPrimaryPointerDown() || engine::Input::GetKeyDown(engine::KeyCode::Space) ||
+           engine::Input::GetKeyDown(engine::KeyCode::UpArrow);
+}
 
 void Player::Start() {
     BasePlayer::Start();
@@ -42,6 +47,7 @@ void Player::FixedUpdate() { PhysicsStep(); }
 void Player::Update() {
     if (playerState != PlayerState::Move && playerState != PlayerState::Jump) return;
     FrameStep();
+    CheckPlayArea();
     if (JumpPressed()) Jump();
 }
 

@@ -7,10 +7,11 @@
 #include "core/ManagerTable.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/task/Cancellation.h"
 #include "flow/GameFlowManager.h"
 #include "runners/AIBehaviour.h"
-#include "runners/CourseLink.h"
+#include "course/ObjectPool.h"
 #include "runners/Player.h"
 #include "runners/RunnerEffects.h"
 #include "util/Random.h"
@@ -43,6 +44,13 @@ BasePlayer* PlayerManager::GetPlayer(int32_t id) const {
 void PlayerManager::AddPlayer(int32_t id, BasePlayer& player) { playerDict[id] = engine::Ref<BasePlayer>(&player); }
 
 void PlayerManager::RemoveAI(int32_t id) { playerDict.erase(id); }
+
+bool PlayerManager::IsDeadAI(int32_t id) const {
+    if (id == Const::PlayerId) return false;
+    for (const AIBehaviour* ai : engine::SceneManager::Instance().FindObjectsOfType<AIBehaviour>())
+        if (ai->Id() == id && ai->PlayerState() == PlayerState::Dead) return true;
+    return false;
+}
 
 std::vector<BasePlayer*> PlayerManager::SnapshotLastToFirst() const {
     std::vector<BasePlayer*> out;
@@ -111,6 +119,7 @@ void PlayerManager::SpawnAI() {
     auto* ai = dynamic_cast<AIBehaviour*>(runner);
     BasePlayer* local = GetPlayer(Const::PlayerId);
     if (!ai || !local) return;
+    ++spawnedAICount_;
     ai->Spawn(id, GetAISpawnPosition(), {local->MoveDirection().x, local->MoveDirection().y},
               local->CurrentDirectionType());
 }

@@ -38,6 +38,9 @@ public:
     Player* GetLocalPlayer() const;
     BasePlayer* GetPlayer(int32_t id) const;
     void RemoveAI(int32_t id);
+    // Whether the id is a computer runner that has died and is on its way back to its pool (taken out
+    // of the registry already).
+    bool IsDeadAI(int32_t id) const;
     void AddPlayer(int32_t id, BasePlayer& player);
     void Reset();
     void AllKillAI();
@@ -48,6 +51,8 @@ public:
     engine::Task<void> SpawnAIAsync(int count, float delay, engine::CancellationTokenSource& cts);
     void SpawnAI();
     engine::Vec3 GetAISpawnPosition() const;
+    // Computer runners brought onto the course since the scene started (reports).
+    int32_t SpawnedAICount() const { return spawnedAICount_; }
 
     void Start() override;
 
@@ -55,6 +60,8 @@ private:
     // The live runners of the registry, from the highest id down, taken before a bulk change.
     std::vector<BasePlayer*> SnapshotLastToFirst() const;
     void KillAllComputerRunners(const char* traceLine);
+
+    int32_t spawnedAICount_ = 0;
 };
 
 } // namespace Korvel::Tumbra

@@ -3,7 +3,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
-#include "runners/CourseLink.h"
+#include "course/ObjectPool.h"
 
 namespace Korvel::Tumbra {
 

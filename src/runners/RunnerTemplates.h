@@ -12,8 +12,9 @@ namespace Korvel::Tumbra {
 
 class RunnerTemplates {
 public:
-    // Side of the runner's square body, world units; the skeleton's feet sit on its floor side.
-    static constexpr float BodySize = 0.7f;
+    // Side of the runner's square body, world units: one row of the course, the runner the stages are
+    // checked to be fair for. The skeleton's feet sit on its floor side.
+    static constexpr float BodySize = 0.5f;
     static constexpr const char* SkeletonResource = "anim/runner_skeleton";
 
     // The local runner, active, at its start position on the first ground.

@@ -1,5 +1,6 @@
 // Bad command lines end before the first frame with one line and exit code 2; good ones run.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,11 @@ const Case kCases[] = {
     {"Help", {"--help"}, 0, "Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running."},
     {"NoDisplay", {"--seconds", "1"}, 1, "no display: run with --headless"},
     {"HeadlessRun", {"--headless", "--seconds", "0.2"}, 0, ""},
+    {"ContinuesWithoutAutoplay", {"--headless", "--continues", "2"}, 2, "--continues needs --autoplay"},
+    {"ContinuesNegative", {"--headless", "--autoplay", "--continues", "-1"}, 2, "--continues takes a whole number"},
+    {"ContinuesTooMany", {"--headless", "--autoplay", "--continues", "5000"}, 2, "from 0 to 1000"},
+    {"ReportIntoAFolder", {"--headless", "--report", "{tmp}"}, 2, "is a folder, not a file"},
+    {"ReportInAMissingFolder", {"--headless", "--report", "{tmp}/none/report.json"}, 2, "does not exist"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tumbra, CommandLine, testing::ValuesIn(kCases),
@@ -141,6 +147,26 @@ TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {
                   tmp);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(tmp / "new" / "shots" / "shot_0002.png"));
+}
+
+TEST(CommandLineReport, AnAutoplayRunWritesItsReport) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "ReportFile";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    Outcome r = Start({"--headless", "--autoplay", "--continues", "1", "--seconds", "8", "--seed", "4", "--report",
+                       (tmp / "report.json").string()},
+                      tmp);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(tmp / "report.json");
+    nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(report.is_discarded());
+    for (const char* field : {"frames", "sim_seconds", "wall_seconds", "runs", "rounds", "max_round", "score",
+                              "best_score", "deaths", "continues", "coins", "items", "ai_spawned", "ai_max_alive",
+                              "ai_jumps", "events", "frame_ms", "log_errors"})
+        EXPECT_TRUE(report.contains(field)) << field;
+    EXPECT_EQ(report["frames"], 480);
+    EXPECT_EQ(report["events"]["StartGame"], 1) << "the bot pressed play";
+    EXPECT_EQ(report["log_errors"], nlohmann::json::array()) << report["log_errors"].dump();
 }
 
 } // namespace

@@ -46,3 +46,15 @@ TEST_F(InputTest, ScriptedTapsGoDownOnTheirFrameAndLiftOnTheNext) {
     fs::remove_all(dir);
     EXPECT_EQ(World::Current().input().script.size(), 3u);
 }
+
+TEST_F(InputTest, AKeyIsDownForTheOneFrameAfterItWasPressed) {
+    Input::PushKeyDown(KeyCode::Space);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space)) << "not before the frame begins";
+    eng().Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::UpArrow));
+    EXPECT_FALSE(Input::GetPrimaryPointerDown()) << "a key is not a touch";
+    eng().Step();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Count));
+}

@@ -1,3 +1,4 @@
+#include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "runners/PlayerAnimation.h"
 #include "tests/game_runners/RunnerFixture.h"
@@ -24,6 +25,25 @@ TEST_F(RunnerTest, GameStartLandsAndTheFirstRowOnlyStored) {
         << "the row stood on at the start is the first previous row";
     for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].rows.prevGroundDepth, rows[i - 1].rows.groundDepth);
     EXPECT_EQ(rows.back().rows.directionType, DirectionType::Right);
+}
+
+TEST_F(RunnerTest, ARowTheRunnerIsLeavingIsNotANewRow) {
+    // Coming down across two rows, the one behind may be reported after the one ahead.
+    player->transform().SetPosition({0.5f, RunnerTemplates::BodySize / 2, 0});
+    eng().StepFrames(3);
+    ASSERT_EQ(player->CurrentGroundDepth().Get(), floor[20]->GetComponent<GroundDepth>());
+    struct Case {
+        int row;
+        bool posts;
+    };
+    // floor[k] covers x from k - 20 to k - 19; the runner's middle is at 0.5.
+    for (Case c : {Case{19, false}, Case{21, true}}) {
+        tape->entries.clear();
+        engine::Collision2D contact;
+        contact.gameObject = floor[c.row];
+        player->OnCollisionEnter2D(contact);
+        EXPECT_EQ(tape->Count(EventType::CollisionGroundDepth), c.posts ? 1 : 0) << "row " << c.row;
+    }
 }
 
 TEST_F(RunnerTest, LandingOnTheSameRowPostsNothing) {

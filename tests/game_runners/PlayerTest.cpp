@@ -29,6 +29,16 @@ TEST_F(RunnerTest, TouchJumpsOnlyWhenRunningAndTutorialDone) {
     }
 }
 
+TEST_F(RunnerTest, TheSpaceBarAndTheUpArrowJumpLikeATouch) {
+    for (engine::KeyCode key : {engine::KeyCode::Space, engine::KeyCode::UpArrow}) {
+        StartRun();
+        engine::Input::PushKeyDown(key);
+        eng().StepFrames(1);
+        EXPECT_EQ(player->PlayerState(), PlayerState::Jump) << static_cast<int>(key);
+        eng().StepSeconds(1);
+    }
+}
+
 TEST_F(RunnerTest, TapStormOnlyJumps) {
     StartRun();
     const float restY = player->transform().position().y;

@@ -107,9 +107,7 @@ TEST_F(DisplayTest, TheItemGaugeFillsOverItsDurationAndStopsOnGameOver) {
     const float stopped = gauge.fillAmount;
     Seconds(1.0);
     EXPECT_FLOAT_EQ(gauge.fillAmount, stopped);
-    EXPECT_TRUE(group.activeSelf()); // the flow hides the group itself
-    main->ActiveItemObj(false);
-    EXPECT_FALSE(group.activeSelf());
+    EXPECT_FALSE(group.activeSelf()) << "the flow hides the group on a game over";
 
     // An item that lasts no time shows and hides at once.
     main->UseItem(ItemType::FeverTime, 0.0f);
@@ -126,11 +124,10 @@ TEST_F(DisplayTest, TheTutorialPromptEndsTheTutorialAndALaterContinueAsksForARes
     ui->OpenPanel<TouchAlarmPanel>(TouchAlarmPanel::Data{true});
     EXPECT_EQ(touch->contentText->text(), "Touch to jump");
     TapScreen();
-    TapScreen();
-    EXPECT_EQ((*events)[EventType::EndTutorial], 2); // each tap asks; the flow closes the prompt
+    EXPECT_EQ((*events)[EventType::EndTutorial], 1);
     EXPECT_EQ((*events)[EventType::RestartGame], 0);
-    ui->ClosePanel<TouchAlarmPanel>();
-    engine::Time::SetTimeScale(1);
+    // The flow ends the pause and closes the prompt.
+    EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_FALSE(touch->gameObject().activeSelf());
 
     Post(EventType::ContinueGame);
@@ -138,7 +135,7 @@ TEST_F(DisplayTest, TheTutorialPromptEndsTheTutorialAndALaterContinueAsksForARes
     EXPECT_EQ(touch->contentText->text(), "Touch to start");
     TapScreen();
     EXPECT_EQ((*events)[EventType::RestartGame], 1);
-    EXPECT_EQ((*events)[EventType::EndTutorial], 2);
+    EXPECT_EQ((*events)[EventType::EndTutorial], 1);
 }
 
 TEST_F(DisplayTest, APromptOpenedWithoutItsRecordSaysSoAndAsksForARestart) {

@@ -90,8 +90,9 @@ protected:
             settingGdpr = &AddSettingPopup(holder, Key::Popup::SettingPopup_GDPR, toast);
         });
         MakeAds();
-        Step(2);
-        Seconds(0.3); // advertising up and the first rewarded advertisement loaded
+        // The game flow's start-up (three frames, then a second before the title popup opens), with
+        // advertising up and the first rewarded advertisement loaded meanwhile.
+        Seconds(1.1);
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
@@ -130,6 +131,9 @@ protected:
         for (const char* key :
              {Key::Sound::Common_ClickButton, Key::Sound::BestScore, Key::Sound::OpenResult})
             table.sfxResources.push_back({key, engine::AudioClip::Silent(key, 1.0), 1.0f});
+        // The flow plays the music from its start-up on.
+        for (const char* key : {Key::Sound::BGM, Key::Sound::FeverBGM})
+            table.bgmResources.push_back({key, engine::AudioClip::Silent(key, 1.0), 1.0f});
         tableObject.SetActive(true);
     }
 
@@ -157,8 +161,11 @@ protected:
     }
     std::vector<std::string> Errors() const {
         std::vector<std::string> out;
+        // The flow's traces of a continue and a restart are written at error level on purpose.
         for (const auto& line : log->Lines())
-            if (line.level == engine::LogLevel::Error) out.push_back(line.text);
+            if (line.level == engine::LogLevel::Error && line.text != "OnContinueGame" &&
+                line.text != "OnRestartGAme")
+                out.push_back(line.text);
         return out;
     }
     // A run in play, as the title's play button leaves it.
@@ -170,7 +177,9 @@ protected:
     // The run ended and its result is up.
     void ShowResult() {
         Post(Korvel::Tumbra::EventType::GameOver);
-        result->OpenPopUp();
+        // The flow opens the result a second after the game over.
+        for (int i = 0; i < 70 && !result->IsOpen(); ++i)
+            Step();
         Step();
     }
 

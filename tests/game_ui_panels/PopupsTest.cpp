@@ -204,7 +204,7 @@ TEST_F(RunPopupsTest, TheResultPopupClosesOnlyAfterItsClosingAnimation) {
     EXPECT_TRUE(result->IsOpen());
     Seconds(0.15);
     EXPECT_FALSE(result->IsOpen());
-    EXPECT_EQ(popups->TopActivePopup(), nullptr);
+    EXPECT_EQ(popups->TopActivePopup(), title) << "the title it covered is on top again";
 }
 
 TEST_F(RunPopupsTest, UtcTimeIsWrittenInMinutes) {

@@ -69,15 +69,17 @@ TEST_F(SettingsTest, EachSwitchStoresItsPreferenceAndShowsItsOffPicture) {
 }
 
 TEST_F(SettingsTest, OpensAndClosesThroughItsAnimationsAndTakesNoTapOnceHidden) {
+    // The title popup the game flow opened at start-up lies under it.
+    PopUp* under = popups->TopActivePopup();
     popups->OpenPopUp(Key::Popup::Setting);
-    EXPECT_EQ(popups->TopActivePopup(), nullptr); // reported at the end of "Show"
+    EXPECT_EQ(popups->TopActivePopup(), under); // reported at the end of "Show"
     Seconds(0.4);
     EXPECT_EQ(popups->TopActivePopup(), setting);
     EXPECT_FALSE(setting->GetComponent<engine::Animator>()->enabled()); // the switches are its own now
     setting->closeButton->onClick.Invoke();
     EXPECT_TRUE(setting->GetComponent<engine::Animator>()->enabled());
     Seconds(0.3);
-    EXPECT_EQ(popups->TopActivePopup(), nullptr);
+    EXPECT_EQ(popups->TopActivePopup(), under);
     engine::Transform& root = setting->transform();
     EXPECT_FALSE(Active("Dim", root));
     EXPECT_FALSE(Active("Window", root));

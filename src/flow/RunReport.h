@@ -1,0 +1,35 @@
+#pragma once
+// The JSON report of a session (--report FILE): what the game did, from the run recorder, and what
+// the frames cost. Everything but the wall-clock fields (wall_seconds, frame_ms) is the same for the
+// same seed and flags.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+struct LogLine;
+}
+
+namespace Korvel::Tumbra {
+
+class RunRecorder;
+
+struct SessionFigures {
+    long frames = 0;
+    double simSeconds = 0;
+    double wallSeconds = 0;
+    std::vector<float> frameSeconds; // the simulation's own cost of each frame
+};
+
+// Error lines of the log, less the trace lines the game writes at error level on purpose.
+std::vector<std::string> ErrorLines(const std::vector<engine::LogLine>& lines);
+
+nlohmann::json MakeReport(const SessionFigures& session, const RunRecorder* recorder,
+                          const std::vector<std::string>& logErrors);
+
+// False with a message when the file cannot be written.
+bool WriteReport(const std::filesystem::path& file, const nlohmann::json& report, std::string& error);
+
+} // namespace Korvel::Tumbra

@@ -1,0 +1,217 @@
+#include "runners/AutoPlayer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/ManagerTable.h"
+#include "core/PlayerConfigData.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "flow/GameFlowManager.h"
+#include "runners/Player.h"
+#include "runners/PlayerManager.h"
+#include "runners/RunnerTemplates.h"
+#include "ui/ContinueButton.h"
+#include "ui/HouseAdsScreen.h"
+#include "ui/KeyPopup.h"
+#include "ui/PopupController.h"
+#include "ui/ResultPopup.h"
+#include "ui/TitlePopup.h"
+#include "ui/TouchAlarmPanel.h"
+#include "ui/UIManager.h"
+
+namespace Korvel::Tumbra {
+
+namespace {
+
+// Away from the floor, for each direction of the ring.
+engine::Vec2 UpOf(DirectionType d) {
+    switch (d) {
+    case DirectionType::Up:
+        return {-1, 0};
+    case DirectionType::Down:
+        return {1, 0};
+    case DirectionType::Left:
+        return {0, -1};
+    case DirectionType::Right:
+        return {0, 1};
+    default:
+        return {};
+    }
+}
+
+// Where a jump from here is clear of a thorn's height: the centre's distances along the course from
+// the takeoff point at which the body's lower face rises above and falls back below that height.
+struct JumpShape {
+    float rise = 0.15f;
+    float fall = 3.45f;
+    float length = 3.6f; // where the centre lands
+};
+
+JumpShape Shape() {
+    JumpShape s;
+    const PlayerConfigData* p = PlayerConfigData::Load();
+    const GameFlowManager* flow = ManagerTable::GameFlowManager();
+    const float g = flow ? std::abs(flow->GetGravity(DirectionType::Up).x) : 0.0f;
+    if (!p || g <= 0) return s;
+    // A thorn stands 0.4 high; the margin keeps the feet off its tip.
+    constexpr float clearance = 0.45f;
+    const float v0 = p->JumpForce(); // the runners' bodies weigh 1
+    const float disc = v0 * v0 - 2 * g * clearance;
+    const float air = p->DefaultMoveSpeed();
+    s.length = air * 2 * v0 / g;
+    if (disc > 0) {
+        s.rise = air * (v0 - std::sqrt(disc)) / g;
+        s.fall = air * (v0 + std::sqrt(disc)) / g;
+    } else {
+        s.rise = s.fall = s.length / 2;
+    }
+    return s;
+}
+
+bool Button(engine::Button* button) {
+    if (!button || !button->gameObject().activeInHierarchy() || !button->IsInteractable()) return false;
+    button->onClick.Invoke();
+    return true;
+}
+
+} // namespace
+
+void AutoPlayer::Tap(engine::Vec2 screen) {
+    const engine::Vec2 window = engine::Screen::ToWindow(screen);
+    engine::Input::PushPointerMove(window);
+    engine::Input::PushPointerDown(window);
+    lift_ = true;
+    liftAt_ = window;
+}
+
+void AutoPlayer::Update() {
+    // A tap lifts on the frame after it went down, so the interface sees a click.
+    if (lift_) {
+        engine::Input::PushPointerUp(liftAt_);
+        lift_ = false;
+        return;
+    }
+    AnswerPopups(engine::Time::unscaledDeltaTime());
+    PlayRun();
+}
+
+void AutoPlayer::AnswerPopups(float dt) {
+    const engine::Vec2 centre{engine::Screen::width() / 2, engine::Screen::height() / 2};
+    PopupController* popups = ManagerTable::PopupController();
+    UIManager* ui = ManagerTable::UIManager();
+    auto* title = popups ? dynamic_cast<TitlePopup*>(popups->GetPopUp(Key::Popup::Title)) : nullptr;
+    auto* result = popups ? dynamic_cast<ResultPopup*>(popups->GetPopUp(Key::Popup::Result)) : nullptr;
+    TouchAlarmPanel* prompt = ui ? ui->GetPanel<TouchAlarmPanel>() : nullptr;
+    const bool titleUp = title && title->IsOpen();
+    const bool resultUp = result && result->IsOpen();
+    const bool promptUp = prompt && prompt->gameObject().activeInHierarchy();
+    // A rewarded advertisement is watched to its end, then closed.
+    HouseAdsScreen* ad = engine::SceneManager::Instance().FindObjectOfType<HouseAdsScreen>();
+    if (ad && ad->IsCardShown()) {
+        if (Button(ad->closeButton.Get())) popupWait_ = 0;
+        return;
+    }
+    if (!titleUp && !resultUp && !promptUp) {
+        popupWait_ = 0;
+        return;
+    }
+    popupWait_ += dt;
+    if (popupWait_ < ReadSeconds) return;
+    popupWait_ = 0;
+    if (promptUp) {
+        Tap(centre);
+    } else if (resultUp) {
+        engine::Button* cont = result->continueButton.Get();
+        if (continuesLeft > 0 && result->CanContinue() && Button(cont)) {
+            --continuesLeft;
+        } else {
+            Button(result->homeButton.Get());
+        }
+    } else if (titleUp) {
+        Button(title->playButton.Get());
+    }
+}
+
+bool AutoPlayer::FindHazardAhead(const Player& player, Span& first, float& nextStart) {
+    const engine::Vec2 up = UpOf(player.CurrentDirectionType());
+    const engine::Vec3 m = player.MoveDirection();
+    const engine::Vec2 along{m.x, m.y};
+    const engine::Vec3 p = player.transform().position();
+    const float half = RunnerTemplates::BodySize / 2 * player.transform().localScale().x;
+    const engine::Vec2 feet = engine::Vec2{p.x, p.y} - up * half;
+    const int thorns = engine::LayerMask::GetMask({"Thorn"});
+    const int hazards = engine::LayerMask::GetMask({"Thorn", "DeadZone"});
+    // Rays along the floor find the near edge of the first thorn (at its middle height) and of the
+    // first gap (at the floor).
+    float nearest = LookAhead + 1;
+    for (const auto& [height, mask] :
+         std::array<std::pair<float, int>, 2>{{{0.2f, thorns}, {0.0f, hazards}}}) {
+        engine::RaycastHit2D hit = engine::Physics2D::Raycast(feet + up * height, along, LookAhead, mask);
+        if (hit) nearest = std::min(nearest, hit.distance);
+    }
+    if (nearest > LookAhead) return false;
+    // Overlap probes walk on from there: hazards closer together than a runner's length are one
+    // stretch; the next hazard after it is where the next takeoff must come before.
+    constexpr float step = 0.05f;
+    constexpr float mergeGap = 0.5f;
+    auto hazardAt = [&](float d) {
+        return engine::Physics2D::OverlapCircle(feet + along * d + up * 0.1f, 0.1f, hazards) != nullptr;
+    };
+    first = {nearest, nearest};
+    float d = nearest;
+    for (; d <= LookAhead + mergeGap; d += step) {
+        if (hazardAt(d))
+            first.end = d;
+        else if (d - first.end > mergeGap)
+            break;
+    }
+    nextStart = LookAhead + 1;
+    for (; d <= LookAhead; d += step)
+        if (hazardAt(d)) {
+            nextStart = d;
+            break;
+        }
+    return true;
+}
+
+void AutoPlayer::PlayRun() {
+    PlayerManager* manager = ManagerTable::PlayerManager();
+    GameFlowManager* flow = ManagerTable::GameFlowManager();
+    Player* player = manager ? manager->GetLocalPlayer() : nullptr;
+    if (!player || !flow || flow->GameState() != GameState::Start || engine::Time::timeScale() == 0) return;
+    if (player->PlayerState() != PlayerState::Move || !player->gameObject().activeInHierarchy()) return;
+    Span span;
+    float nextStart = 0;
+    if (!FindHazardAhead(*player, span, nextStart)) return;
+    const JumpShape shape = Shape();
+    const float half = RunnerTemplates::BodySize / 2 * player->transform().localScale().x;
+    // Takeoff points (distances ahead) from which the body passes over the stretch: its front must
+    // not reach the stretch before it has risen, its back must have left it before it comes down.
+    const float latest = span.start - half - shape.rise;
+    const float earliest = span.end + half - shape.fall;
+    // Centred when the way after the stretch is clear; as early as is safe when another hazard
+    // follows soon, so the landing leaves room for the next takeoff.
+    const float speed = player->MoveSpeed();
+    const float reaction = 0.25f * speed;
+    const bool crowded = nextStart - (earliest + shape.length) < reaction + shape.rise + half;
+    const float margin = 0.2f * (latest - earliest);
+    const float takeoff = earliest < latest && crowded ? earliest + margin : (earliest + latest) / 2;
+    // The tap reaches the runner a frame later, run at the ground speed.
+    const double dt = engine::Time::deltaTime() > 0 ? engine::Time::deltaTime() : 1.0 / 60;
+    const float latency = speed * static_cast<float>(dt);
+    if (takeoff <= latency) {
+        Tap({engine::Screen::width() / 2, engine::Screen::height() / 2});
+        ++jumpTaps_;
+    }
+}
+
+} // namespace Korvel::Tumbra

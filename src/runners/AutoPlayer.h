@@ -1,0 +1,49 @@
+#pragma once
+// The autoplay bot (--autoplay): plays the game through the same taps a person makes, so headless
+// runs and demos exercise the whole game. It presses play on the title, taps the touch prompts, and
+// on the result popup takes a continue while it has some left and goes home otherwise. In a run it
+// looks ahead of the local runner with ray and overlap queries and taps so that each jump is centred
+// over the hazard ahead, as a skilled player times it.
+#include "engine/math/Vector.h"
+#include "engine/scene/Component.h"
+
+namespace Korvel::Tumbra {
+
+class Player;
+
+class AutoPlayer : public engine::Component {
+    TUMBRA_COMPONENT(AutoPlayer)
+public:
+    // Real seconds a popup or prompt stays up before the bot answers it, as a person would read it.
+    static constexpr float ReadSeconds = 0.6f;
+    // How far ahead of the runner hazards are looked for, world units.
+    static constexpr float LookAhead = 7.0f;
+
+    // Continues the bot may still take.
+    int continuesLeft = 0;
+
+    void Update() override;
+
+    // Jumps the bot asked for (reports).
+    int JumpTaps() const { return jumpTaps_; }
+
+    // A stretch of hazards ahead, in distances from the runner's centre along its direction.
+    struct Span {
+        float start = 0, end = 0;
+    };
+    // The first stretch of hazards ahead (hazards closer together than a runner are one), and where
+    // the next hazard after it starts (beyond LookAhead when none); false when the way is clear.
+    static bool FindHazardAhead(const Player& player, Span& first, float& nextStart);
+
+private:
+    void AnswerPopups(float dt);
+    void PlayRun();
+    void Tap(engine::Vec2 screen);
+
+    float popupWait_ = 0;
+    bool lift_ = false;
+    engine::Vec2 liftAt_;
+    int jumpTaps_ = 0;
+};
+
+} // namespace Korvel::Tumbra
