@@ -41,7 +41,8 @@ void BM_ShowNextGround(benchmark::State& state) {
             state.PauseTiming();
             if (stage) {
                 ground.Hide(map.hideCellPosX, map.hideCellPosY, 0, false);
-                while (ground.IsActiveStage()) eng.Step();
+                while (ground.IsActiveStage())
+                    eng.Step();
             }
             ground.Show(map.showAnimationDuration, map.showCellPosX, map.showCellPosY, ItemType::None,
                         MapType::OneLine, true);

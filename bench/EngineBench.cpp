@@ -12,7 +12,8 @@
 namespace {
 
 engine::Task<void> FrameLooper(const bool& stop) {
-    while (!stop) co_await engine::NextFrame();
+    while (!stop)
+        co_await engine::NextFrame();
 }
 
 // One frame with 10,000 tasks each waiting one frame.
@@ -20,8 +21,10 @@ void BM_TasksResume_10k(benchmark::State& state) {
     BenchWorld world;
     auto& eng = engine::Engine::Instance();
     bool stop = false;
-    for (int i = 0; i < 10000; ++i) FrameLooper(stop).Forget();
-    for (auto _ : state) eng.Step();
+    for (int i = 0; i < 10000; ++i)
+        FrameLooper(stop).Forget();
+    for (auto _ : state)
+        eng.Step();
     stop = true;
     eng.Step();
 }
@@ -34,7 +37,8 @@ void BM_Tweens_1k(benchmark::State& state) {
     std::vector<float> values(1000, 0.0f);
     for (auto& v : values)
         engine::Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1e9f).SetLoops(-1);
-    for (auto _ : state) eng.Step();
+    for (auto _ : state)
+        eng.Step();
     benchmark::DoNotOptimize(values.data());
 }
 BENCHMARK(BM_Tweens_1k)->Unit(benchmark::kMicrosecond);
@@ -85,7 +89,8 @@ void BM_FrameOf(benchmark::State& state) {
         if (i % 2 == 0) engine::GameObject::Create("part", &go.transform()).AddComponent<Busy>();
     }
     eng.Step();
-    for (auto _ : state) eng.Step();
+    for (auto _ : state)
+        eng.Step();
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FrameOf)->Arg(1000)->Arg(16000);

@@ -21,7 +21,7 @@ struct Options {
     bool autoplay = false;
     int continues = 0;      // continues the autoplay bot may take
     std::string reportFile; // empty: no report
-    std::string backend; // empty: the game's own back end, in-process
+    std::string backend;    // empty: the game's own back end, in-process
 };
 
 // The program stops at once: code kExitOk with the help text for standard output, or

@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
     // Once the command line and the display have been checked: the game's own back end, unless
     // --backend or the settings name a shared one.
     Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
-    if (common::Status chosen = Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend);
+    if (common::Status chosen =
+            Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend);
         !chosen) {
         std::cerr << "tumbra: " << chosen.Error().message << "\n";
         return tumbra::kExitFailure;

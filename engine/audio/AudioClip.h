@@ -22,7 +22,9 @@ public:
     // Frames (samples per channel).
     size_t samples() const { return frames_; }
     // Seconds.
-    float length() const { return frequency_ > 0 ? static_cast<float>(frames_) / static_cast<float>(frequency_) : 0.0f; }
+    float length() const {
+        return frequency_ > 0 ? static_cast<float>(frames_) / static_cast<float>(frequency_) : 0.0f;
+    }
     const float* data() const { return data_.data(); }
     const std::vector<float>& pcm() const { return data_; }
     bool isSilent() const;

@@ -19,7 +19,9 @@ AudioOutput::AudioOutput(World& world) : mixer_(std::make_shared<AudioMixer>()) 
 }
 
 // The device stops pulling before the mixer can go.
-AudioOutput::~AudioOutput() { device_.reset(); }
+AudioOutput::~AudioOutput() {
+    device_.reset();
+}
 
 common::Status AudioOutput::Open(AudioOutputKind kind) {
     device_.reset();

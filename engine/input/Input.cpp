@@ -10,23 +10,45 @@
 namespace engine {
 
 namespace {
-InputState& S() { return World::Current().input(); }
-unsigned KeyBit(KeyCode key) { return 1u << static_cast<unsigned>(key); }
+InputState& S() {
+    return World::Current().input();
+}
+unsigned KeyBit(KeyCode key) {
+    return 1u << static_cast<unsigned>(key);
+}
 } // namespace
 
-bool Input::GetPrimaryPointerDown() { return S().downThisFrame; }
-bool Input::GetPrimaryPointerUp() { return S().upThisFrame; }
-bool Input::GetPrimaryPointer() { return S().held; }
-Vec2 Input::PointerPosition() { return S().position; }
-bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && (S().keysThisFrame & KeyBit(key)) != 0; }
+bool Input::GetPrimaryPointerDown() {
+    return S().downThisFrame;
+}
+bool Input::GetPrimaryPointerUp() {
+    return S().upThisFrame;
+}
+bool Input::GetPrimaryPointer() {
+    return S().held;
+}
+Vec2 Input::PointerPosition() {
+    return S().position;
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return key < KeyCode::Count && (S().keysThisFrame & KeyBit(key)) != 0;
+}
 void Input::PushKeyDown(KeyCode key) {
     if (key < KeyCode::Count) S().queuedKeys |= KeyBit(key);
 }
 
-void Input::PushPointerDown(Vec2 pos) { S().queued.push_back({true, pos}); }
-void Input::PushPointerUp(Vec2 pos) { S().queued.push_back({false, pos}); }
-void Input::PushPointerMove(Vec2 pos) { S().position = pos; }
-void Input::SetScreenSize(Vec2 size) { S().screen = size; }
+void Input::PushPointerDown(Vec2 pos) {
+    S().queued.push_back({true, pos});
+}
+void Input::PushPointerUp(Vec2 pos) {
+    S().queued.push_back({false, pos});
+}
+void Input::PushPointerMove(Vec2 pos) {
+    S().position = pos;
+}
+void Input::SetScreenSize(Vec2 size) {
+    S().screen = size;
+}
 
 void Input::SetScript(std::vector<ScriptedTap> taps) {
     InputState& state = S();

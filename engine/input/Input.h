@@ -12,7 +12,7 @@
 namespace engine {
 
 struct ScriptedTap {
-    double time = 0; // seconds since the start (unscaled engine time)
+    double time = 0;      // seconds since the start (unscaled engine time)
     float x = -1, y = -1; // window pixels; negative: the screen centre
 };
 

@@ -47,14 +47,21 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 
 } // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    for (auto* capture : s.captures) capture->Push(level, text);
+    for (auto* capture : s.captures)
+        capture->Push(level, text);
     s.logger->log(ToSpd(level), "{}", text);
 }
 
@@ -90,7 +97,7 @@ void Log::AddFileSink(const std::filesystem::path& folder) {
     }
     try {
         auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / file).string(),
-                                                                            2 * 1024 * 1024, 3);
+                                                                           2 * 1024 * 1024, 3);
         std::lock_guard lock(s.mutex);
         s.logger->sinks().push_back(sink);
     } catch (const spdlog::spdlog_ex& e) {

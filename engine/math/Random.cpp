@@ -7,10 +7,14 @@
 namespace engine {
 
 namespace {
-std::mt19937_64& Generator() { return World::Current().random(); }
+std::mt19937_64& Generator() {
+    return World::Current().random();
+}
 } // namespace
 
-void Random::InitState(uint64_t seed) { Generator().seed(seed); }
+void Random::InitState(uint64_t seed) {
+    Generator().seed(seed);
+}
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;

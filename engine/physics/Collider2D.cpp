@@ -131,8 +131,7 @@ void Collider2D::Attach() {
 }
 
 void Collider2D::Detach(bool keepRegistered) {
-    if (!keepRegistered && worldIndex >= 0)
-        PhysicsWorld::Instance().Unregister(*this);
+    if (!keepRegistered && worldIndex >= 0) PhysicsWorld::Instance().Unregister(*this);
     if (!host_) return;
     BodyProxy* host = host_;
     host_ = nullptr;

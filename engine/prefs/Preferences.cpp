@@ -38,9 +38,9 @@ void Preferences::Load() {
         values_ = std::move(parsed);
         return;
     }
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     auto aside = file_;
     aside += ".corrupt-" + std::to_string(stamp);
     std::filesystem::rename(file_, aside, ec);

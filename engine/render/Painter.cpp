@@ -246,7 +246,8 @@ bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affin
             for (float x = from; x < to; x += 1.0f) {
                 float covered = 0;
                 for (int s = 0; s < used; ++s)
-                    covered += weights[s] * std::max(0.0f, std::min(rights[s], x + 1) - std::max(lefts[s], x));
+                    covered +=
+                        weights[s] * std::max(0.0f, std::min(rights[s], x + 1) - std::max(lefts[s], x));
                 AddCoverage(x, row, x + 1, covered / kSubRows);
             }
         };
@@ -311,7 +312,8 @@ void Painter::FillFan(const std::vector<Vec2>& local, const Affine2& m, const Fi
         for (Vec2 p : local)
             vertices_.push_back(MakeVertex(p, m, fill));
         for (size_t i = 1; i + 1 < n; ++i)
-            indices_.insert(indices_.end(), {base, base + static_cast<int>(i), base + static_cast<int>(i) + 1});
+            indices_.insert(indices_.end(),
+                            {base, base + static_cast<int>(i), base + static_cast<int>(i) + 1});
         return;
     }
     // A sweep all the way round closes on itself: its edge is the rim alone, faded all round.
@@ -375,7 +377,8 @@ void Painter::FillRoundedRect(const Rect& r, float radius, float ppu, const Affi
     if (rad <= 0) {
         if (f.texture) {
             Begin(f.texture, true);
-            Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, m, f);
+            Quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, m,
+                 f);
             return;
         }
         ShapeGeometry::Rectangle(outline_, r);
@@ -398,11 +401,11 @@ void Painter::FillRoundedRect(const Rect& r, float radius, float ppu, const Affi
     for (Vec2 centre : {Vec2{x2, y1}, Vec2{x2, y2}, Vec2{x1, y2}, Vec2{x1, y1}})
         vertices_.push_back(MakeVertex(centre, m, f));
     auto quad = [&](int a, int b, int cc, int d) { indices_.insert(indices_.end(), {a, b, cc, a, cc, d}); };
-    quad(c + 3, c + 0, c + 1, c + 2);               // inner rectangle
-    quad(at(3, seg), at(0, 0), c + 0, c + 3);       // bottom
-    quad(c + 0, at(0, seg), at(1, 0), c + 1);       // right
-    quad(c + 2, c + 1, at(1, seg), at(2, 0));       // top
-    quad(at(3, 0), c + 3, c + 2, at(2, seg));       // left
+    quad(c + 3, c + 0, c + 1, c + 2);         // inner rectangle
+    quad(at(3, seg), at(0, 0), c + 0, c + 3); // bottom
+    quad(c + 0, at(0, seg), at(1, 0), c + 1); // right
+    quad(c + 2, c + 1, at(1, seg), at(2, 0)); // top
+    quad(at(3, 0), c + 3, c + 2, at(2, seg)); // left
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < seg; ++i)
             indices_.insert(indices_.end(), {c + k, at(k, i), at(k, i + 1)});

@@ -63,7 +63,8 @@ private:
     struct EdgeRing {
         std::vector<Vertex> edge, fade;
     };
-    EdgeRing& MakeRing(int slot, const Vec2* local, size_t n, const Affine2& m, const Fill& f, bool fadeOutside);
+    EdgeRing& MakeRing(int slot, const Vec2* local, size_t n, const Affine2& m, const Fill& f,
+                       bool fadeOutside);
     // Starts the inside of a plain shape; an opaque one is drawn without blending.
     int BeginInside(const Fill& f, const EdgeRing& ring);
     // The fade bands of the first count slots, blended.

@@ -25,7 +25,8 @@ RenderSystem::RenderSystem(World& world, Vec2 designSize) : designSize_(designSi
             Input::SetScreenSize(backend_->OutputSize());
         },
         -100);
-    renderHook_ = world.loop().AddHook(FramePhase::Render, [this] { RenderFrame(); }, 0);
+    renderHook_ = world.loop().AddHook(
+        FramePhase::Render, [this] { RenderFrame(); }, 0);
 }
 
 RenderSystem::~RenderSystem() {

@@ -83,7 +83,8 @@ const std::vector<std::filesystem::path>& TextCache::Faces(bool bold) {
             const char* key = b ? "bold" : "regular";
             if (!list || !list->contains(key) || !(*list)[key].is_array()) continue;
             for (const auto& name : (*list)[key])
-                if (name.is_string()) (b ? faces_->bold : faces_->regular).push_back(dir / name.get<std::string>());
+                if (name.is_string())
+                    (b ? faces_->bold : faces_->regular).push_back(dir / name.get<std::string>());
         }
     }
     return bold ? faces_->bold : faces_->regular;
@@ -223,7 +224,8 @@ const Texture* TextCache::Get(const std::string& text, int pixelSize, bool bold,
         TTF_SetFontWrappedAlign(f, lineAlign < 0   ? TTF_WRAPPED_ALIGN_LEFT
                                    : lineAlign > 0 ? TTF_WRAPPED_ALIGN_RIGHT
                                                    : TTF_WRAPPED_ALIGN_CENTER);
-        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(wrapWidth, 0)));
+        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
+                                           static_cast<Uint32>(std::max(wrapWidth, 0)));
     } else if (runs.size() == 1) {
         s = TTF_RenderUTF8_Blended(runs[0].font, text.c_str(), white);
     } else {

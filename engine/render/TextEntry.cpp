@@ -5,7 +5,9 @@
 namespace engine {
 
 namespace {
-TextEntryState& S() { return RenderSystem::Instance().TextEntries(); }
+TextEntryState& S() {
+    return RenderSystem::Instance().TextEntries();
+}
 } // namespace
 
 void TextEntry::PushText(const std::string& utf8) {

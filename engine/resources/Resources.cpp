@@ -10,7 +10,8 @@ namespace {
 // process.
 std::filesystem::path& ContentRootSlot() {
     static std::filesystem::path root = [] {
-        if (const char* env = std::getenv("TUMBRA_CONTENT_DIR"); env && *env) return std::filesystem::path(env);
+        if (const char* env = std::getenv("TUMBRA_CONTENT_DIR"); env && *env)
+            return std::filesystem::path(env);
         return std::filesystem::path(TUMBRA_SOURCE_DATA_DIR);
     }();
     return root;
@@ -41,8 +42,12 @@ int LineOfOffset(const std::string& text, size_t offset) {
 }
 } // namespace
 
-const std::filesystem::path& Resources::ContentRoot() { return ContentRootSlot(); }
-void Resources::SetContentRoot(std::filesystem::path root) { ContentRootSlot() = std::move(root); }
+const std::filesystem::path& Resources::ContentRoot() {
+    return ContentRootSlot();
+}
+void Resources::SetContentRoot(std::filesystem::path root) {
+    ContentRootSlot() = std::move(root);
+}
 
 std::filesystem::path Resources::Resolve(const std::string& resourcePath, const std::string& extension) {
     return ContentRoot() / (resourcePath + extension);
@@ -92,11 +97,13 @@ std::string Resources::FieldError(const std::filesystem::path& file, const std::
     int line = 0;
     if (auto text = LoadText(file)) {
         // The last component of a dotted field path is the key to look for.
-        std::string key = field.substr(field.find_last_of('.') == std::string::npos ? 0 : field.find_last_of('.') + 1);
+        std::string key =
+            field.substr(field.find_last_of('.') == std::string::npos ? 0 : field.find_last_of('.') + 1);
         size_t at = text->find("\"" + key + "\"");
         if (at != std::string::npos) line = LineOfOffset(*text, at);
     }
-    return file.string() + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " field '" + field + "' " + problem;
+    return file.string() + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " field '" + field + "' " +
+           problem;
 }
 
 const std::filesystem::path& Paths::UserDataDir() {
@@ -104,7 +111,9 @@ const std::filesystem::path& Paths::UserDataDir() {
     d.path = d.chosen.empty() ? DefaultUserDir(d.applicationName) : d.chosen;
     return d.path;
 }
-void Paths::SetUserDataDir(std::filesystem::path dir) { UserDirSlot().chosen = std::move(dir); }
+void Paths::SetUserDataDir(std::filesystem::path dir) {
+    UserDirSlot().chosen = std::move(dir);
+}
 void Paths::SetApplicationName(std::string name) {
     if (!name.empty()) UserDirSlot().applicationName = std::move(name);
 }

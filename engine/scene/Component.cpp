@@ -10,7 +10,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -18,7 +20,9 @@ void Component::SetEnabled(bool on) {
     if (owner_) SceneManager::Instance().SetComponentEnabled({}, *this, on);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 void Component::StartRoutine(const std::function<Task<void>()>& factory) {
     if (!owner_ || !owner_->activeInHierarchy()) return;

@@ -17,8 +17,7 @@ class GameObject;
 class Transform;
 class Collider2D;
 struct Collision2D;
-template <class T>
-class Task;
+template <class T> class Task;
 class CancellationToken;
 
 class Component : public Object {
@@ -32,12 +31,9 @@ public:
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const;
 
-    template <class T>
-    T* GetComponent() const;
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T>
-    T* GetComponentInParent() const;
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
 
     // Starts a routine bound to this component: it stops (its waits end in OperationCanceled, which the
     // routine's runner swallows) when the object is deactivated or destroyed, or this component is
@@ -88,8 +84,8 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false; // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
-    size_t componentSlot_ = 0; // place in the scene manager's list
-    size_t startSlot_ = 0;     // place among the components waiting for Start
+    size_t componentSlot_ = 0;                            // place in the scene manager's list
+    size_t startSlot_ = 0;                                // place among the components waiting for Start
     mutable std::shared_ptr<CancellationState> routines_; // cancelled when this component is destroyed
 };
 
@@ -98,7 +94,11 @@ private:
 // Declares the copy and the type name of a component class.
 #define TUMBRA_COMPONENT(ClassName)                                                                          \
 public:                                                                                                      \
-    std::unique_ptr<::engine::Component> Clone() const override { return std::make_unique<ClassName>(*this); } \
-    const char* TypeName() const override { return #ClassName; }                                             \
+    std::unique_ptr<::engine::Component> Clone() const override {                                            \
+        return std::make_unique<ClassName>(*this);                                                           \
+    }                                                                                                        \
+    const char* TypeName() const override {                                                                  \
+        return #ClassName;                                                                                   \
+    }                                                                                                        \
                                                                                                              \
 private:

@@ -30,7 +30,9 @@ void FrameHook::Remove() {
     if (loop_) std::exchange(loop_, nullptr)->RemoveHook(id_);
 }
 
-Engine::Engine(World& world) : world_(world) { UseSimulatedClock(); }
+Engine::Engine(World& world) : world_(world) {
+    UseSimulatedClock();
+}
 
 void Engine::UseSimulatedClock() {
     auto sim = std::make_unique<SimulatedClock>();
@@ -55,8 +57,9 @@ FrameHook Engine::AddHook(FramePhase phase, Hook hook, int order) {
 }
 
 void Engine::RemoveHook(int id) {
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& h) { return h.id == id; }),
-                 hooks_.end());
+    hooks_.erase(
+        std::remove_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& h) { return h.id == id; }),
+        hooks_.end());
 }
 
 void Engine::RunHooks(FramePhase phase) {
@@ -64,7 +67,8 @@ void Engine::RunHooks(FramePhase phase) {
     std::vector<Hook> run;
     for (auto& h : hooks_)
         if (h.phase == phase) run.push_back(h.hook);
-    for (auto& h : run) h();
+    for (auto& h : run)
+        h();
 }
 
 void Engine::Step() {
@@ -112,15 +116,19 @@ void Engine::Step() {
 }
 
 void Engine::StepFrames(int frames) {
-    for (int i = 0; i < frames && !quit_; ++i) Step();
+    for (int i = 0; i < frames && !quit_; ++i)
+        Step();
 }
 
 void Engine::StepSeconds(double seconds) {
     double end = Time::unscaledTime() + seconds - 1e-9;
-    while (Time::unscaledTime() < end && !quit_) Step();
+    while (Time::unscaledTime() < end && !quit_)
+        Step();
 }
 
-void Engine::Run() { RunFor(-1); }
+void Engine::Run() {
+    RunFor(-1);
+}
 
 void Engine::RunFor(double seconds) {
     double start = clock_->Now();
@@ -129,7 +137,8 @@ void Engine::RunFor(double seconds) {
         Step();
         if (!simulated_ && targetFrameRate_ > 0) {
             auto frame = std::chrono::duration<double>(1.0 / targetFrameRate_);
-            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::nanoseconds>(frame));
+            std::this_thread::sleep_until(frameStart +
+                                          std::chrono::duration_cast<std::chrono::nanoseconds>(frame));
         }
     }
 }

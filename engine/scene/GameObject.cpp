@@ -12,7 +12,9 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     return SceneManager::Instance().NewObject({}, std::move(name), parent);
 }
 
-bool GameObject::activeInHierarchy() const { return hierarchyActive_ && !destroyPending_; }
+bool GameObject::activeInHierarchy() const {
+    return hierarchyActive_ && !destroyPending_;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -22,7 +24,8 @@ void GameObject::SetActive(bool active) {
 
 Scene* GameObject::scene() const {
     const Transform* t = &transform_;
-    while (t->parent()) t = t->parent();
+    while (t->parent())
+        t = t->parent();
     return t->gameObject().scene_;
 }
 
@@ -48,6 +51,8 @@ void DestroyImmediate(Component* c) {
 GameObject& Instantiate(const GameObject& original, Transform* parent) {
     return SceneManager::Instance().Clone({}, original, parent);
 }
-void DontDestroyOnLoad(GameObject& go) { SceneManager::Instance().MakePersistent({}, go); }
+void DontDestroyOnLoad(GameObject& go) {
+    SceneManager::Instance().MakePersistent({}, go);
+}
 
 } // namespace engine

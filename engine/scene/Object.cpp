@@ -6,6 +6,8 @@ namespace engine {
 
 Object::Object() : id_(World::Current().NextInstanceId()), life_(std::make_shared<LifeToken>()) {}
 
-Object::~Object() { life_->alive = false; }
+Object::~Object() {
+    life_->alive = false;
+}
 
 } // namespace engine

@@ -31,8 +31,7 @@ private:
 };
 
 // A reference that reads empty once its object is destroyed. Registries and caches hold these.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -46,7 +45,10 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }
-    void Reset() { ptr_ = nullptr; life_.reset(); }
+    void Reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
 
     // The pointer as stored, even when dead: only for remapping and identity.
     T* Raw() const { return ptr_; }

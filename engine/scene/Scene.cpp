@@ -42,7 +42,7 @@ GameObject* Scene::FirstRoot() {
 int Scene::IndexOf(const GameObject& go) const {
     Compact();
     return go.rootSlot_ < roots_.size() && roots_[go.rootSlot_] == &go ? static_cast<int>(go.rootSlot_)
-                                                                        : static_cast<int>(roots_.size());
+                                                                       : static_cast<int>(roots_.size());
 }
 
 void Scene::MoveTo(GameObject& go, int index) {

@@ -72,7 +72,8 @@ void SceneManager::PerformLoad(SceneLoadOperation& op) {
     for (auto& s : scenes_) {
         if (s.get() == persistent_ || !s->isLoaded()) continue;
         // Not a copy of the list: hooks may destroy other roots or create objects in the closing scene.
-        while (GameObject* root = s->FirstRoot()) DestroyNow(*root);
+        while (GameObject* root = s->FirstRoot())
+            DestroyNow(*root);
         s->loaded_ = false;
     }
     scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [](auto& s) { return !s->isLoaded(); }),
@@ -157,7 +158,8 @@ void SceneManager::OnAttached(ObjectModelKey, Component& c) {
         auto life = c.Life(); // Awake may destroy the component
         c.awoken_ = true;
         c.Awake();
-        if (life->alive && !c.destroyPending_ && c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_)
+        if (life->alive && !c.destroyPending_ && c.enabled_ && c.owner_->activeInHierarchy() &&
+            !c.enabledCalled_)
             EnableComponent(c);
     }
 }
@@ -275,7 +277,8 @@ void SceneManager::DestroyNow(GameObject& go) {
     // Pending here means a destruction further up the stack, reached again from one of its hooks.
     if (!go.IsAlive() || go.destroyPending_) return;
     go.destroyPending_ = true;
-    for (Transform* child : std::vector<Transform*>(go.transform_.children_)) DestroyNow(child->gameObject());
+    for (Transform* child : std::vector<Transform*>(go.transform_.children_))
+        DestroyNow(child->gameObject());
     StopRoutines(go);
     Snapshot snapshot(go);
     for (auto& [c, life] : snapshot)
@@ -290,12 +293,14 @@ void SceneManager::DestroyNow(GameObject& go) {
     go.transform_.DetachFromParent();
     RemoveRoot(go);
     needsCompaction_ = true;
-    if (go.objectSlot_ < objects_.size() && objects_[go.objectSlot_].get() == &go) objects_[go.objectSlot_].reset();
+    if (go.objectSlot_ < objects_.size() && objects_[go.objectSlot_].get() == &go)
+        objects_[go.objectSlot_].reset();
 }
 
 GameObject* SceneManager::FindGameObject(const std::string& name) const {
     for (auto& p : objects_)
-        if (p && p->IsAlive() && !p->destroyPending_ && p->activeInHierarchy() && p->name() == name) return p.get();
+        if (p && p->IsAlive() && !p->destroyPending_ && p->activeInHierarchy() && p->name() == name)
+            return p.get();
     return nullptr;
 }
 
@@ -352,7 +357,8 @@ GameObject& SceneManager::Clone(ObjectModelKey, const GameObject& original, Tran
     GameObject& copy = CloneTree(original, parent, map, pairs, nullptr);
     suppressHooks_ = saved;
     copy.name_ += "(Clone)";
-    for (auto& [from, to] : pairs) to->RemapReferences(map);
+    for (auto& [from, to] : pairs)
+        to->RemapReferences(map);
     RefreshActive(copy);
     return copy;
 }
@@ -440,7 +446,8 @@ void SceneManager::Compact() {
 
 void SceneManager::Clear() {
     for (auto& s : scenes_)
-        while (GameObject* root = s->FirstRoot()) DestroyNow(*root);
+        while (GameObject* root = s->FirstRoot())
+            DestroyNow(*root);
     for (size_t i = 0; i < objects_.size(); ++i)
         if (GameObject* p = objects_[i].get(); p && p->IsAlive() && !p->transform_.parent()) DestroyNow(*p);
     objects_.clear();
@@ -456,7 +463,8 @@ void SceneManager::Clear() {
 }
 
 size_t SceneManager::ObjectCount() const {
-    return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [](auto& p) { return p != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(objects_.begin(), objects_.end(), [](auto& p) { return p != nullptr; }));
 }
 
 } // namespace engine

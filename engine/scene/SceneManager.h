@@ -1,6 +1,6 @@
 #pragma once
-// A world's scenes. Owns every object of the loaded scenes, runs the component hooks in their order, defers destruction
-// and scene loads to the end of the frame, and finds components in the loaded scenes.
+// A world's scenes. Owns every object of the loaded scenes, runs the component hooks in their order, defers
+// destruction and scene loads to the end of the frame, and finds components in the loaded scenes.
 #include <array>
 #include <functional>
 #include <memory>
@@ -60,15 +60,13 @@ public:
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
     void LoadScene(const std::string& name) { LoadSceneAsync(name); }
 
-    template <class T>
-    T* FindObjectOfType(bool includeInactive = false) const {
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
             if (c && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
             if (c && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))

@@ -52,13 +52,15 @@ void Transform::SetPosition(Vec3 p) {
 
 float Transform::rotationZ() const {
     float z = 0;
-    for (const Transform* t = this; t; t = t->parent_) z += t->localEuler_.z;
+    for (const Transform* t = this; t; t = t->parent_)
+        z += t->localEuler_.z;
     return z;
 }
 
 Vec3 Transform::eulerAngles() const {
     Vec3 e = localEuler_;
-    for (const Transform* t = parent_; t; t = t->parent_) e += t->localEuler_;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        e += t->localEuler_;
     return e;
 }
 
@@ -75,8 +77,12 @@ Vec3 Transform::lossyScale() const {
     return s;
 }
 
-Vec2 Transform::right() const { return Rotate({1, 0}, rotationZ()); }
-Vec2 Transform::up() const { return Rotate({0, 1}, rotationZ()); }
+Vec2 Transform::right() const {
+    return Rotate({1, 0}, rotationZ());
+}
+Vec2 Transform::up() const {
+    return Rotate({0, 1}, rotationZ());
+}
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
     Vec2 p = local;
@@ -95,7 +101,9 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
     return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y)};
 }
 
-const std::shared_ptr<LifeToken>& Transform::Life() const { return owner_->Life(); }
+const std::shared_ptr<LifeToken>& Transform::Life() const {
+    return owner_->Life();
+}
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
@@ -132,7 +140,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
@@ -158,8 +167,12 @@ void Transform::SetSiblingIndex(int index) {
     s.insert(s.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 Transform* Transform::Find(const std::string& path) const {
     const Transform* cur = this;
@@ -189,11 +202,14 @@ bool Transform::IsChildOf(const Transform* other) const {
 // Every change takes a stamp of its world higher than all before it, so the newest stamp along a chain
 // names the chain's last change, whichever transform it touched.
 
-void Transform::Touch() { version_ = World::Current().NextTransformStamp(); }
+void Transform::Touch() {
+    version_ = World::Current().NextTransformStamp();
+}
 
 unsigned long long Transform::Version() const {
     unsigned long long v = 0;
-    for (const Transform* t = this; t; t = t->parent_) v = std::max(v, t->version_);
+    for (const Transform* t = this; t; t = t->parent_)
+        v = std::max(v, t->version_);
     return v;
 }
 

@@ -20,7 +20,8 @@ bool CancellationState::IsCancelled() const {
 
 CancellationTokenSource::CancellationTokenSource() : state_(std::make_shared<CancellationState>()) {}
 
-std::unique_ptr<CancellationTokenSource> CancellationTokenSource::CreateLinked(const CancellationToken& token) {
+std::unique_ptr<CancellationTokenSource>
+CancellationTokenSource::CreateLinked(const CancellationToken& token) {
     auto source = std::make_unique<CancellationTokenSource>();
     source->state_->parent = token.State();
     return source;

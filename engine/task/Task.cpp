@@ -66,10 +66,12 @@ WaitAwaiter WaitWhile(std::function<bool()> condition, CancellationToken token) 
 
 Task<void> WaitFrames(int frames, CancellationToken token) {
     if (frames < 1) frames = 1;
-    for (int i = 0; i < frames; ++i) co_await NextFrame(token);
+    for (int i = 0; i < frames; ++i)
+        co_await NextFrame(token);
 }
 
-void RunInRoutine(const std::shared_ptr<CancellationState>& routine, const std::function<Task<void>()>& factory) {
+void RunInRoutine(const std::shared_ptr<CancellationState>& routine,
+                  const std::function<Task<void>()>& factory) {
     auto& current = TaskScheduler::CurrentRoutine();
     auto previous = current;
     current = routine;

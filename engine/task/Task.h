@@ -27,8 +27,7 @@ struct PromiseBase {
 
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        template <class P>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
+        template <class P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
             PromiseBase& p = h.promise();
             if (p.continuation) return p.continuation;
             if (p.detached) {
@@ -43,28 +42,21 @@ struct PromiseBase {
 };
 } // namespace detail
 
-template <class T = void>
-class Task;
+template <class T = void> class Task;
 
 namespace detail {
-template <class T>
-struct TaskPromise : PromiseBase {
+template <class T> struct TaskPromise : PromiseBase {
     std::optional<T> value;
     Task<T> get_return_object();
-    template <class U>
-    void return_value(U&& v) {
-        value.emplace(std::forward<U>(v));
-    }
+    template <class U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
 };
-template <>
-struct TaskPromise<void> : PromiseBase {
+template <> struct TaskPromise<void> : PromiseBase {
     Task<void> get_return_object();
     void return_void() {}
 };
 
 // Owns the coroutine until it ends or is let go; shared by every Task<T>.
-template <class Promise>
-class TaskHandle {
+template <class Promise> class TaskHandle {
 public:
     TaskHandle() = default;
     TaskHandle(TaskHandle&& o) noexcept : h_(std::exchange(o.h_, {})) {}
@@ -103,8 +95,7 @@ protected:
 };
 } // namespace detail
 
-template <class T>
-class [[nodiscard]] Task : public detail::TaskHandle<detail::TaskPromise<T>> {
+template <class T> class [[nodiscard]] Task : public detail::TaskHandle<detail::TaskPromise<T>> {
 public:
     using promise_type = detail::TaskPromise<T>;
     Task() = default;
@@ -118,8 +109,7 @@ private:
     explicit Task(std::coroutine_handle<promise_type> h) : detail::TaskHandle<promise_type>(h) {}
 };
 
-template <>
-class [[nodiscard]] Task<void> : public detail::TaskHandle<detail::TaskPromise<void>> {
+template <> class [[nodiscard]] Task<void> : public detail::TaskHandle<detail::TaskPromise<void>> {
 public:
     using promise_type = detail::TaskPromise<void>;
     Task() = default;
@@ -131,8 +121,7 @@ private:
 };
 
 namespace detail {
-template <class T>
-Task<T> TaskPromise<T>::get_return_object() {
+template <class T> Task<T> TaskPromise<T>::get_return_object() {
     return Task<T>(std::coroutine_handle<TaskPromise<T>>::from_promise(*this));
 }
 inline Task<void> TaskPromise<void>::get_return_object() {
@@ -175,6 +164,7 @@ WaitAwaiter WaitWhile(std::function<bool()> condition, CancellationToken token =
 Task<void> WaitFrames(int frames, CancellationToken token = {});
 
 // Runs a factory's task inside a fresh routine context; the routine stops when the state is cancelled.
-void RunInRoutine(const std::shared_ptr<CancellationState>& routine, const std::function<Task<void>()>& factory);
+void RunInRoutine(const std::shared_ptr<CancellationState>& routine,
+                  const std::function<Task<void>()>& factory);
 
 } // namespace engine

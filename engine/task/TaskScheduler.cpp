@@ -83,11 +83,13 @@ void TaskScheduler::OnCancelled() {
         std::vector<WaitEntry> cancelled;
         for (auto& list : entries_) {
             std::vector<WaitEntry> keep;
-            for (auto& e : list) (IsCancelled(e) ? cancelled : keep).push_back(std::move(e));
+            for (auto& e : list)
+                (IsCancelled(e) ? cancelled : keep).push_back(std::move(e));
             list = std::move(keep);
         }
         if (cancelled.empty()) return;
-        for (auto& e : cancelled) Resume(e, true);
+        for (auto& e : cancelled)
+            Resume(e, true);
     }
 }
 
@@ -95,12 +97,15 @@ void TaskScheduler::CancelAll() {
     for (int round = 0; round < 16 && PendingCount() > 0; ++round) {
         std::vector<WaitEntry> all;
         for (auto& list : entries_) {
-            for (auto& e : list) all.push_back(std::move(e));
+            for (auto& e : list)
+                all.push_back(std::move(e));
             list.clear();
         }
-        for (auto& e : all) Resume(e, true);
+        for (auto& e : all)
+            Resume(e, true);
     }
-    for (auto& list : entries_) list.clear();
+    for (auto& list : entries_)
+        list.clear();
 }
 
 } // namespace engine

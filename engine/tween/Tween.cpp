@@ -90,23 +90,20 @@ void TweenCore::Kill(bool completeFirst) {
 
 namespace {
 
-template <class V>
-V LerpValue(V a, V b, float t) {
+template <class V> V LerpValue(V a, V b, float t) {
     return a + (b - a) * t;
 }
-template <>
-Color LerpValue(Color a, Color b, float t) {
+template <> Color LerpValue(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-template <>
-int64_t LerpValue(int64_t a, int64_t b, float t) {
+template <> int64_t LerpValue(int64_t a, int64_t b, float t) {
     return a + static_cast<int64_t>(std::llround(static_cast<double>(b - a) * static_cast<double>(t)));
 }
 
-template <class V>
-class ValueTween final : public TweenCore {
+template <class V> class ValueTween final : public TweenCore {
 public:
-    ValueTween(std::function<V()> g, std::function<void(V)> s, V end) : get_(std::move(g)), set_(std::move(s)), end_(end) {}
+    ValueTween(std::function<V()> g, std::function<void(V)> s, V end)
+        : get_(std::move(g)), set_(std::move(s)), end_(end) {}
 
 protected:
     void Begin() override { start_ = get_ ? get_() : V{}; }
@@ -129,8 +126,7 @@ private:
     V end_;
 };
 
-template <>
-void ValueTween<Color>::Apply(float e, int) {
+template <> void ValueTween<Color>::Apply(float e, int) {
     if (set_) set_(LerpValue(start_, end_, e));
 }
 
@@ -193,7 +189,9 @@ private:
     }
 };
 
-SequenceCore& SeqOf(const Tween& t) { return static_cast<SequenceCore&>(*t.Core()); }
+SequenceCore& SeqOf(const Tween& t) {
+    return static_cast<SequenceCore&>(*t.Core());
+}
 
 void KillNested(TweenCore& sequence) {
     auto items = static_cast<SequenceCore&>(sequence).items; // an onKill may touch the sequence
@@ -201,8 +199,7 @@ void KillNested(TweenCore& sequence) {
         if (it.tween) it.tween->Kill(false);
 }
 
-template <class V>
-Tween MakeValue(std::function<V()> g, std::function<void(V)> s, V end, float duration) {
+template <class V> Tween MakeValue(std::function<V()> g, std::function<void(V)> s, V end, float duration) {
     auto core = std::make_shared<ValueTween<V>>(std::move(g), std::move(s), end);
     core->duration = duration;
     TweenManager::Instance().Add(core);
@@ -327,7 +324,8 @@ Sequence& Sequence::AppendInterval(float seconds) {
 Sequence& Sequence::PrependInterval(float seconds) {
     auto& s = SeqOf(*this);
     seconds = std::max(0.0f, seconds);
-    for (auto& it : s.items) it.at += seconds;
+    for (auto& it : s.items)
+        it.at += seconds;
     s.lastAppendAt += seconds;
     s.duration += seconds;
     return *this;
@@ -380,8 +378,14 @@ Tween DelayedCall(float delay, std::function<void()> fn, bool ignoreTimeScale) {
     t.SetDelay(delay).SetUpdate(ignoreTimeScale).OnComplete(std::move(fn));
     return t;
 }
-int Kill(const void* key, bool complete) { return TweenManager::Instance().Kill(key, complete); }
-int KillAll(bool complete) { return TweenManager::Instance().KillAll(complete); }
-bool IsTweening(const void* key) { return TweenManager::Instance().IsTweening(key); }
+int Kill(const void* key, bool complete) {
+    return TweenManager::Instance().Kill(key, complete);
+}
+int KillAll(bool complete) {
+    return TweenManager::Instance().KillAll(complete);
+}
+bool IsTweening(const void* key) {
+    return TweenManager::Instance().IsTweening(key);
+}
 } // namespace Tweens
 } // namespace engine

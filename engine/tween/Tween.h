@@ -13,8 +13,7 @@
 
 namespace engine {
 
-template <class T>
-class Task;
+template <class T> class Task;
 
 enum class LoopType { Restart, Yoyo, Incremental };
 
@@ -69,10 +68,7 @@ public:
     // True: real time, ignoring the time scale.
     Tween& SetUpdate(bool ignoreTimeScale);
     Tween& SetTarget(const void* key, std::shared_ptr<LifeToken> life = nullptr);
-    template <class T>
-    Tween& SetTarget(const T& object) {
-        return SetTarget(&object, object.Life());
-    }
+    template <class T> Tween& SetTarget(const T& object) { return SetTarget(&object, object.Life()); }
     Tween& OnComplete(std::function<void()> fn);
     Tween& OnUpdate(std::function<void()> fn);
     Tween& OnKill(std::function<void()> fn);

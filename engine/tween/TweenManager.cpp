@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void TweenManager::Add(std::shared_ptr<TweenCore> t) { tweens_.push_back(std::move(t)); }
+void TweenManager::Add(std::shared_ptr<TweenCore> t) {
+    tweens_.push_back(std::move(t));
+}
 
 void TweenManager::Remove(const TweenCore* t) {
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [t](auto& p) { return p.get() == t; }),
@@ -47,7 +49,8 @@ int TweenManager::KillAll(bool complete) {
 }
 
 bool TweenManager::IsTweening(const void* key) const {
-    return std::any_of(tweens_.begin(), tweens_.end(), [key](auto& t) { return t->targetKey == key && t->IsActive(); });
+    return std::any_of(tweens_.begin(), tweens_.end(),
+                       [key](auto& t) { return t->targetKey == key && t->IsActive(); });
 }
 
 } // namespace engine

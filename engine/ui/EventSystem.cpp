@@ -15,7 +15,9 @@ namespace engine {
 
 namespace {
 using State = PointerRouting;
-State& S() { return UiSystem::Instance().Routing(); }
+State& S() {
+    return UiSystem::Instance().Routing();
+}
 
 template <class H> H* HandlerOn(GameObject& go) {
     if (!go.activeInHierarchy()) return nullptr;

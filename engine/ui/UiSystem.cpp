@@ -12,7 +12,8 @@ UiSystem::UiSystem(World& world) : render_(world.Get<RenderSystem>()) {
             c->Draw(p);
     });
     // After Update and the tweens, before the animators: a click seen this frame acts this frame.
-    routeHook_ = world.loop().AddHook(FramePhase::Animators, [] { EventSystem::Process(); }, -1000);
+    routeHook_ = world.loop().AddHook(
+        FramePhase::Animators, [] { EventSystem::Process(); }, -1000);
 }
 
 UiSystem::~UiSystem() {

@@ -1,9 +1,9 @@
 #include "engine/world/World.h"
 
 #include <atomic>
-#include <cxxabi.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <string>
 
 #include "engine/input/Input.h"

@@ -130,9 +130,7 @@ public:
     void StepSeconds(double seconds);
 
 private:
-    template <class T> struct LocalSlot : WorldModule {
-        T value{};
-    };
+    template <class T> struct LocalSlot : WorldModule { T value{}; };
     void Put(std::size_t slot, std::unique_ptr<WorldModule> module, const char* name);
 
     static thread_local World* current_;

@@ -39,7 +39,8 @@ void BaseItem::OnTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void BaseItem::RemapReferences(const engine::CloneMap& map) {
-    for (auto& element : itemElementArray) map.Apply(element.itemObj);
+    for (auto& element : itemElementArray)
+        map.Apply(element.itemObj);
     if (pivotTransform) {
         if (auto* go = map.Find(&pivotTransform->gameObject())) pivotTransform = &go->transform();
     }

@@ -8,9 +8,11 @@ namespace Korvel::Tumbra {
 int CellMovementAxis(GroundType groundType) {
     switch (groundType) {
     case GroundType::Up:
-    case GroundType::Down: return 1;
+    case GroundType::Down:
+        return 1;
     case GroundType::Left:
-    case GroundType::Right: return 0;
+    case GroundType::Right:
+        return 0;
     }
     return -1;
 }
@@ -52,7 +54,8 @@ engine::Tween Cell::ShowAnimation(float duration, GroundType groundType) {
     gameObject().SetActive(true);
     if (axis < 0) return {};
     StopMoving();
-    return axis == 0 ? engine::DOLocalMoveX(transform(), 0, duration) : engine::DOLocalMoveY(transform(), 0, duration);
+    return axis == 0 ? engine::DOLocalMoveX(transform(), 0, duration)
+                     : engine::DOLocalMoveY(transform(), 0, duration);
 }
 
 engine::Tween Cell::HideAnimation(float pos, float duration, GroundType groundType) {
@@ -61,8 +64,8 @@ engine::Tween Cell::HideAnimation(float pos, float duration, GroundType groundTy
     // The Right ground's cells leave toward +pos, the other three toward -pos.
     float target = groundType == GroundType::Right ? pos : -pos;
     StopMoving();
-    engine::Tween tween =
-        axis == 0 ? engine::DOLocalMoveX(transform(), target, duration) : engine::DOLocalMoveY(transform(), target, duration);
+    engine::Tween tween = axis == 0 ? engine::DOLocalMoveX(transform(), target, duration)
+                                    : engine::DOLocalMoveY(transform(), target, duration);
     engine::Ref<engine::GameObject> self(&gameObject());
     tween.OnComplete([self] {
         if (self) self->SetActive(false);
@@ -74,9 +77,17 @@ void Cell::Nudge(engine::Vec3 delta) {
     transform().SetLocalPosition(transform().localPosition() + delta);
 }
 
-void Cell::LeftMove() { Nudge({-Size().x, 0, 0}); }
-void Cell::RightMove() { Nudge({Size().x, 0, 0}); }
-void Cell::UpMove() { Nudge({0, Size().y, 0}); }
-void Cell::DownMove() { Nudge({0, -Size().y, 0}); }
+void Cell::LeftMove() {
+    Nudge({-Size().x, 0, 0});
+}
+void Cell::RightMove() {
+    Nudge({Size().x, 0, 0});
+}
+void Cell::UpMove() {
+    Nudge({0, Size().y, 0});
+}
+void Cell::DownMove() {
+    Nudge({0, -Size().y, 0});
+}
 
 } // namespace Korvel::Tumbra

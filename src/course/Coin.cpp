@@ -14,10 +14,18 @@ void Coin::Spawn(engine::Vec3 spawnPosition) {
     transform().SetLocalScale({1, 1, 1});
 }
 
-void Coin::RightMove() { transform().SetLocalPosition(transform().localPosition() + engine::Vec3{horizontalMoveOffset, 0, 0}); }
-void Coin::LeftMove() { transform().SetLocalPosition(transform().localPosition() - engine::Vec3{horizontalMoveOffset, 0, 0}); }
-void Coin::UpMove() { transform().SetLocalPosition(transform().localPosition() + engine::Vec3{0, verticalMoveOffset, 0}); }
-void Coin::DownMove() { transform().SetLocalPosition(transform().localPosition() - engine::Vec3{0, verticalMoveOffset, 0}); }
+void Coin::RightMove() {
+    transform().SetLocalPosition(transform().localPosition() + engine::Vec3{horizontalMoveOffset, 0, 0});
+}
+void Coin::LeftMove() {
+    transform().SetLocalPosition(transform().localPosition() - engine::Vec3{horizontalMoveOffset, 0, 0});
+}
+void Coin::UpMove() {
+    transform().SetLocalPosition(transform().localPosition() + engine::Vec3{0, verticalMoveOffset, 0});
+}
+void Coin::DownMove() {
+    transform().SetLocalPosition(transform().localPosition() - engine::Vec3{0, verticalMoveOffset, 0});
+}
 
 void Coin::OnTriggerEnter2D(engine::Collider2D& other) {
     if (!other.gameObject().CompareTag("Player")) return;
@@ -30,12 +38,16 @@ void Coin::OnTriggerEnter2D(engine::Collider2D& other) {
         engine::DOScale(*coinImageTransform, 0.0f, 0.3f);
     }
     engine::Ref<Coin> self(this);
-    engine::Tweens::DelayedCall(1.0f, [self] {
-        if (!self) return;
-        if (self->triggerParticleObj) self->triggerParticleObj->SetActive(false);
-        self->gameObject().SetActive(false);
-        if (self->coinImageTransform) self->coinImageTransform->SetLocalScale({1, 1, 1});
-    }, true).SetTarget(*this);
+    engine::Tweens::DelayedCall(
+        1.0f,
+        [self] {
+            if (!self) return;
+            if (self->triggerParticleObj) self->triggerParticleObj->SetActive(false);
+            self->gameObject().SetActive(false);
+            if (self->coinImageTransform) self->coinImageTransform->SetLocalScale({1, 1, 1});
+        },
+        true)
+        .SetTarget(*this);
 }
 
 void Coin::RemapReferences(const engine::CloneMap& map) {

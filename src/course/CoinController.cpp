@@ -23,7 +23,8 @@ void CoinController::ShowCoin(GroundType groundType) {
             if (data.coinType == CoinType::Custom) chosen = &data;
         }
         if (!chosen) {
-            engine::Log::Error("No ordinary coin set for the " + Helper::EnumToString(groundType) + " ground");
+            engine::Log::Error("No ordinary coin set for the " + Helper::EnumToString(groundType) +
+                               " ground");
             continue;
         }
         if (chosen->coinObj) ShowSet(*chosen->coinObj);
@@ -56,7 +57,8 @@ void CoinController::DisableAllCoin() {
 
 void CoinController::RemapReferences(const engine::CloneMap& map) {
     for (auto& entry : coinSpawnArray)
-        for (auto& data : entry.coinTypeDataArray) map.Apply(data.coinObj);
+        for (auto& data : entry.coinTypeDataArray)
+            map.Apply(data.coinObj);
     map.Apply(mainCam);
 }
 

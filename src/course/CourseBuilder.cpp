@@ -6,8 +6,8 @@
 #include "core/PlayerConfigData.h"
 #include "course/BaseItem.h"
 #include "course/Cell.h"
-#include "course/CoinController.h"
 #include "course/Coin.h"
+#include "course/CoinController.h"
 #include "course/CourseGeometry.h"
 #include "course/CourseLoader.h"
 #include "course/CourseLook.h"
@@ -43,7 +43,9 @@ engine::BoxCollider2D& Box(GameObject& go, Vec2 size, Vec2 offset, bool trigger,
     return box;
 }
 
-Vec2 AbsVec(Vec2 v) { return {v.x < 0 ? -v.x : v.x, v.y < 0 ? -v.y : v.y}; }
+Vec2 AbsVec(Vec2 v) {
+    return {v.x < 0 ? -v.x : v.x, v.y < 0 ? -v.y : v.y};
+}
 
 class Builder {
 public:
@@ -60,25 +62,37 @@ public:
 
         GameObject& coins = GameObject::Create("Coins", &out_.root->transform());
         out_.coinController = &coins.AddComponent<CoinController>();
-        for (const GroundLayout& g : layout_.grounds) out_.grounds.push_back(&BuildGround(g));
-        for (const GroundLayout& g : layout_.grounds) BuildCoins(g, coins);
+        for (const GroundLayout& g : layout_.grounds)
+            out_.grounds.push_back(&BuildGround(g));
+        for (const GroundLayout& g : layout_.grounds)
+            BuildCoins(g, coins);
 
         GameObject& factoryObj = GameObject::Create("GroundStageFactory", &out_.root->transform());
         out_.factory = &factoryObj.AddComponent<GroundStageFactory>();
         out_.factory->cellScale = 1;
         for (Ground* ground : out_.grounds) {
             switch (ground->groundType) {
-            case GroundType::Down: out_.factory->bottomGround = ground; break;
-            case GroundType::Up: out_.factory->topGround = ground; break;
-            case GroundType::Right: out_.factory->rightGround = ground; break;
-            case GroundType::Left: out_.factory->leftGround = ground; break;
+            case GroundType::Down:
+                out_.factory->bottomGround = ground;
+                break;
+            case GroundType::Up:
+                out_.factory->topGround = ground;
+                break;
+            case GroundType::Right:
+                out_.factory->rightGround = ground;
+                break;
+            case GroundType::Left:
+                out_.factory->leftGround = ground;
+                break;
             }
-            if (!ground->groundStageList.empty()) out_.factory->lastestCreateStage = ground->groundStageList.back();
+            if (!ground->groundStageList.empty())
+                out_.factory->lastestCreateStage = ground->groundStageList.back();
         }
 
         out_.objectPool = ObjectPool::Instance();
         if (!out_.objectPool)
-            out_.objectPool = &GameObject::Create("ObjectPool", &out_.root->transform()).AddComponent<ObjectPool>();
+            out_.objectPool =
+                &GameObject::Create("ObjectPool", &out_.root->transform()).AddComponent<ObjectPool>();
 
         GameObject& mapObj = GameObject::Create("MapManager", &out_.root->transform());
         MapManager& map = mapObj.AddComponent<MapManager>();
@@ -89,7 +103,8 @@ public:
         map.hideCellPosX = s_.hideCellPosX;
         map.hideCellPosY = s_.hideCellPosY;
         map.feverTimeBGObj = &fever;
-        for (Ground* ground : out_.grounds) map.mapDataList.push_back({ground->directionType, ground});
+        for (Ground* ground : out_.grounds)
+            map.mapDataList.push_back({ground->directionType, ground});
         out_.mapManager = &map;
         return out_;
     }
@@ -108,13 +123,15 @@ private:
         ground.offset = g.offset;
 
         GameObject& checker = GameObject::Create("NextGroundShowChecker", &go.transform());
-        checker.transform().SetLocalPosition(geo_.AboveRow(type, static_cast<float>(g.nextRow), kTriggerHeight / 2));
+        checker.transform().SetLocalPosition(
+            geo_.AboveRow(type, static_cast<float>(g.nextRow), kTriggerHeight / 2));
         Box(checker, Size(type, s_.cellSize, kTriggerHeight), {}, true, "Trigger");
         checker.AddComponent<NextGroundShowChecker>().directionType = g.directionType;
         checker.SetActive(false);
         ground.nextGroundShowChecker = checker.GetComponent<NextGroundShowChecker>();
 
-        for (size_t i = 0; i < g.stages.size(); ++i) ground.AddGroundStage(BuildStage(go, g, i));
+        for (size_t i = 0; i < g.stages.size(); ++i)
+            ground.AddGroundStage(BuildStage(go, g, i));
         ground.item = &BuildItem(type);
         return ground;
     }
@@ -123,7 +140,9 @@ private:
     static Vec2 Size(GroundType type, float along, float inward) {
         return AbsVec(Along(type)) * along + AbsVec(CourseGeometry::Inward(type)) * inward;
     }
-    static Vec2 Along(GroundType type) { return CourseGeometry::AlongAxis(type) == 0 ? Vec2{1, 0} : Vec2{0, 1}; }
+    static Vec2 Along(GroundType type) {
+        return CourseGeometry::AlongAxis(type) == 0 ? Vec2{1, 0} : Vec2{0, 1};
+    }
 
     GroundStage& BuildStage(GameObject& groundObj, const GroundLayout& g, size_t index) {
         const StageLayout& layout = g.stages[index];
@@ -139,7 +158,9 @@ private:
             const float row = static_cast<float>(i);
             if (kind == RowKind::Gap) {
                 size_t end = i;
-                while (end + 1 < layout.rows.size() && static_cast<RowKind>(layout.rows[end + 1]) == RowKind::Gap) ++end;
+                while (end + 1 < layout.rows.size() &&
+                       static_cast<RowKind>(layout.rows[end + 1]) == RowKind::Gap)
+                    ++end;
                 BuildGap(go, stage, type, row, static_cast<float>(end - i + 1));
                 i = end;
                 continue;
@@ -147,11 +168,13 @@ private:
             stage.groundDepthList.emplace_back(&BuildRow(go, type, row, kind == RowKind::Walkway));
             if (kind == RowKind::Thorn) stage.AddMapThorn(BuildThorn(go, type, row));
             if (kind == RowKind::Pad) {
-                const PadLanding target = landing < layout.landings.size() ? layout.landings[landing++]
-                                                                            : PadLanding{OppositeGround(type), 0};
+                const PadLanding target = landing < layout.landings.size()
+                                              ? layout.landings[landing++]
+                                              : PadLanding{OppositeGround(type), 0};
                 stage.AddJump(BuildPad(go, type, row, target));
             }
-            if (kind == RowKind::Tutorial) BuildTrigger(go, type, row, "TutorialCollider").AddComponent<TutorialCollider>();
+            if (kind == RowKind::Tutorial)
+                BuildTrigger(go, type, row, "TutorialCollider").AddComponent<TutorialCollider>();
             if (kind == RowKind::HideChecker)
                 BuildTrigger(go, type, row, "HideGroundDepthChecker").AddComponent<HideGroundDepthChecker>();
         }
@@ -160,7 +183,8 @@ private:
     }
 
     GroundDepth& BuildRow(GameObject& stageObj, GroundType type, float row, bool walkway) {
-        GameObject& go = GameObject::Create("Row" + std::to_string(static_cast<int>(row)), &stageObj.transform());
+        GameObject& go =
+            GameObject::Create("Row" + std::to_string(static_cast<int>(row)), &stageObj.transform());
         Vec2 center = geo_.RowCenter(type, row);
         go.transform().SetLocalPosition(center);
         go.SetTag("GroundDepth");
@@ -189,29 +213,34 @@ private:
     }
 
     Map_Thorn& BuildThorn(GameObject& stageObj, GroundType type, float row) {
-        GameObject& go = GameObject::Create("Thorn" + std::to_string(static_cast<int>(row)), &stageObj.transform());
+        GameObject& go =
+            GameObject::Create("Thorn" + std::to_string(static_cast<int>(row)), &stageObj.transform());
         Map_Thorn& thorn = go.AddComponent<Map_Thorn>();
         thorn.showPosition = geo_.AboveRow(type, row, s_.thornHeight / 2);
         thorn.hidePosition = geo_.RowCenter(type, row);
         go.transform().SetLocalPosition(thorn.hidePosition);
         Box(go, Size(type, s_.cellSize * 0.6f, s_.thornHeight * 0.8f), {}, false, "Thorn");
         GameObject& scaler = GameObject::Create("Scaler", &go.transform());
-        CourseLook::Thorn(scaler, s_.cellSize * 0.9f, s_.thornHeight, Along(type), CourseGeometry::Inward(type));
+        CourseLook::Thorn(scaler, s_.cellSize * 0.9f, s_.thornHeight, Along(type),
+                          CourseGeometry::Inward(type));
         thorn.scalerTransform = &scaler.transform();
         go.SetActive(false);
         return thorn;
     }
 
     Map_Jump& BuildPad(GameObject& stageObj, GroundType type, float row, PadLanding target) {
-        GameObject& go = GameObject::Create("Jump" + std::to_string(static_cast<int>(row)), &stageObj.transform());
+        GameObject& go =
+            GameObject::Create("Jump" + std::to_string(static_cast<int>(row)), &stageObj.transform());
         go.transform().SetLocalPosition(geo_.AboveRow(type, row, 0.1f));
         Box(go, Size(type, s_.cellSize * 0.9f, 0.3f), {}, true, "Trigger");
         Map_Jump& pad = go.AddComponent<Map_Jump>();
         GameObject& visual = GameObject::Create("Pad", &go.transform());
         CourseLook::Pad(visual, s_.cellSize * 0.9f, Along(type), CourseGeometry::Inward(type));
         pad.animator = &go.AddComponent<engine::Animator>("anim/Map_Jump");
-        GameObject& end = GameObject::Create("JumpEnd" + std::to_string(static_cast<int>(row)), &stageObj.transform());
-        end.transform().SetPosition(geo_.WorldAboveRow(target.ground, static_cast<float>(target.row), s_.runnerHeight / 2));
+        GameObject& end =
+            GameObject::Create("JumpEnd" + std::to_string(static_cast<int>(row)), &stageObj.transform());
+        end.transform().SetPosition(
+            geo_.WorldAboveRow(target.ground, static_cast<float>(target.row), s_.runnerHeight / 2));
         pad.jumpEndPointTransform = &end.transform();
         go.SetActive(false);
         return pad;
@@ -221,15 +250,18 @@ private:
         const float middle = firstRow + (rows - 1) / 2;
         const float length = rows * s_.cellSize;
         const Vec2 inward = CourseGeometry::Inward(type);
-        GameObject& zoneObj = GameObject::Create("DeadZone" + std::to_string(static_cast<int>(firstRow)), &stageObj.transform());
+        GameObject& zoneObj = GameObject::Create("DeadZone" + std::to_string(static_cast<int>(firstRow)),
+                                                 &stageObj.transform());
         zoneObj.transform().SetLocalPosition(geo_.RowCenter(type, middle));
         // Reaching a little above the floor, so a runner that runs into the gap meets it at once.
-        auto& zoneBox = Box(zoneObj, Size(type, length - 0.04f, s_.cellSize), inward * 0.05f, true, "DeadZone");
+        auto& zoneBox =
+            Box(zoneObj, Size(type, length - 0.04f, s_.cellSize), inward * 0.05f, true, "DeadZone");
         DeadZone& zone = zoneObj.AddComponent<DeadZone>();
         zone._boxCollider2D = &zoneBox;
         stage.deadZoneList.emplace_back(&zone);
 
-        GameObject& bridgeObj = GameObject::Create("Bridge" + std::to_string(static_cast<int>(firstRow)), &stageObj.transform());
+        GameObject& bridgeObj =
+            GameObject::Create("Bridge" + std::to_string(static_cast<int>(firstRow)), &stageObj.transform());
         bridgeObj.transform().SetLocalPosition(geo_.RowCenter(type, middle));
         Box(bridgeObj, Size(type, length, s_.cellSize), {}, false, "Ground");
         GameObject& plank = GameObject::Create("Plank", &bridgeObj.transform());
@@ -268,10 +300,10 @@ private:
         entry.groundType = g.groundType;
         int setIndex = 0;
         for (const CoinSetLayout& set : g.coinSets) {
-            GameObject& setObj = GameObject::Create("Coins" + Helper::EnumToString(g.groundType) + "_" +
-                                                        std::to_string(++setIndex) + "_" +
-                                                        Helper::EnumToString(set.coinType),
-                                                    &coinsObj.transform());
+            GameObject& setObj =
+                GameObject::Create("Coins" + Helper::EnumToString(g.groundType) + "_" +
+                                       std::to_string(++setIndex) + "_" + Helper::EnumToString(set.coinType),
+                                   &coinsObj.transform());
             for (const CoinLayout& c : set.coins) {
                 GameObject& coinObj = GameObject::Create("Coin", &setObj.transform());
                 float height = c.height >= 0 ? c.height : s_.coinHeight;
@@ -303,7 +335,8 @@ private:
 
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string out;
-    for (const auto& line : lines) out += "\n  " + line;
+    for (const auto& line : lines)
+        out += "\n  " + line;
     return out;
 }
 
@@ -320,7 +353,8 @@ CourseLayout LoadCheckedCourse(const std::filesystem::path& courseFile) {
         throw std::runtime_error("The course cannot be read:" + JoinLines(errors));
     const GameConfigData* game = GameConfigData::Instance();
     const PlayerConfigData* player = PlayerConfigData::Load();
-    if (!game || !player) throw std::runtime_error("The course cannot be checked: the game or runner configuration is missing");
+    if (!game || !player)
+        throw std::runtime_error("The course cannot be checked: the game or runner configuration is missing");
     errors = ValidateCourse(layout, *game, *player);
     if (!errors.empty()) throw std::runtime_error("The course breaks its rules:" + JoinLines(errors));
     return layout;

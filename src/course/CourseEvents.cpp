@@ -6,7 +6,8 @@
 namespace Korvel::Tumbra {
 
 void PostCourseEvent(EventType eventType, engine::Component* sender, EventPayload param) {
-    if (GlobalEventManager* bus = GlobalManagerTable::EventManager()) bus->PostNotification(eventType, sender, param);
+    if (GlobalEventManager* bus = GlobalManagerTable::EventManager())
+        bus->PostNotification(eventType, sender, param);
 }
 
 } // namespace Korvel::Tumbra

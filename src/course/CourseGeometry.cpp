@@ -5,10 +5,14 @@ namespace Korvel::Tumbra {
 engine::Vec3 CourseGeometry::GroundPosition(GroundType groundType) const {
     const float d = HalfSide() + s_.cellSize / 2;
     switch (groundType) {
-    case GroundType::Up: return {0, d, 0};
-    case GroundType::Down: return {0, -d, 0};
-    case GroundType::Left: return {-d, 0, 0};
-    case GroundType::Right: return {d, 0, 0};
+    case GroundType::Up:
+        return {0, d, 0};
+    case GroundType::Down:
+        return {0, -d, 0};
+    case GroundType::Left:
+        return {-d, 0, 0};
+    case GroundType::Right:
+        return {d, 0, 0};
     }
     return {};
 }

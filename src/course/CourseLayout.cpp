@@ -20,10 +20,14 @@ const GroundLayout* CourseLayout::FindGround(GroundType groundType) const {
 
 GroundType OppositeGround(GroundType groundType) {
     switch (groundType) {
-    case GroundType::Up: return GroundType::Down;
-    case GroundType::Down: return GroundType::Up;
-    case GroundType::Left: return GroundType::Right;
-    case GroundType::Right: return GroundType::Left;
+    case GroundType::Up:
+        return GroundType::Down;
+    case GroundType::Down:
+        return GroundType::Up;
+    case GroundType::Left:
+        return GroundType::Right;
+    case GroundType::Right:
+        return GroundType::Left;
     }
     return groundType;
 }

@@ -16,7 +16,7 @@ enum class RowKind : char {
     Thorn = '^',
     Pad = 'J',
     Walkway = '>',
-    Tutorial = 't', // a plain row with the tutorial trigger over it
+    Tutorial = 't',    // a plain row with the tutorial trigger over it
     HideChecker = 'h', // a plain row with the previous-row trigger over it
 };
 bool IsRowKind(char c);

@@ -33,7 +33,8 @@ std::vector<std::string> Tokens(const std::string& line) {
     std::string text = line.substr(0, line.find('#'));
     std::istringstream in(text);
     std::vector<std::string> out;
-    for (std::string t; in >> t;) out.push_back(t);
+    for (std::string t; in >> t;)
+        out.push_back(t);
     return out;
 }
 
@@ -41,7 +42,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> out;
     std::string part;
     std::istringstream in(text);
-    while (std::getline(in, part, sep)) out.push_back(part);
+    while (std::getline(in, part, sep))
+        out.push_back(part);
     return out;
 }
 
@@ -73,7 +75,8 @@ bool ParseStage(const std::vector<std::string>& t, int line, StageLayout& stage,
         for (const std::string& spec : Split(t[++i], ',')) {
             auto parts = Split(spec, ':');
             PadLanding landing;
-            if (parts.size() != 2 || !ParseEnum(parts[0], landing.ground) || !ParseInt(parts[1], landing.row)) {
+            if (parts.size() != 2 || !ParseEnum(parts[0], landing.ground) ||
+                !ParseInt(parts[1], landing.row)) {
                 err.Add(line, "stage: landing point '" + spec + "' is not <GroundType>:<row>");
                 return false;
             }
@@ -117,11 +120,16 @@ bool ParseGroundHeader(const std::vector<std::string>& t, int line, GroundLayout
         const std::string& key = t[i];
         const std::string& value = t[i + 1];
         bool ok = true;
-        if (key == "direction") ok = hasDirection = ParseEnum(value, ground.directionType);
-        else if (key == "next") ok = hasNext = ParseInt(value, ground.nextRow);
-        else if (key == "ratio") ok = ParseFloat(value, ground.ratio);
-        else if (key == "offset") ok = ParseFloat(value, ground.offset);
-        else ok = false;
+        if (key == "direction")
+            ok = hasDirection = ParseEnum(value, ground.directionType);
+        else if (key == "next")
+            ok = hasNext = ParseInt(value, ground.nextRow);
+        else if (key == "ratio")
+            ok = ParseFloat(value, ground.ratio);
+        else if (key == "offset")
+            ok = ParseFloat(value, ground.offset);
+        else
+            ok = false;
         if (!ok) {
             err.Add(line, "ground: bad '" + key + " " + value + "'");
             return false;
@@ -187,7 +195,8 @@ bool ParseGroundText(const std::string& text, const std::string& fileName, Groun
     return err.Count() == before;
 }
 
-bool LoadCourseLayout(const std::filesystem::path& courseFile, CourseLayout& layout, std::vector<std::string>& errors) {
+bool LoadCourseLayout(const std::filesystem::path& courseFile, CourseLayout& layout,
+                      std::vector<std::string>& errors) {
     const size_t before = errors.size();
     layout.file = courseFile.filename().string();
     std::ifstream in(courseFile);
@@ -203,7 +212,8 @@ bool LoadCourseLayout(const std::filesystem::path& courseFile, CourseLayout& lay
         auto t = Tokens(line);
         if (t.empty()) continue;
         if (t[0] == "set" && t.size() == 3) {
-            if (!SetSetting(layout.settings, t[1], t[2])) err.Add(lineNo, "set: bad setting '" + t[1] + " " + t[2] + "'");
+            if (!SetSetting(layout.settings, t[1], t[2]))
+                err.Add(lineNo, "set: bad setting '" + t[1] + " " + t[2] + "'");
         } else if (t[0] == "grounds" && t.size() > 1) {
             groundFiles.insert(groundFiles.end(), t.begin() + 1, t.end());
         } else {
@@ -213,7 +223,8 @@ bool LoadCourseLayout(const std::filesystem::path& courseFile, CourseLayout& lay
     if (groundFiles.empty()) err.Add(lineNo, "no 'grounds' line");
     for (const std::string& name : groundFiles) {
         // Ground files sit beside the course file and are named, never a path out of the folder.
-        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name.starts_with('.')) {
+        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+            name.starts_with('.')) {
             errors.push_back(layout.file + ": ground file '" + name + "' must be a plain file name");
             continue;
         }

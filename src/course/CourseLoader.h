@@ -15,7 +15,8 @@
 
 namespace Korvel::Tumbra {
 
-bool LoadCourseLayout(const std::filesystem::path& courseFile, CourseLayout& layout, std::vector<std::string>& errors);
+bool LoadCourseLayout(const std::filesystem::path& courseFile, CourseLayout& layout,
+                      std::vector<std::string>& errors);
 // One ground file's text (tests feed broken files through it).
 bool ParseGroundText(const std::string& text, const std::string& fileName, GroundLayout& ground,
                      std::vector<std::string>& errors);

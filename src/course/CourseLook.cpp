@@ -18,8 +18,8 @@ engine::Color StyleColor(const char* name) {
     return Style::Get().color(name);
 }
 
-engine::ShapeRenderer& Shape(engine::GameObject& go, engine::ShapeKind kind, Vec2 size, engine::Color color, int order,
-                             Vec2 offset = {}) {
+engine::ShapeRenderer& Shape(engine::GameObject& go, engine::ShapeKind kind, Vec2 size, engine::Color color,
+                             int order, Vec2 offset = {}) {
     auto& s = go.AddComponent<engine::ShapeRenderer>();
     s.shape = kind;
     s.size = size;
@@ -29,7 +29,8 @@ engine::ShapeRenderer& Shape(engine::GameObject& go, engine::ShapeKind kind, Vec
     return s;
 }
 
-engine::ShapeRenderer& Polygon(engine::GameObject& go, std::vector<Vec2> points, engine::Color color, int order) {
+engine::ShapeRenderer& Polygon(engine::GameObject& go, std::vector<Vec2> points, engine::Color color,
+                               int order) {
     auto& s = go.AddComponent<engine::ShapeRenderer>();
     s.shape = engine::ShapeKind::Polygon;
     s.points = std::move(points);
@@ -43,7 +44,9 @@ engine::GameObject& Part(engine::GameObject& parent, const char* name) {
     return engine::GameObject::Create(name, &parent.transform());
 }
 
-Vec2 Abs(Vec2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }
+Vec2 Abs(Vec2 v) {
+    return {std::fabs(v.x), std::fabs(v.y)};
+}
 
 // A box of the given length along and depth inward, in local axes.
 Vec2 Box(Vec2 along, Vec2 inward, float length, float depth) {
@@ -53,9 +56,12 @@ Vec2 Box(Vec2 along, Vec2 inward, float length, float depth) {
 // A chevron pointing the way of dir, centred on c.
 std::vector<Vec2> Chevron(Vec2 c, Vec2 dir, Vec2 side, float size) {
     const float w = size * 0.22f;
-    return {c + dir * (size * 0.5f), c + side * size * 0.5f - dir * (size * 0.05f),
-            c + side * size * 0.5f - dir * (size * 0.05f + w), c + dir * (size * 0.5f - w),
-            c - side * size * 0.5f - dir * (size * 0.05f + w), c - side * size * 0.5f - dir * (size * 0.05f)};
+    return {c + dir * (size * 0.5f),
+            c + side * size * 0.5f - dir * (size * 0.05f),
+            c + side * size * 0.5f - dir * (size * 0.05f + w),
+            c + dir * (size * 0.5f - w),
+            c - side * size * 0.5f - dir * (size * 0.05f + w),
+            c - side * size * 0.5f - dir * (size * 0.05f)};
 }
 
 std::vector<Vec2> Star(float outer, float inner, int points) {
@@ -76,9 +82,10 @@ void CourseLook::Cell(engine::GameObject& cell, float size, Vec2 along, Vec2 inw
                        StyleColor(walkway ? "walkway" : "ground"), kCells);
     body.cornerRadius = size * 0.14f;
     // The lit top edge faces the runner, so the floor reads at a glance on every side.
-    auto& top = Shape(Part(cell, "Top"), engine::ShapeKind::RoundedRectangle, Box(along, inward, inset, size * 0.2f),
-                      walkway ? engine::Color::White().WithAlpha(0.55f) : StyleColor("groundTop"), kCells + 1,
-                      inward * (inset / 2 - size * 0.1f));
+    auto& top =
+        Shape(Part(cell, "Top"), engine::ShapeKind::RoundedRectangle, Box(along, inward, inset, size * 0.2f),
+              walkway ? engine::Color::White().WithAlpha(0.55f) : StyleColor("groundTop"), kCells + 1,
+              inward * (inset / 2 - size * 0.1f));
     top.cornerRadius = size * 0.08f;
     if (walkway)
         Polygon(Part(cell, "Arrow"), Chevron(-inward * (size * 0.08f), along, inward, size * 0.5f),
@@ -89,11 +96,11 @@ void CourseLook::Thorn(engine::GameObject& scaler, float width, float height, Ve
     // Two spikes: a shape no coin or tile has.
     const Vec2 base = -inward * (height / 2);
     const float half = width / 2;
-    std::vector<Vec2> spikes = {base - along * half, base - along * (half * 0.5f) + inward * height,
-                                base,                base + along * (half * 0.5f) + inward * height,
-                                base + along * half};
+    std::vector<Vec2> spikes = {base - along * half, base - along * (half * 0.5f) + inward * height, base,
+                                base + along * (half * 0.5f) + inward * height, base + along * half};
     Polygon(scaler, spikes, StyleColor("thorn"), kDevices);
-    Polygon(Part(scaler, "Shade"), {base - along * half, base + along * half, base + inward * (height * 0.25f)},
+    Polygon(Part(scaler, "Shade"),
+            {base - along * half, base + along * half, base + inward * (height * 0.25f)},
             StyleColor("shadow").WithAlpha(0.35f), kDevices + 1);
 }
 
@@ -103,7 +110,8 @@ void CourseLook::Pad(engine::GameObject& pad, float width, Vec2 along, Vec2 inwa
     spring.cornerRadius = width * 0.14f;
     Polygon(Part(pad, "Arrow"), Chevron(inward * (width * 0.42f), inward, along, width * 0.55f),
             StyleColor("jumpPad"), kDevices);
-    Polygon(Part(pad, "Mark"), Chevron({0, 0}, inward, along, width * 0.24f), engine::Color::White(), kDevices + 1);
+    Polygon(Part(pad, "Mark"), Chevron({0, 0}, inward, along, width * 0.24f), engine::Color::White(),
+            kDevices + 1);
 }
 
 void CourseLook::Plank(engine::GameObject& plank, float length, float thickness, Vec2 along, Vec2 inward) {
@@ -121,41 +129,51 @@ void CourseLook::Plank(engine::GameObject& plank, float length, float thickness,
 
 void CourseLook::Coin(engine::GameObject& image, engine::GameObject& burst, float size) {
     Shape(image, engine::ShapeKind::Circle, {size, size}, StyleColor("coinDark"), kCoins);
-    Shape(Part(image, "Face"), engine::ShapeKind::Circle, {size * 0.8f, size * 0.8f}, StyleColor("coin"), kCoins + 1);
+    Shape(Part(image, "Face"), engine::ShapeKind::Circle, {size * 0.8f, size * 0.8f}, StyleColor("coin"),
+          kCoins + 1);
     Shape(Part(image, "Mark"), engine::ShapeKind::RoundedRectangle, {size * 0.16f, size * 0.44f},
           StyleColor("coinDark"), kCoins + 2)
         .cornerRadius = size * 0.08f;
-    auto& ring = Shape(burst, engine::ShapeKind::Circle, {size * 1.8f, size * 1.8f}, StyleColor("coin"), kCoins + 3);
+    auto& ring =
+        Shape(burst, engine::ShapeKind::Circle, {size * 1.8f, size * 1.8f}, StyleColor("coin"), kCoins + 3);
     ring.outlineWidth = size * 0.12f;
 }
 
 void CourseLook::Item(engine::GameObject& itemObj, ItemType itemType, float size) {
     Shape(itemObj, engine::ShapeKind::Circle, {size, size}, StyleColor("panel"), kItems);
-    auto& edge = Shape(Part(itemObj, "Edge"), engine::ShapeKind::Circle, {size, size}, StyleColor("accent"), kItems + 1);
+    auto& edge = Shape(Part(itemObj, "Edge"), engine::ShapeKind::Circle, {size, size}, StyleColor("accent"),
+                       kItems + 1);
     edge.outlineWidth = size * 0.08f;
     engine::GameObject& mark = Part(itemObj, "Mark");
     const float s = size * 0.5f;
     switch (itemType) {
     case ItemType::Gigantism: // a big arrow: the runner grows
-        Polygon(mark, {{0, s * 0.55f}, {s * 0.5f, 0}, {s * 0.2f, 0}, {s * 0.2f, -s * 0.55f}, {-s * 0.2f, -s * 0.55f},
-                       {-s * 0.2f, 0}, {-s * 0.5f, 0}},
+        Polygon(mark,
+                {{0, s * 0.55f},
+                 {s * 0.5f, 0},
+                 {s * 0.2f, 0},
+                 {s * 0.2f, -s * 0.55f},
+                 {-s * 0.2f, -s * 0.55f},
+                 {-s * 0.2f, 0},
+                 {-s * 0.5f, 0}},
                 StyleColor("primary"), kItems + 2);
         break;
     case ItemType::Bridge: // a plank laid over a gap between two blocks
-        Shape(mark, engine::ShapeKind::RoundedRectangle, {s * 1.3f, s * 0.36f}, StyleColor("bridge"), kItems + 3,
-              {0, s * 0.1f})
+        Shape(mark, engine::ShapeKind::RoundedRectangle, {s * 1.3f, s * 0.36f}, StyleColor("bridge"),
+              kItems + 3, {0, s * 0.1f})
             .cornerRadius = s * 0.1f;
-        Shape(Part(mark, "Left"), engine::ShapeKind::RoundedRectangle, {s * 0.4f, s * 0.5f}, StyleColor("ground"),
-              kItems + 2, {-s * 0.45f, -s * 0.3f})
+        Shape(Part(mark, "Left"), engine::ShapeKind::RoundedRectangle, {s * 0.4f, s * 0.5f},
+              StyleColor("ground"), kItems + 2, {-s * 0.45f, -s * 0.3f})
             .cornerRadius = s * 0.08f;
-        Shape(Part(mark, "Right"), engine::ShapeKind::RoundedRectangle, {s * 0.4f, s * 0.5f}, StyleColor("ground"),
-              kItems + 2, {s * 0.45f, -s * 0.3f})
+        Shape(Part(mark, "Right"), engine::ShapeKind::RoundedRectangle, {s * 0.4f, s * 0.5f},
+              StyleColor("ground"), kItems + 2, {s * 0.45f, -s * 0.3f})
             .cornerRadius = s * 0.08f;
         break;
     case ItemType::FeverTime: // a star
         Polygon(mark, Star(s * 0.62f, s * 0.27f, 5), StyleColor("secondary"), kItems + 2);
         break;
-    case ItemType::None: break;
+    case ItemType::None:
+        break;
     }
 }
 

@@ -21,8 +21,10 @@ public:
     static constexpr int kItems = 6;
 
     // along and inward are the ground's local running and floor-to-middle directions.
-    static void Cell(engine::GameObject& cell, float size, engine::Vec2 along, engine::Vec2 inward, bool walkway);
-    static void Thorn(engine::GameObject& scaler, float width, float height, engine::Vec2 along, engine::Vec2 inward);
+    static void Cell(engine::GameObject& cell, float size, engine::Vec2 along, engine::Vec2 inward,
+                     bool walkway);
+    static void Thorn(engine::GameObject& scaler, float width, float height, engine::Vec2 along,
+                      engine::Vec2 inward);
     static void Pad(engine::GameObject& pad, float width, engine::Vec2 along, engine::Vec2 inward);
     static void Plank(engine::GameObject& plank, float length, float thickness, engine::Vec2 along,
                       engine::Vec2 inward);

@@ -1,11 +1,11 @@
 #include "course/CourseRunState.h"
 
 #include "course/CourseRunner.h"
-#include "flow/ShowTutorialPref.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "flow/ShowTutorialPref.h"
 
 namespace Korvel::Tumbra {
 

@@ -11,10 +11,15 @@
 
 namespace Korvel::Tumbra {
 
-const std::vector<MapType>& GigantismMapTypes() { return MapManager::GigantismMapTypes(); }
-const std::vector<MapType>& BridgeMapTypes() { return MapManager::BridgeMapTypes(); }
+const std::vector<MapType>& GigantismMapTypes() {
+    return MapManager::GigantismMapTypes();
+}
+const std::vector<MapType>& BridgeMapTypes() {
+    return MapManager::BridgeMapTypes();
+}
 
-JumpFigures ComputeJump(const CourseSettings& settings, const GameConfigData& game, const PlayerConfigData& player) {
+JumpFigures ComputeJump(const CourseSettings& settings, const GameConfigData& game,
+                        const PlayerConfigData& player) {
     JumpFigures f;
     const float g = std::fabs(game.Gravity());
     const float v0 = settings.runnerMass > 0 ? player.JumpForce() / settings.runnerMass : 0;
@@ -28,7 +33,8 @@ JumpFigures ComputeJump(const CourseSettings& settings, const GameConfigData& ga
         f.thornClearing = disc >= 0 ? airSpeed * (v0 - std::sqrt(disc)) / g : f.length;
     }
     f.topSpeed = std::max({player.DefaultMoveSpeed(), game.MovingWalkerSpeed(), 0.0f});
-    for (const auto& level : game.GameLevelDataArray()) f.topSpeed = std::max(f.topSpeed, level.playerSpeed);
+    for (const auto& level : game.GameLevelDataArray())
+        f.topSpeed = std::max(f.topSpeed, level.playerSpeed);
     return f;
 }
 
@@ -50,9 +56,9 @@ public:
     }
     void Stage(const GroundLayout& g, size_t index, const StageLayout& s, const std::string& rule,
                const std::string& detail) {
-        errors_.push_back(g.file + ":" + std::to_string(s.line) + ": ground " + Helper::EnumToString(g.groundType) +
-                          ", stage " + std::to_string(index + 1) + " (" + Helper::EnumToString(s.mapType) +
-                          "): " + rule + ": " + detail);
+        errors_.push_back(g.file + ":" + std::to_string(s.line) + ": ground " +
+                          Helper::EnumToString(g.groundType) + ", stage " + std::to_string(index + 1) + " (" +
+                          Helper::EnumToString(s.mapType) + "): " + rule + ": " + detail);
     }
     void Course(const std::string& file, const std::string& rule, const std::string& detail) {
         errors_.push_back(file + ": " + rule + ": " + detail);
@@ -80,7 +86,9 @@ public:
         : s_(s), jump_(jump), len_(runnerLength) {}
 
     // Shortest and longest clear stretch the runner can jump from.
-    float JumpLength(const Span& span) const { return jump_.length - (span.thorns ? 2 * jump_.thornClearing : 0); }
+    float JumpLength(const Span& span) const {
+        return jump_.length - (span.thorns ? 2 * jump_.thornClearing : 0);
+    }
     // Length of the stretch of takeoff points from which a jump clears the span.
     float Window(const Span& span) const { return JumpLength(span) - (span.end - span.start) - len_; }
     bool Clears(const Span& span) const { return Window(span) >= jump_.topSpeed * s_.minTakeoffWindow; }
@@ -104,8 +112,10 @@ std::vector<Span> HazardSpans(const std::string& rows, float cell) {
         auto kind = static_cast<RowKind>(rows[i]);
         if (!IsHazard(kind)) continue;
         float start = static_cast<float>(i) * cell;
-        if (!spans.empty() && std::fabs(spans.back().end - start) < 1e-4f) spans.back().end = start + cell;
-        else spans.push_back({start, start + cell, false});
+        if (!spans.empty() && std::fabs(spans.back().end - start) < 1e-4f)
+            spans.back().end = start + cell;
+        else
+            spans.push_back({start, start + cell, false});
         spans.back().thorns = spans.back().thorns || kind == RowKind::Thorn;
     }
     return spans;
@@ -127,8 +137,9 @@ void CheckFairness(const GroundLayout& g, size_t index, const StageLayout& stage
             report.Stage(g, index, stage, "landing room",
                          "the hazard at row " + std::to_string(static_cast<int>(span.start / cell + 0.5f)) +
                              " leaves " + Num(span.start - fair.MiddleLanding(jumps.back())) +
-                             " units after a landing; a runner at " + Num(fair.ReactionRoom() / s.reactionTime) +
-                             " u/s needs " + Num(fair.ReactionRoom()));
+                             " units after a landing; a runner at " +
+                             Num(fair.ReactionRoom() / s.reactionTime) + " u/s needs " +
+                             Num(fair.ReactionRoom()));
         }
         jumps.push_back(span);
     }
@@ -174,7 +185,8 @@ void CheckStage(const CourseLayout& course, const GroundLayout& g, size_t index,
     const CourseSettings& s = course.settings;
     if (static_cast<int>(stage.rows.size()) != s.rows)
         report.Stage(g, index, stage, "row count",
-                     std::to_string(stage.rows.size()) + " rows where the course has " + std::to_string(s.rows));
+                     std::to_string(stage.rows.size()) + " rows where the course has " +
+                         std::to_string(s.rows));
     bool charactersOk = true;
     for (size_t i = 0; i < stage.rows.size(); ++i)
         if (!IsRowKind(stage.rows[i])) {
@@ -183,11 +195,14 @@ void CheckStage(const CourseLayout& course, const GroundLayout& g, size_t index,
             charactersOk = false;
         }
     if (!charactersOk) return;
-    auto count = [&](RowKind k) { return std::count(stage.rows.begin(), stage.rows.end(), static_cast<char>(k)); };
+    auto count = [&](RowKind k) {
+        return std::count(stage.rows.begin(), stage.rows.end(), static_cast<char>(k));
+    };
     const auto pads = static_cast<size_t>(count(RowKind::Pad));
     if (stage.landings.size() < pads)
-        report.Stage(g, index, stage, "landing point", std::to_string(pads) + " pads but " +
-                                                           std::to_string(stage.landings.size()) + " landing points");
+        report.Stage(g, index, stage, "landing point",
+                     std::to_string(pads) + " pads but " + std::to_string(stage.landings.size()) +
+                         " landing points");
     else if (stage.landings.size() > pads)
         report.Stage(g, index, stage, "landing point", "a landing point without a pad");
     for (const PadLanding& landing : stage.landings) {
@@ -201,10 +216,12 @@ void CheckStage(const CourseLayout& course, const GroundLayout& g, size_t index,
         int limit = target ? target->nextRow : s.rows;
         if (landing.row < 0 || landing.row >= limit)
             report.Stage(g, index, stage, "landing point",
-                         "row " + std::to_string(landing.row) + " is not on the landing ground before its trigger (rows 0 to " +
+                         "row " + std::to_string(landing.row) +
+                             " is not on the landing ground before its trigger (rows 0 to " +
                              std::to_string(limit - 1) + ")");
     }
-    if (count(RowKind::Tutorial) > 1) report.Stage(g, index, stage, "overlapping devices", "two tutorial triggers");
+    if (count(RowKind::Tutorial) > 1)
+        report.Stage(g, index, stage, "overlapping devices", "two tutorial triggers");
     if (g.nextRow >= 0 && g.nextRow < static_cast<int>(stage.rows.size())) {
         auto kind = static_cast<RowKind>(stage.rows[static_cast<size_t>(g.nextRow)]);
         if (kind != RowKind::Plain && kind != RowKind::Walkway)
@@ -217,8 +234,8 @@ void CheckStage(const CourseLayout& course, const GroundLayout& g, size_t index,
     CheckFairness(g, index, stage, s, giantCanMeet ? giantFair : fair, report);
 }
 
-void CheckGround(const CourseLayout& course, const GroundLayout& g, const Fairness& fair, const Fairness& giantFair,
-                 Report& report) {
+void CheckGround(const CourseLayout& course, const GroundLayout& g, const Fairness& fair,
+                 const Fairness& giantFair, Report& report) {
     if (g.nextRow < 0 || g.nextRow >= course.settings.rows)
         report.Ground(g, "next-ground trigger", "row " + std::to_string(g.nextRow) + " is off the ground");
     struct Need {
@@ -241,10 +258,12 @@ void CheckGround(const CourseLayout& course, const GroundLayout& g, const Fairne
         fever = fever || set.coinType == CoinType::Fever;
         for (const CoinLayout& coin : set.coins)
             if (coin.row < 0 || coin.row >= course.settings.rows)
-                report.Ground(g, "coin set", "coin at row " + std::to_string(coin.row) + " is off the ground", set.line);
+                report.Ground(g, "coin set", "coin at row " + std::to_string(coin.row) + " is off the ground",
+                              set.line);
     }
     if (!custom || !fever) report.Ground(g, "coin set", "an ordinary and a fever coin set are both required");
-    for (size_t i = 0; i < g.stages.size(); ++i) CheckStage(course, g, i, g.stages[i], fair, giantFair, report);
+    for (size_t i = 0; i < g.stages.size(); ++i)
+        CheckStage(course, g, i, g.stages[i], fair, giantFair, report);
 }
 
 } // namespace
@@ -255,7 +274,8 @@ std::vector<std::string> ValidateCourse(const CourseLayout& layout, const GameCo
     Report report(errors);
     const CourseSettings& s = layout.settings;
     const JumpFigures jump = ComputeJump(s, game, player);
-    if (jump.length <= 0) report.Course(layout.file, "jump", "gravity, jump impulse and runner mass give no jump");
+    if (jump.length <= 0)
+        report.Course(layout.file, "jump", "gravity, jump impulse and runner mass give no jump");
     if (jump.apex <= s.thornHeight) report.Course(layout.file, "jump", "a jump does not rise above a thorn");
     Fairness fair(s, jump, s.runnerLength);
     Fairness giantFair(s, jump, s.runnerLength * std::max(1.0f, player.GiantismScale()));
@@ -263,13 +283,16 @@ std::vector<std::string> ValidateCourse(const CourseLayout& layout, const GameCo
         int n = static_cast<int>(std::count_if(layout.grounds.begin(), layout.grounds.end(),
                                                [&](const GroundLayout& g) { return g.groundType == type; }));
         if (n != 1)
-            report.Course(layout.file, "grounds", std::to_string(n) + " grounds of type " + Helper::EnumToString(type));
+            report.Course(layout.file, "grounds",
+                          std::to_string(n) + " grounds of type " + Helper::EnumToString(type));
     }
-    for (DirectionType d : {DirectionType::Up, DirectionType::Down, DirectionType::Left, DirectionType::Right})
+    for (DirectionType d :
+         {DirectionType::Up, DirectionType::Down, DirectionType::Left, DirectionType::Right})
         if (std::none_of(layout.grounds.begin(), layout.grounds.end(),
                          [&](const GroundLayout& g) { return g.directionType == d; }))
             report.Course(layout.file, "grounds", "no ground runs " + Helper::EnumToString(d));
-    for (const GroundLayout& g : layout.grounds) CheckGround(layout, g, fair, giantFair, report);
+    for (const GroundLayout& g : layout.grounds)
+        CheckGround(layout, g, fair, giantFair, report);
     return errors;
 }
 

@@ -21,7 +21,8 @@ struct JumpFigures {
     float topSpeed = 0;      // the highest running speed on the ground
 };
 
-JumpFigures ComputeJump(const CourseSettings& settings, const GameConfigData& game, const PlayerConfigData& player);
+JumpFigures ComputeJump(const CourseSettings& settings, const GameConfigData& game,
+                        const PlayerConfigData& player);
 
 // The map-type lists the map manager selects from while an item is in effect.
 const std::vector<MapType>& GigantismMapTypes();

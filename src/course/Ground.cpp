@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/ManagerTable.h"
 #include "course/CourseRunState.h"
 #include "course/MapManager.h"
-#include "core/ManagerTable.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "util/Helper.h"
@@ -32,12 +32,13 @@ template <class Match> GroundStage* Ground::DrawStage(Match match, const char* r
     if (groundStageList.empty()) return nullptr;
     for (int draw = 0; draw < kMaxSelectionDraws; ++draw)
         if (GroundStage* stage = RandomStage(); stage && match(stage->GetMapType())) return stage;
-    engine::Log::Error("No stage of " + gameObject().name() + " matches " + rule + "; showing its first stage");
+    engine::Log::Error("No stage of " + gameObject().name() + " matches " + rule +
+                       "; showing its first stage");
     return groundStageList.front().Get();
 }
 
-GroundStage* Ground::Select(GroundStage* stage, float showAnimationDuration, float showCellPosX, float showCellPosY,
-                            ItemType itemType, bool useAnimation) {
+GroundStage* Ground::Select(GroundStage* stage, float showAnimationDuration, float showCellPosX,
+                            float showCellPosY, ItemType itemType, bool useAnimation) {
     if (!stage) {
         engine::Log::Error(gameObject().name() + " has no stage to show");
         return nullptr;
@@ -53,8 +54,8 @@ GroundStage* Ground::Select(GroundStage* stage, float showAnimationDuration, flo
     return stage;
 }
 
-void Ground::ShowFirstMap(float showAnimationDuration, float showCellPosX, float showCellPosY, ItemType itemType,
-                          bool useAnimation) {
+void Ground::ShowFirstMap(float showAnimationDuration, float showCellPosX, float showCellPosY,
+                          ItemType itemType, bool useAnimation) {
     GroundStage* stage = FirstOfType(MapType::FirstMap);
     if (!stage && !groundStageList.empty()) {
         engine::Log::Error(gameObject().name() + " has no FirstMap stage; showing its first stage");
@@ -89,17 +90,23 @@ GroundStage* Ground::RandomStageSelect(float showAnimationDuration, float showCe
 GroundStage* Ground::StageSelectByMapType(float showAnimationDuration, float showCellPosX, float showCellPosY,
                                           ItemType itemType, const std::vector<MapType>& selectedMapTypeList,
                                           bool useAnimation) {
-    auto in = [&](MapType t) { return std::find(selectedMapTypeList.begin(), selectedMapTypeList.end(), t) != selectedMapTypeList.end(); };
-    return Select(DrawStage(in, "the selection list"), showAnimationDuration, showCellPosX, showCellPosY, itemType,
-                  useAnimation);
+    auto in = [&](MapType t) {
+        return std::find(selectedMapTypeList.begin(), selectedMapTypeList.end(), t) !=
+               selectedMapTypeList.end();
+    };
+    return Select(DrawStage(in, "the selection list"), showAnimationDuration, showCellPosX, showCellPosY,
+                  itemType, useAnimation);
 }
 
-GroundStage* Ground::RemoveMapTypeAndSelectStage(float showAnimationDuration, float showCellPosX, float showCellPosY,
-                                                 ItemType itemType, const std::vector<MapType>& removeMapTypeList,
+GroundStage* Ground::RemoveMapTypeAndSelectStage(float showAnimationDuration, float showCellPosX,
+                                                 float showCellPosY, ItemType itemType,
+                                                 const std::vector<MapType>& removeMapTypeList,
                                                  bool useAnimation) {
-    auto out = [&](MapType t) { return std::find(removeMapTypeList.begin(), removeMapTypeList.end(), t) == removeMapTypeList.end(); };
-    return Select(DrawStage(out, "the removal list"), showAnimationDuration, showCellPosX, showCellPosY, itemType,
-                  useAnimation);
+    auto out = [&](MapType t) {
+        return std::find(removeMapTypeList.begin(), removeMapTypeList.end(), t) == removeMapTypeList.end();
+    };
+    return Select(DrawStage(out, "the removal list"), showAnimationDuration, showCellPosX, showCellPosY,
+                  itemType, useAnimation);
 }
 
 void Ground::Hide(float hideCellPosX, float hideCellPosY, float duration, bool useAnimation) {
@@ -184,23 +191,28 @@ void Ground::SpawnMapItem(MapItemType mapItemType) {
 
 float Ground::GetItemRotationZ() const {
     switch (groundType) {
-    case GroundType::Up: return 180;
-    case GroundType::Down: return 0;
+    case GroundType::Up:
+        return 180;
+    case GroundType::Down:
+        return 0;
     case GroundType::Left:
-    case GroundType::Right: return 90;
+    case GroundType::Right:
+        return 90;
     }
     engine::Log::Error("Failed get item rotation");
     return 0;
 }
 
 void Ground::RemoveGroundStage(GroundStage& stage) {
-    auto it = std::find_if(groundStageList.begin(), groundStageList.end(), [&](auto& s) { return s.Get() == &stage; });
+    auto it = std::find_if(groundStageList.begin(), groundStageList.end(),
+                           [&](auto& s) { return s.Get() == &stage; });
     if (it != groundStageList.end()) groundStageList.erase(it);
 }
 
 void Ground::RemapReferences(const engine::CloneMap& map) {
     map.Apply(item);
-    for (auto& s : groundStageList) map.Apply(s);
+    for (auto& s : groundStageList)
+        map.Apply(s);
     map.Apply(nextGroundShowChecker);
 }
 

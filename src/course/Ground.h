@@ -31,15 +31,16 @@ public:
 
     void ShowFirstMap(float showAnimationDuration, float showCellPosX, float showCellPosY, ItemType itemType,
                       bool useAnimation);
-    void Show(float showAnimationDuration, float showCellPosX, float showCellPosY, ItemType itemType, MapType mapType,
-              bool useAnimation);
+    void Show(float showAnimationDuration, float showCellPosX, float showCellPosY, ItemType itemType,
+              MapType mapType, bool useAnimation);
     GroundStage* RandomStageSelect(float showAnimationDuration, float showCellPosX, float showCellPosY,
                                    ItemType itemType);
     GroundStage* StageSelectByMapType(float showAnimationDuration, float showCellPosX, float showCellPosY,
                                       ItemType itemType, const std::vector<MapType>& selectedMapTypeList,
                                       bool useAnimation);
-    GroundStage* RemoveMapTypeAndSelectStage(float showAnimationDuration, float showCellPosX, float showCellPosY,
-                                             ItemType itemType, const std::vector<MapType>& removeMapTypeList,
+    GroundStage* RemoveMapTypeAndSelectStage(float showAnimationDuration, float showCellPosX,
+                                             float showCellPosY, ItemType itemType,
+                                             const std::vector<MapType>& removeMapTypeList,
                                              bool useAnimation);
 
     void Hide(float hideCellPosX, float hideCellPosY, float duration, bool useAnimation);
@@ -76,8 +77,8 @@ private:
     // Draws until the stage matches; after kMaxSelectionDraws draws the first stage, with an error line.
     template <class Match> GroundStage* DrawStage(Match match, const char* rule) const;
     // The selection's common end: show the stage and mark the ground as out.
-    GroundStage* Select(GroundStage* stage, float showAnimationDuration, float showCellPosX, float showCellPosY,
-                        ItemType itemType, bool useAnimation);
+    GroundStage* Select(GroundStage* stage, float showAnimationDuration, float showCellPosX,
+                        float showCellPosY, ItemType itemType, bool useAnimation);
 };
 
 } // namespace Korvel::Tumbra

@@ -9,7 +9,8 @@
 
 namespace Korvel::Tumbra {
 
-void GroundDepth::Show(float showPos, float duration, GroundType groundType, bool useAnimation, Callback callback) {
+void GroundDepth::Show(float showPos, float duration, GroundType groundType, bool useAnimation,
+                       Callback callback) {
     isActive = true;
     gameObject().SetActive(true);
     if (!useAnimation) {
@@ -41,7 +42,8 @@ engine::Task<void> GroundDepth::ShowAnimationCor(float showPos, float duration, 
     if (callback) callback();
 }
 
-void GroundDepth::Hide(float hidePos, float duration, GroundType groundType, bool useAnimation, Callback done) {
+void GroundDepth::Hide(float hidePos, float duration, GroundType groundType, bool useAnimation,
+                       Callback done) {
     isActive = false;
     if (!useAnimation) {
         for (auto& cell : cellList)
@@ -61,7 +63,8 @@ void GroundDepth::Hide(float hidePos, float duration, GroundType groundType, boo
     });
 }
 
-engine::Task<void> GroundDepth::HideAnimationCor(float hidePos, float duration, GroundType groundType, Callback done) {
+engine::Task<void> GroundDepth::HideAnimationCor(float hidePos, float duration, GroundType groundType,
+                                                 Callback done) {
     for (size_t i = 0; i < cellList.size(); ++i) {
         Cell* cell = cellList[i].Get();
         if (!cell) continue;
@@ -79,7 +82,8 @@ engine::Vec2 GroundDepth::CellSize() const {
 }
 
 engine::Vec3 GroundDepth::CellScale() const {
-    return !cellList.empty() && cellList.front() ? cellList.front()->transform().localScale() : engine::Vec3::One();
+    return !cellList.empty() && cellList.front() ? cellList.front()->transform().localScale()
+                                                 : engine::Vec3::One();
 }
 
 void GroundDepth::ReverseCellList() {
@@ -90,10 +94,18 @@ void GroundDepth::Nudge(engine::Vec3 delta) {
     transform().SetLocalPosition(transform().localPosition() + delta);
 }
 
-void GroundDepth::LeftMove() { Nudge({-CellSize().x * CellScale().x, 0, 0}); }
-void GroundDepth::RightMove() { Nudge({CellSize().x * CellScale().x, 0, 0}); }
-void GroundDepth::UpMove() { Nudge({0, CellScale().y * CellSize().y, 0}); }
-void GroundDepth::DownMove() { Nudge({0, -CellScale().y * CellSize().y, 0}); }
+void GroundDepth::LeftMove() {
+    Nudge({-CellSize().x * CellScale().x, 0, 0});
+}
+void GroundDepth::RightMove() {
+    Nudge({CellSize().x * CellScale().x, 0, 0});
+}
+void GroundDepth::UpMove() {
+    Nudge({0, CellScale().y * CellSize().y, 0});
+}
+void GroundDepth::DownMove() {
+    Nudge({0, -CellScale().y * CellSize().y, 0});
+}
 
 void GroundDepth::SetColliderSizeAndOffset(engine::Vec2 size, engine::Vec2 offset) {
     if (boxCollider2D) boxCollider2D->SetSizeAndOffset(size, offset);
@@ -101,7 +113,8 @@ void GroundDepth::SetColliderSizeAndOffset(engine::Vec2 size, engine::Vec2 offse
 }
 
 void GroundDepth::RemapReferences(const engine::CloneMap& map) {
-    for (auto& cell : cellList) map.Apply(cell);
+    for (auto& cell : cellList)
+        map.Apply(cell);
     map.Apply(boxCollider2D);
 }
 

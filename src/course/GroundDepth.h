@@ -22,10 +22,12 @@ public:
     engine::Ref<engine::BoxCollider2D> boxCollider2D;
     bool isActive = false;
 
-    virtual void Show(float showPos, float duration, GroundType groundType, bool useAnimation, Callback callback);
+    virtual void Show(float showPos, float duration, GroundType groundType, bool useAnimation,
+                      Callback callback);
     virtual void Hide(float hidePos, float duration, GroundType groundType, bool useAnimation, Callback done);
 
-    engine::Task<void> ShowAnimationCor(float showPos, float duration, GroundType groundType, Callback callback);
+    engine::Task<void> ShowAnimationCor(float showPos, float duration, GroundType groundType,
+                                        Callback callback);
     engine::Task<void> HideAnimationCor(float hidePos, float duration, GroundType groundType, Callback done);
 
     const std::vector<engine::Ref<Cell>>& CellList() const { return cellList; }

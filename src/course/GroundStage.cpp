@@ -10,14 +10,18 @@
 
 namespace Korvel::Tumbra {
 
-void GroundStage::Show(GroundType groundType, float showAnimationDuration, float showCellPosX, float showCellPosY,
-                       ItemType itemType, bool useAnimation) {
+void GroundStage::Show(GroundType groundType, float showAnimationDuration, float showCellPosX,
+                       float showCellPosY, ItemType itemType, bool useAnimation) {
     isActive = true;
     gameObject().SetActive(true);
     float start = 0;
-    if (groundType == GroundType::Up || groundType == GroundType::Down) start = -showCellPosY;
-    else if (groundType == GroundType::Left || groundType == GroundType::Right) start = showCellPosX;
-    StartRoutine([=, this]() { return ShowRoutine(groundType, showAnimationDuration, start, itemType, useAnimation); });
+    if (groundType == GroundType::Up || groundType == GroundType::Down)
+        start = -showCellPosY;
+    else if (groundType == GroundType::Left || groundType == GroundType::Right)
+        start = showCellPosX;
+    StartRoutine([=, this]() {
+        return ShowRoutine(groundType, showAnimationDuration, start, itemType, useAnimation);
+    });
 }
 
 engine::Task<void> GroundStage::ShowRoutine(GroundType groundType, float showAnimationDuration, float showPos,
@@ -34,9 +38,11 @@ engine::Task<void> GroundStage::ShowRoutine(GroundType groundType, float showAni
     if (itemType == ItemType::Bridge) ShowBridge();
 }
 
-void GroundStage::HideAllGroundDepth(float hideCellPosX, float hideCellPosY, float duration, GroundType groundType,
-                                     bool useAnimation) {
-    StartRoutine([=, this]() { return HideAllRoutine(hideCellPosX, hideCellPosY, duration, groundType, useAnimation); });
+void GroundStage::HideAllGroundDepth(float hideCellPosX, float hideCellPosY, float duration,
+                                     GroundType groundType, bool useAnimation) {
+    StartRoutine([=, this]() {
+        return HideAllRoutine(hideCellPosX, hideCellPosY, duration, groundType, useAnimation);
+    });
 }
 
 engine::Task<void> GroundStage::HideAllRoutine(float hideCellPosX, float hideCellPosY, float duration,
@@ -49,8 +55,10 @@ engine::Task<void> GroundStage::HideAllRoutine(float hideCellPosX, float hideCel
     HideThorn();
     const size_t rows = groundDepthList.size();
     for (auto& row : groundDepthList) {
-        if (row && row->IsActive()) row->Hide(h, duration, groundType, useAnimation, [completed] { ++*completed; });
-        else ++*completed;
+        if (row && row->IsActive())
+            row->Hide(h, duration, groundType, useAnimation, [completed] { ++*completed; });
+        else
+            ++*completed;
     }
     // Named: GCC 12 destroys the temporaries of a co_await expression twice.
     auto allAway = engine::WaitUntil([completed, rows] { return *completed >= rows; });
@@ -61,23 +69,26 @@ engine::Task<void> GroundStage::HideAllRoutine(float hideCellPosX, float hideCel
     gameObject().SetActive(false);
 }
 
-void GroundStage::HideGroundDepth(GroundDepth* groundDepth, float hideCellPosX, float hideCellPosY, float duration,
-                                  GroundType groundType, bool useAnimation) {
+void GroundStage::HideGroundDepth(GroundDepth* groundDepth, float hideCellPosX, float hideCellPosY,
+                                  float duration, GroundType groundType, bool useAnimation) {
     int index = IndexOf(groundDepth);
     if (index < 0) {
         engine::Log::Info("Index : " + std::to_string(index));
         return;
     }
-    groundDepthList[static_cast<size_t>(index)]->Hide(GetHidePos(groundType, hideCellPosX, hideCellPosY), duration,
-                                                       groundType, useAnimation, nullptr);
+    groundDepthList[static_cast<size_t>(index)]->Hide(GetHidePos(groundType, hideCellPosX, hideCellPosY),
+                                                      duration, groundType, useAnimation, nullptr);
 }
 
 float GroundStage::GetHidePos(GroundType groundType, float hideCellPosX, float hideCellPosY) const {
     switch (groundType) {
     case GroundType::Up:
-    case GroundType::Down: return -hideCellPosX;
-    case GroundType::Left: return hideCellPosY;
-    case GroundType::Right: return -hideCellPosY;
+    case GroundType::Down:
+        return -hideCellPosX;
+    case GroundType::Left:
+        return hideCellPosY;
+    case GroundType::Right:
+        return -hideCellPosY;
     }
     Utils::MakeLog(Utils::LogCategory::COMMON, "Failed Get HidePos" + Helper::EnumToString(groundType));
     return 0;
@@ -136,11 +147,16 @@ void GroundStage::HideBridge() {
 }
 
 void GroundStage::RemapReferences(const engine::CloneMap& map) {
-    for (auto& r : groundDepthList) map.Apply(r);
-    for (auto& r : bridgeList) map.Apply(r);
-    for (auto& r : deadZoneList) map.Apply(r);
-    for (auto& r : mapThornList) map.Apply(r);
-    for (auto& r : mapJumpList) map.Apply(r);
+    for (auto& r : groundDepthList)
+        map.Apply(r);
+    for (auto& r : bridgeList)
+        map.Apply(r);
+    for (auto& r : deadZoneList)
+        map.Apply(r);
+    for (auto& r : mapThornList)
+        map.Apply(r);
+    for (auto& r : mapJumpList)
+        map.Apply(r);
 }
 
 } // namespace Korvel::Tumbra

@@ -55,8 +55,8 @@ public:
 private:
     engine::Task<void> ShowRoutine(GroundType groundType, float showAnimationDuration, float showPos,
                                    ItemType itemType, bool useAnimation);
-    engine::Task<void> HideAllRoutine(float hideCellPosX, float hideCellPosY, float duration, GroundType groundType,
-                                      bool useAnimation);
+    engine::Task<void> HideAllRoutine(float hideCellPosX, float hideCellPosY, float duration,
+                                      GroundType groundType, bool useAnimation);
     int IndexOf(const GroundDepth* groundDepth) const;
 };
 

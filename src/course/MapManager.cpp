@@ -18,9 +18,11 @@ void MapManager::Awake() {
 }
 
 void MapManager::AddEvents() {
-    AddEvent<DirectionType>(EventType::ShowNextGround, [this](const DirectionType& d) { OnShowNextGround(d); });
-    AddEvent<CollisionGroundDepthData>(EventType::CollisionGroundDepth,
-                                       [this](const CollisionGroundDepthData& data) { OnCollisionGroundDepth(data); });
+    AddEvent<DirectionType>(EventType::ShowNextGround,
+                            [this](const DirectionType& d) { OnShowNextGround(d); });
+    AddEvent<CollisionGroundDepthData>(
+        EventType::CollisionGroundDepth,
+        [this](const CollisionGroundDepthData& data) { OnCollisionGroundDepth(data); });
 }
 
 const GameConfigData* MapManager::Config() const {
@@ -41,11 +43,16 @@ const std::vector<MapType>& MapManager::BridgeMapTypes() {
 
 DirectionType MapManager::GetNextDirectionType(DirectionType d) {
     switch (d) {
-    case DirectionType::Up: return DirectionType::Left;
-    case DirectionType::Down: return DirectionType::Right;
-    case DirectionType::Left: return DirectionType::Down;
-    case DirectionType::Right: return DirectionType::Up;
-    default: break;
+    case DirectionType::Up:
+        return DirectionType::Left;
+    case DirectionType::Down:
+        return DirectionType::Right;
+    case DirectionType::Left:
+        return DirectionType::Down;
+    case DirectionType::Right:
+        return DirectionType::Up;
+    default:
+        break;
     }
     engine::Log::Error("Failed GetNextDirectionType" + Helper::EnumToString(d));
     return DirectionType::Right;
@@ -53,11 +60,16 @@ DirectionType MapManager::GetNextDirectionType(DirectionType d) {
 
 DirectionType MapManager::GetPrevDirectionType(DirectionType d) {
     switch (d) {
-    case DirectionType::Up: return DirectionType::Right;
-    case DirectionType::Down: return DirectionType::Left;
-    case DirectionType::Left: return DirectionType::Up;
-    case DirectionType::Right: return DirectionType::Down;
-    default: break;
+    case DirectionType::Up:
+        return DirectionType::Right;
+    case DirectionType::Down:
+        return DirectionType::Left;
+    case DirectionType::Left:
+        return DirectionType::Up;
+    case DirectionType::Right:
+        return DirectionType::Down;
+    default:
+        break;
     }
     engine::Log::Error("Failed GetPrevDirectionType" + Helper::EnumToString(d));
     return DirectionType::Right;
@@ -72,7 +84,8 @@ Ground* MapManager::GetGround(DirectionType directionType) const {
 void MapManager::ShowFirstMap() {
     for (auto& entry : mapDataList)
         if (entry.directionType == DirectionType::Right && entry.ground)
-            entry.ground->ShowFirstMap(showAnimationDuration, showCellPosX, showCellPosY, ItemType::None, false);
+            entry.ground->ShowFirstMap(showAnimationDuration, showCellPosX, showCellPosY, ItemType::None,
+                                       false);
 }
 
 void MapManager::OnShowNextGround(DirectionType currentDirectionType) {
@@ -171,11 +184,20 @@ engine::Task<void> MapManager::ShowGroundStageByJumpTask(DirectionType currentDi
     auto world = [cam](float vx, float vy) { return cam->ViewportToWorldPoint({vx, vy, 0}); };
     bool goOn = false;
     switch (currentDirectionType) {
-    case DirectionType::Up: goOn = world(0, 0.7f).y < playerPosition.y; break;
-    case DirectionType::Down: goOn = world(0, 0.4f).y > playerPosition.y; break;
-    case DirectionType::Left: goOn = world(0.4f, 0).x > playerPosition.x; break;
-    case DirectionType::Right: goOn = world(0.7f, 0).x < playerPosition.x; break;
-    default: break;
+    case DirectionType::Up:
+        goOn = world(0, 0.7f).y < playerPosition.y;
+        break;
+    case DirectionType::Down:
+        goOn = world(0, 0.4f).y > playerPosition.y;
+        break;
+    case DirectionType::Left:
+        goOn = world(0.4f, 0).x > playerPosition.x;
+        break;
+    case DirectionType::Right:
+        goOn = world(0.7f, 0).x < playerPosition.x;
+        break;
+    default:
+        break;
     }
     if (!goOn) co_return;
     auto wait = engine::WaitSeconds(0.4);
@@ -204,7 +226,8 @@ void MapManager::OnUseItem(ItemType itemType) {
 
 void MapManager::CompleteUseItem(ItemType itemType) {
     if (itemType == ItemType::FeverTime) {
-        if (GlobalSoundManager* sound = GlobalManagerTable::SoundManager()) sound->ChangeBGM(Key::Sound::BGM, true, true);
+        if (GlobalSoundManager* sound = GlobalManagerTable::SoundManager())
+            sound->ChangeBGM(Key::Sound::BGM, true, true);
         ActiveFeverObj(false);
     }
     isSpawnItem = false;
@@ -252,7 +275,8 @@ engine::Task<void> MapManager::ResetMapTask() {
 }
 
 void MapManager::RemapReferences(const engine::CloneMap& map) {
-    for (auto& entry : mapDataList) map.Apply(entry.ground);
+    for (auto& entry : mapDataList)
+        map.Apply(entry.ground);
     map.Apply(feverTimeBGObj);
 }
 

@@ -76,7 +76,8 @@ private:
     void HideCoinItem(GroundType groundType);
     void SelectItem(Ground& ground);
     const GameConfigData* Config() const;
-    engine::Task<void> ShowGroundStageByJumpTask(DirectionType currentDirectionType, engine::Vec3 playerPosition);
+    engine::Task<void> ShowGroundStageByJumpTask(DirectionType currentDirectionType,
+                                                 engine::Vec3 playerPosition);
     engine::Task<void> ResetMapTask();
 };
 

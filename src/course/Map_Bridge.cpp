@@ -26,9 +26,13 @@ void Map_Bridge::Show() {
 void Map_Bridge::Hide() {
     if (animator) animator->Play(HideHash());
     engine::Ref<engine::GameObject> self(&gameObject());
-    engine::Tweens::DelayedCall(0.15f, [self] {
-        if (self) self->SetActive(false);
-    }, true).SetTarget(*this);
+    engine::Tweens::DelayedCall(
+        0.15f,
+        [self] {
+            if (self) self->SetActive(false);
+        },
+        true)
+        .SetTarget(*this);
 }
 
 void Map_Bridge::ActiveMap(bool active) {

@@ -40,9 +40,13 @@ engine::Task<void> Map_Jump::JumpRoutine(CourseRunner* player) {
     player->DoMoveToJumpEndPosition(end);
     isEnterPlayer = false;
     engine::Ref<Map_Jump> self(this);
-    engine::Tweens::DelayedCall(1.0f, [self] {
-        if (self) self->Hide();
-    }, true).SetTarget(*this);
+    engine::Tweens::DelayedCall(
+        1.0f,
+        [self] {
+            if (self) self->Hide();
+        },
+        true)
+        .SetTarget(*this);
     auto frame = engine::NextFrame();
     co_await frame;
 }
@@ -51,7 +55,8 @@ void Map_Jump::RemapReferences(const engine::CloneMap& map) {
     map.Apply(jumpParticleObj);
     map.Apply(animator);
     if (jumpEndPointTransform) {
-        if (auto* go = map.Find(&jumpEndPointTransform->gameObject())) jumpEndPointTransform = &go->transform();
+        if (auto* go = map.Find(&jumpEndPointTransform->gameObject()))
+            jumpEndPointTransform = &go->transform();
     }
 }
 

@@ -31,13 +31,15 @@ void Map_MovingWalker::Hide(float, float, GroundType, bool useAnimation, Callbac
 }
 
 CourseRunner* Map_MovingWalker::RunnerOf(const engine::Collision2D& collision) {
-    if (!collision.gameObject || !collision.gameObject->CompareTag("Player") || !collision.collider) return nullptr;
+    if (!collision.gameObject || !collision.gameObject->CompareTag("Player") || !collision.collider)
+        return nullptr;
     return CourseRunner::OnBody(*collision.collider);
 }
 
 void Map_MovingWalker::SetSpeed(const engine::Collision2D& collision) {
     const GameConfigData* config = GameConfigData::Instance();
-    if (CourseRunner* runner = RunnerOf(collision); runner && config) runner->SetMoveSpeed(config->MovingWalkerSpeed());
+    if (CourseRunner* runner = RunnerOf(collision); runner && config)
+        runner->SetMoveSpeed(config->MovingWalkerSpeed());
 }
 
 void Map_MovingWalker::OnCollisionExit2D(const engine::Collision2D& collision) {

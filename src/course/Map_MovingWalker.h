@@ -12,8 +12,10 @@ public:
     engine::Vec3 hidePosition; // local
     engine::Vec3 showPosition;
 
-    void Show(float showPos, float duration, GroundType groundType, bool useAnimation, Callback callback) override;
-    void Hide(float hidePos, float duration, GroundType groundType, bool useAnimation, Callback done) override;
+    void Show(float showPos, float duration, GroundType groundType, bool useAnimation,
+              Callback callback) override;
+    void Hide(float hidePos, float duration, GroundType groundType, bool useAnimation,
+              Callback done) override;
 
     void OnCollisionEnter2D(const engine::Collision2D& collision) override { SetSpeed(collision); }
     void OnCollisionStay2D(const engine::Collision2D& collision) override { SetSpeed(collision); }

@@ -27,8 +27,12 @@ void Map_Thorn::Hide() {
     });
 }
 
-void Map_Thorn::OnCollisionEnter2D(const engine::Collision2D& collision) { Touch(collision, true); }
-void Map_Thorn::OnCollisionStay2D(const engine::Collision2D& collision) { Touch(collision, false); }
+void Map_Thorn::OnCollisionEnter2D(const engine::Collision2D& collision) {
+    Touch(collision, true);
+}
+void Map_Thorn::OnCollisionStay2D(const engine::Collision2D& collision) {
+    Touch(collision, false);
+}
 
 void Map_Thorn::Touch(const engine::Collision2D& collision, bool begins) {
     if (!collision.gameObject || !collision.gameObject->CompareTag("Player") || !collision.collider) return;
@@ -39,7 +43,8 @@ void Map_Thorn::Touch(const engine::Collision2D& collision, bool begins) {
     }
     PlayerState state = runner->GetPlayerState();
     // A new contact kills even a dead runner again; a lasting one only a living runner.
-    bool kills = begins ? state != PlayerState::Spawn : state != PlayerState::Spawn && state != PlayerState::Dead;
+    bool kills =
+        begins ? state != PlayerState::Spawn : state != PlayerState::Spawn && state != PlayerState::Dead;
     if (kills) PostCourseEvent(EventType::DeadPlayer, this, DeadPlayerData{runner->Id()});
 }
 

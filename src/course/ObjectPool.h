@@ -21,8 +21,8 @@ namespace detail {
 // The unqualified name of a pooled type, the key of a take that names none.
 template <class T> std::string PoolTypeName() {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : typeid(T).name();
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
@@ -37,10 +37,12 @@ public:
 
     // count copies of obj under parent (the scene root when null), inactive, queued by key.
     template <class T>
-    void CreateObjectPoolDict(const std::string& key, const engine::GameObject& obj, engine::Transform* parent, int count) {
+    void CreateObjectPoolDict(const std::string& key, const engine::GameObject& obj,
+                              engine::Transform* parent, int count) {
         if (IsCreated(key)) return;
         Queue queue;
-        for (int i = 0; i < count; ++i) AddCopy<T>(queue, obj, parent);
+        for (int i = 0; i < count; ++i)
+            AddCopy<T>(queue, obj, parent);
         objectPoolDict.emplace(key, std::move(queue));
     }
 
@@ -48,7 +50,8 @@ public:
     template <class T> void AddAlreadyCreatedPoolObject(const std::string& key, engine::GameObject& parent) {
         if (IsCreated(key)) return;
         Queue queue;
-        for (T* component : parent.GetComponentsInChildren<T>(true)) queue.emplace_back(AsComponent(component));
+        for (T* component : parent.GetComponentsInChildren<T>(true))
+            queue.emplace_back(AsComponent(component));
         objectPoolDict.emplace(key, std::move(queue));
     }
 
@@ -69,7 +72,8 @@ public:
         if (static_cast<int>(queue.size()) < minQueueCount) {
             engine::Transform* parent = taken->transform().parent();
             if (!parent) parent = &transform();
-            for (int i = 0; i < createCount; ++i) AddCopy<T>(queue, taken->gameObject(), parent);
+            for (int i = 0; i < createCount; ++i)
+                AddCopy<T>(queue, taken->gameObject(), parent);
         }
         return dynamic_cast<T*>(taken);
     }
@@ -100,7 +104,8 @@ private:
     template <class T> static engine::Component* AsComponent(T* component) {
         return dynamic_cast<engine::Component*>(component);
     }
-    template <class T> static void AddCopy(Queue& queue, const engine::GameObject& original, engine::Transform* parent) {
+    template <class T>
+    static void AddCopy(Queue& queue, const engine::GameObject& original, engine::Transform* parent) {
         engine::GameObject& copy = engine::Instantiate(original, parent);
         copy.SetActive(false);
         if (T* component = copy.GetComponent<T>()) queue.emplace_back(AsComponent(component));

@@ -7,6 +7,7 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/HapticManager.h"
 #include "audio/KeySound.h"
+#include "cloud/RankingManager.h"
 #include "core/Const.h"
 #include "core/GameConfigData.h"
 #include "core/GlobalEventManager.h"
@@ -20,7 +21,6 @@
 #include "engine/task/Cancellation.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
-#include "cloud/RankingManager.h"
 #include "flow/BestScoreRecord.h"
 #include "flow/ShowTutorialPref.h"
 #include "runners/CameraMover.h"
@@ -351,7 +351,8 @@ void GameFlowManager::OnDeadPlayer(int32_t id) {
 
 void GameFlowManager::OnGameOver() {
     // A run that beats the player's record of the day writes a new ranking record.
-    if (auto* ranking = GlobalManagerTable::RankingManager(); ranking && ranking->IsNewBestScore(currentPlayerScore))
+    if (auto* ranking = GlobalManagerTable::RankingManager();
+        ranking && ranking->IsNewBestScore(currentPlayerScore))
         ranking->UpdateRanking(currentPlayerScore);
     if (MainPanel* display = Display()) display->ActiveItemObj(false);
     gameState = GameState::End;

@@ -7,6 +7,7 @@
 #include "core/Const.h"
 #include "core/GlobalEventManager.h"
 #include "core/ManagerTable.h"
+#include "course/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -16,7 +17,6 @@
 #include "engine/task/Cancellation.h"
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
-#include "course/ObjectPool.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
@@ -29,11 +29,16 @@ namespace {
 // Where a computer runner enters from: beyond the floor of its direction.
 engine::Vec2 EntryOffset(DirectionType direction, float offset) {
     switch (direction) {
-    case DirectionType::Up: return {offset, 0};
-    case DirectionType::Down: return {-offset, 0};
-    case DirectionType::Left: return {0, offset};
-    case DirectionType::Right: return {0, -offset};
-    default: return {};
+    case DirectionType::Up:
+        return {offset, 0};
+    case DirectionType::Down:
+        return {-offset, 0};
+    case DirectionType::Left:
+        return {0, offset};
+    case DirectionType::Right:
+        return {0, -offset};
+    default:
+        return {};
     }
 }
 } // namespace
@@ -46,10 +51,12 @@ AIBehaviour::~AIBehaviour() = default;
 void AIBehaviour::RemapReferences(const engine::CloneMap& map) {
     BasePlayer::RemapReferences(map);
     if (skeletonTransform)
-        if (engine::GameObject* copy = map.Find(&skeletonTransform->gameObject())) skeletonTransform = &copy->transform();
+        if (engine::GameObject* copy = map.Find(&skeletonTransform->gameObject()))
+            skeletonTransform = &copy->transform();
 }
 
-void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 direction, DirectionType directionType) {
+void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 direction,
+                        DirectionType directionType) {
     id = newId;
     isForceKill = false;
     if (auto* body = GetComponent<engine::BoxCollider2D>()) body->SetEnabled(true);
@@ -73,7 +80,8 @@ void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 
             if (self) self->OnEntered();
         });
     if (aiConfigData)
-        aiLogicDuration = Random::Range(aiConfigData->AILogicProcessMinDuration(), aiConfigData->AILogicProcessMaxDuration());
+        aiLogicDuration = Random::Range(aiConfigData->AILogicProcessMinDuration(),
+                                        aiConfigData->AILogicProcessMaxDuration());
     if (rigTransform) rigTransform->SetLocalEulerAngles({0, 0, GetRotateZ(directionType)});
     currentGravity = GravityFor(directionType);
     gameObject().SetActive(true);
@@ -124,7 +132,9 @@ engine::Task<void> AIBehaviour::StartLogicAsync(engine::CancellationToken token)
     if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::DeadPlayer, this, data);
 }
 
-void AIBehaviour::FixedUpdate() { PhysicsStep(); }
+void AIBehaviour::FixedUpdate() {
+    PhysicsStep();
+}
 
 void AIBehaviour::Update() {
     FrameStep();

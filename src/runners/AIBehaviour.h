@@ -32,7 +32,8 @@ public:
     engine::Transform* skeletonTransform = nullptr;
     const float spawnOffset = 8;
 
-    void Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 direction, DirectionType directionType);
+    void Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 direction,
+               DirectionType directionType);
     engine::Task<void> OnDeadPlayer() override;
     void FixedUpdate() override;
     void Update() override;

@@ -9,6 +9,7 @@
 #include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
 #include "core/PlayerConfigData.h"
+#include "course/GroundDepth.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -20,7 +21,6 @@
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
 #include "flow/ShowTutorialPref.h"
-#include "course/GroundDepth.h"
 #include "runners/PlayerAnimation.h"
 #include "util/Helper.h"
 
@@ -108,7 +108,9 @@ void BasePlayer::SetDefaultMoveSpeed() {
     if (playerConfigData) moveSpeed = playerConfigData->DefaultMoveSpeed();
 }
 
-void BasePlayer::ChangeMoveDirection() { moveDirection = GetMoveDirection(currentDirectionType); }
+void BasePlayer::ChangeMoveDirection() {
+    moveDirection = GetMoveDirection(currentDirectionType);
+}
 
 void BasePlayer::DoRotateRigTransform() {
     if (!rigTransform) return;
@@ -149,7 +151,9 @@ void BasePlayer::PhysicsStep() {
     if (engine::Rigidbody2D* rb = Rigidbody()) rb->SetVelocity(rb->velocity() - currentGravity * dt);
 }
 
-void BasePlayer::FixedUpdate() { PhysicsStep(); }
+void BasePlayer::FixedUpdate() {
+    PhysicsStep();
+}
 
 void BasePlayer::FrameStep() {
     if (playerState != PlayerState::Jump) return;
@@ -158,7 +162,9 @@ void BasePlayer::FrameStep() {
     if (jumpElapsed >= delay && GroundCheck()) Land();
 }
 
-void BasePlayer::Update() { FrameStep(); }
+void BasePlayer::Update() {
+    FrameStep();
+}
 
 void BasePlayer::Land() {
     jumpElapsed = 0;
@@ -166,9 +172,11 @@ void BasePlayer::Land() {
     engine::Transform* point = landingParticlePointTransform ? landingParticlePointTransform : &transform();
     ShowLandingParticle(point->position());
     if (id == Const::PlayerId)
-        if (auto* sound = GlobalManagerTable::SoundManager()) sound->PlaySFX(Key::Sound::Landing, 1, false, 1);
+        if (auto* sound = GlobalManagerTable::SoundManager())
+            sound->PlaySFX(Key::Sound::Landing, 1, false, 1);
     if (auto* anim = PlayerAnimation()) {
-        anim->Play(::PlayerAnimation::AnimationState::Landing, [anim] { anim->Play(::PlayerAnimation::AnimationState::Run); });
+        anim->Play(::PlayerAnimation::AnimationState::Landing,
+                   [anim] { anim->Play(::PlayerAnimation::AnimationState::Run); });
     }
     if (useItem) UseJumpSkillByItem();
 }
@@ -178,8 +186,8 @@ bool BasePlayer::GroundCheck() {
     if (!rb || !playerConfigData) return false;
     float distance = playerConfigData->GroundCheckDist();
     if (itemType == ItemType::Gigantism) distance *= playerConfigData->GiantismScale();
-    return static_cast<bool>(
-        engine::Physics2D::Raycast(rb->position(), -GetJumpDirection(currentDirectionType), distance, groundLayerMask));
+    return static_cast<bool>(engine::Physics2D::Raycast(
+        rb->position(), -GetJumpDirection(currentDirectionType), distance, groundLayerMask));
 }
 
 void BasePlayer::Jump() {
@@ -198,7 +206,8 @@ void BasePlayer::Jump() {
 
 void BasePlayer::UseJumpSkillByItem() {
     if (itemType != ItemType::Gigantism) return;
-    if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::UseItemSKill, this, itemType);
+    if (auto* bus = ManagerTable::EventManager())
+        bus->PostNotification(EventType::UseItemSKill, this, itemType);
 }
 
 void BasePlayer::OnCollisionEnter2D(const engine::Collision2D& collision) {
@@ -219,8 +228,10 @@ void BasePlayer::OnCollisionEnter2D(const engine::Collision2D& collision) {
     // behind the runner's middle is one it is leaving, not a new one (taking it would hide the row
     // ahead, under the runner's feet).
     if (IsBehind(touched)) return;
-    CollisionGroundDepthData data{id, engine::Ref<GroundDepth>(row), currentGroundDepth, currentDirectionType};
-    if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::CollisionGroundDepth, this, data);
+    CollisionGroundDepthData data{id, engine::Ref<GroundDepth>(row), currentGroundDepth,
+                                  currentDirectionType};
+    if (auto* bus = ManagerTable::EventManager())
+        bus->PostNotification(EventType::CollisionGroundDepth, this, data);
     currentGroundDepth = engine::Ref<GroundDepth>(row);
 }
 
@@ -230,7 +241,8 @@ bool BasePlayer::IsBehind(const engine::GameObject& row) const {
     const engine::Vec3 c = row.transform().position();
     const engine::Vec3 p = transform().position();
     const engine::Vec2 size = box->size();
-    const float halfAlong = 0.5f * (std::fabs(size.x * moveDirection.x) + std::fabs(size.y * moveDirection.y));
+    const float halfAlong =
+        0.5f * (std::fabs(size.x * moveDirection.x) + std::fabs(size.y * moveDirection.y));
     return (c.x - p.x) * moveDirection.x + (c.y - p.y) * moveDirection.y + halfAlong < 0;
 }
 
@@ -242,7 +254,8 @@ void BasePlayer::ChangeDirection() {
     isChangingDirection = true;
     if (engine::Rigidbody2D* rb = Rigidbody()) rb->SetVelocity({0, 0});
     changeGuard_.Kill();
-    changeGuard_ = engine::Tweens::DelayedCall(ChangeDirectionGuard, [this] { isChangingDirection = false; }, true);
+    changeGuard_ = engine::Tweens::DelayedCall(
+        ChangeDirectionGuard, [this] { isChangingDirection = false; }, true);
     changeGuard_.SetTarget(*this);
     if (id == Const::PlayerId)
         if (GameFlowManager* flow = ManagerTable::GameFlowManager()) flow->UpdateRound();
@@ -291,11 +304,14 @@ void BasePlayer::CheckPlayArea() {
     if (p.x > PlayAreaLimit || p.x < -PlayAreaLimit || p.y > PlayAreaLimit || p.y < -PlayAreaLimit) {
         isForceKill = true;
         DeadPlayerData data{id};
-        if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::DeadPlayer, this, data);
+        if (auto* bus = ManagerTable::EventManager())
+            bus->PostNotification(EventType::DeadPlayer, this, data);
     }
 }
 
-void BasePlayer::KillPlayer() { OnDeadPlayer().Forget(); }
+void BasePlayer::KillPlayer() {
+    OnDeadPlayer().Forget();
+}
 
 void BasePlayer::GameStart(int) {
     playerState = PlayerState::Jump;

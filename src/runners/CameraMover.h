@@ -16,7 +16,8 @@ class CameraMover : public engine::Component {
 public:
     CameraMover() = default;
     CameraMover(const CameraMover& o)
-        : engine::Component(o), playerFocusPosition(o.playerFocusPosition), playerFocusOrthoSize(o.playerFocusOrthoSize) {}
+        : engine::Component(o), playerFocusPosition(o.playerFocusPosition),
+          playerFocusOrthoSize(o.playerFocusOrthoSize) {}
 
     // The mover on the main camera, if any.
     static CameraMover* OnMainCamera();

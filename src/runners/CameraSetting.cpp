@@ -10,7 +10,9 @@ void CameraSetting::Start() {
     SetCamera(gameWidth, gameHeight, unitSize);
 }
 
-void CameraSetting::Refresh() { SetCamera(gameWidth, gameHeight, unitSize); }
+void CameraSetting::Refresh() {
+    SetCamera(gameWidth, gameHeight, unitSize);
+}
 
 void CameraSetting::SetCamera(float width, float height, int pixelsPerUnit) {
     gameWidth = width;

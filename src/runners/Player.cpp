@@ -6,6 +6,9 @@
 #include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
 #include "core/PlayerConfigData.h"
+#include "course/GroundDepth.h"
+#include "course/MapManager.h"
+#include "course/ObjectPool.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -14,9 +17,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
-#include "course/GroundDepth.h"
-#include "course/MapManager.h"
-#include "course/ObjectPool.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
@@ -42,7 +42,9 @@ void Player::Start() {
     currentGravity = GravityFor(DirectionType::Right);
 }
 
-void Player::FixedUpdate() { PhysicsStep(); }
+void Player::FixedUpdate() {
+    PhysicsStep();
+}
 
 void Player::Update() {
     if (playerState != PlayerState::Move && playerState != PlayerState::Jump) return;
@@ -63,7 +65,9 @@ void Player::GameStart(int userRoundCount) {
     }
 }
 
-bool Player::IsMarkerShown() const { return meSpriteRenderer && meSpriteRenderer->gameObject().activeSelf(); }
+bool Player::IsMarkerShown() const {
+    return meSpriteRenderer && meSpriteRenderer->gameObject().activeSelf();
+}
 
 void Player::HideMeImage() {
     if (!IsMarkerShown() || markerFade_.IsActive()) return;
@@ -116,10 +120,14 @@ void Player::ShowLandingParticle(engine::Vec3 position) {
 
 DirectionType Player::GetOppositeDirectionType() const {
     switch (currentDirectionType) {
-    case DirectionType::Up: return DirectionType::Down;
-    case DirectionType::Down: return DirectionType::Up;
-    case DirectionType::Left: return DirectionType::Right;
-    case DirectionType::Right: return DirectionType::Left;
+    case DirectionType::Up:
+        return DirectionType::Down;
+    case DirectionType::Down:
+        return DirectionType::Up;
+    case DirectionType::Left:
+        return DirectionType::Right;
+    case DirectionType::Right:
+        return DirectionType::Left;
     default:
         engine::Log::Error("Failed get opposite directionType");
         return DirectionType::None;
@@ -130,11 +138,20 @@ void Player::DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition) {
     if (engine::Rigidbody2D* rb = Rigidbody()) rb->SetVelocity({0, 0});
     if (itemType == ItemType::Gigantism) {
         switch (currentDirectionType) {
-        case DirectionType::Up: jumpEndPosition.x += GiantJumpPadOffset; break;
-        case DirectionType::Down: jumpEndPosition.x -= GiantJumpPadOffset; break;
-        case DirectionType::Left: jumpEndPosition.y += GiantJumpPadOffset; break;
-        case DirectionType::Right: jumpEndPosition.y -= GiantJumpPadOffset; break;
-        default: break;
+        case DirectionType::Up:
+            jumpEndPosition.x += GiantJumpPadOffset;
+            break;
+        case DirectionType::Down:
+            jumpEndPosition.x -= GiantJumpPadOffset;
+            break;
+        case DirectionType::Left:
+            jumpEndPosition.y += GiantJumpPadOffset;
+            break;
+        case DirectionType::Right:
+            jumpEndPosition.y -= GiantJumpPadOffset;
+            break;
+        default:
+            break;
         }
     }
     currentDirectionType = GetOppositeDirectionType();
@@ -185,6 +202,8 @@ void Player::ShowStandAnimation() {
     if (auto* anim = PlayerAnimation()) anim->SetStandAnimation();
 }
 
-void Player::ResetGame() { BasePlayer::ResetGame(); }
+void Player::ResetGame() {
+    BasePlayer::ResetGame();
+}
 
 } // namespace Korvel::Tumbra

@@ -16,7 +16,9 @@ void PlayerAnimation::Awake() {
     currentAnimationState = AnimationState::Stand;
 }
 
-void PlayerAnimation::RemapReferences(const engine::CloneMap& map) { map.Apply(skeleton); }
+void PlayerAnimation::RemapReferences(const engine::CloneMap& map) {
+    map.Apply(skeleton);
+}
 
 void PlayerAnimation::PlayClip(const char* name) {
     if (skeleton) skeleton->Play(name);
@@ -43,10 +45,18 @@ void PlayerAnimation::Play(AnimationState animationState, std::function<void()> 
     case AnimationState::Stand:
         PlayClip(StandIdle);
         return;
-    case AnimationState::Run: steps = {RunStart, runDelay, RunIdle, false, true}; break;
-    case AnimationState::Jump: steps = {JumpStart, jumpDelay, JumpIdle, false, false}; break;
-    case AnimationState::Landing: steps = {JumpEnd, landingDelay, StandIdle, true, true}; break;
-    case AnimationState::Die: steps = {DieStart, dieDelay, DieIdle, false, true}; break;
+    case AnimationState::Run:
+        steps = {RunStart, runDelay, RunIdle, false, true};
+        break;
+    case AnimationState::Jump:
+        steps = {JumpStart, jumpDelay, JumpIdle, false, false};
+        break;
+    case AnimationState::Landing:
+        steps = {JumpEnd, landingDelay, StandIdle, true, true};
+        break;
+    case AnimationState::Die:
+        steps = {DieStart, dieDelay, DieIdle, false, true};
+        break;
     }
     sequenceCts_ = std::make_unique<engine::CancellationTokenSource>();
     engine::CancellationToken token = sequenceCts_->Token();
@@ -57,7 +67,8 @@ void PlayerAnimation::Play(AnimationState animationState, std::function<void()> 
 }
 
 engine::Task<void> PlayerAnimation::Sequence(const char* lead, float delay, const char* loop, bool standAfter,
-                                             std::function<void()> callBack, engine::CancellationToken token) {
+                                             std::function<void()> callBack,
+                                             engine::CancellationToken token) {
     PlayClip(lead);
     try {
         co_await engine::WaitSeconds(delay, token);

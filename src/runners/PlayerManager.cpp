@@ -5,13 +5,13 @@
 
 #include "core/Const.h"
 #include "core/ManagerTable.h"
+#include "course/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/task/Cancellation.h"
 #include "flow/GameFlowManager.h"
 #include "runners/AIBehaviour.h"
-#include "course/ObjectPool.h"
 #include "runners/Player.h"
 #include "runners/RunnerEffects.h"
 #include "util/Random.h"
@@ -24,26 +24,35 @@ void PlayerManager::Start() {
         engine::Log::Error("PlayerManager: no ObjectPool in the scene; computer runners and effects are off");
         return;
     }
-    if (jumpPadParticleObj) pool->CreateObjectPoolDict<JumpPadParticle>("JumpPadParticle", *jumpPadParticleObj, nullptr, 30);
+    if (jumpPadParticleObj)
+        pool->CreateObjectPoolDict<JumpPadParticle>("JumpPadParticle", *jumpPadParticleObj, nullptr, 30);
     if (aiTemplate) pool->CreateObjectPoolDict<BasePlayer>("BasePlayer", *aiTemplate, nullptr, 10);
     if (jumpParticleTemplate)
-        pool->CreateObjectPoolDict<PlayerJumpParticle>("jumpParticleName", *jumpParticleTemplate, nullptr, 30);
+        pool->CreateObjectPoolDict<PlayerJumpParticle>("jumpParticleName", *jumpParticleTemplate, nullptr,
+                                                       30);
     if (playerDeadParticleTemplate)
-        pool->CreateObjectPoolDict<PlayerDeadParticle>("PlayerDeadParticle", *playerDeadParticleTemplate, nullptr, 10);
+        pool->CreateObjectPoolDict<PlayerDeadParticle>("PlayerDeadParticle", *playerDeadParticleTemplate,
+                                                       nullptr, 10);
     if (giantJumpParticle)
         pool->CreateObjectPoolDict<GiantJumpParticle>("GiantJumpParticle", *giantJumpParticle, nullptr, 10);
 }
 
-Player* PlayerManager::GetLocalPlayer() const { return dynamic_cast<Player*>(GetPlayer(Const::PlayerId)); }
+Player* PlayerManager::GetLocalPlayer() const {
+    return dynamic_cast<Player*>(GetPlayer(Const::PlayerId));
+}
 
 BasePlayer* PlayerManager::GetPlayer(int32_t id) const {
     auto it = playerDict.find(id);
     return it == playerDict.end() ? nullptr : it->second.Get();
 }
 
-void PlayerManager::AddPlayer(int32_t id, BasePlayer& player) { playerDict[id] = engine::Ref<BasePlayer>(&player); }
+void PlayerManager::AddPlayer(int32_t id, BasePlayer& player) {
+    playerDict[id] = engine::Ref<BasePlayer>(&player);
+}
 
-void PlayerManager::RemoveAI(int32_t id) { playerDict.erase(id); }
+void PlayerManager::RemoveAI(int32_t id) {
+    playerDict.erase(id);
+}
 
 bool PlayerManager::IsDeadAI(int32_t id) const {
     if (id == Const::PlayerId) return false;
@@ -78,14 +87,20 @@ void PlayerManager::KillAllComputerRunners(const char* traceLine) {
     }
 }
 
-void PlayerManager::AllKillAI() { KillAllComputerRunners("ALLKILLAI"); }
+void PlayerManager::AllKillAI() {
+    KillAllComputerRunners("ALLKILLAI");
+}
 
-void PlayerManager::AllDeadAI() { KillAllComputerRunners("AIIDeadAI"); }
+void PlayerManager::AllDeadAI() {
+    KillAllComputerRunners("AIIDeadAI");
+}
 
 int32_t PlayerManager::GetAliveAICount() const {
     int32_t count = 0;
     for (const auto& [id, ref] : playerDict)
-        if (const BasePlayer* p = ref.Get(); p && id != Const::PlayerId && p->PlayerState() != PlayerState::Dead) ++count;
+        if (const BasePlayer* p = ref.Get();
+            p && id != Const::PlayerId && p->PlayerState() != PlayerState::Dead)
+            ++count;
     return count;
 }
 
@@ -130,10 +145,13 @@ engine::Vec3 PlayerManager::GetAISpawnPosition() const {
     engine::Vec3 p = local->transform().position();
     switch (local->CurrentDirectionType()) {
     case DirectionType::Up:
-    case DirectionType::Down: return {p.x, p.y + Random::Range(-spawnPosY, spawnPosY), p.z};
+    case DirectionType::Down:
+        return {p.x, p.y + Random::Range(-spawnPosY, spawnPosY), p.z};
     case DirectionType::Left:
-    case DirectionType::Right: return {p.x + Random::Range(-spawnPosX, spawnPosX), p.y, p.z};
-    default: return p;
+    case DirectionType::Right:
+        return {p.x + Random::Range(-spawnPosX, spawnPosX), p.y, p.z};
+    default:
+        return p;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "runners/RunnerEffects.h"
 
+#include "course/ObjectPool.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
-#include "course/ObjectPool.h"
 
 namespace Korvel::Tumbra {
 
@@ -21,7 +21,8 @@ void PooledEffect::Show(engine::Vec3 position, engine::Vec3 rotation) {
     gameObject().SetActive(true);
     if (RealTime()) {
         giveBack_.Kill();
-        giveBack_ = engine::Tweens::DelayedCall(Lifetime, [this] { GiveBack(); }, true);
+        giveBack_ = engine::Tweens::DelayedCall(
+            Lifetime, [this] { GiveBack(); }, true);
         giveBack_.SetTarget(*this);
     }
 }
@@ -45,7 +46,8 @@ void PooledEffect::GiveBack() {
 
 void PooledEffect::Animate(float t) {
     if (t > 1) t = 1;
-    for (engine::Renderer* r : gameObject().GetComponentsInChildren<engine::Renderer>(true)) r->SetOpacity(1 - t);
+    for (engine::Renderer* r : gameObject().GetComponentsInChildren<engine::Renderer>(true))
+        r->SetOpacity(1 - t);
     float s = 0.4f + 0.8f * t;
     transform().SetLocalScale({s, s, 1});
 }

@@ -45,7 +45,8 @@ template <class Runner> Runner& AddRunner(engine::GameObject& go, const RunnerPa
 }
 } // namespace
 
-engine::GameObject& RunnerTemplates::MakeRunner(const std::string& name, const char* layer, engine::Transform* parent) {
+engine::GameObject& RunnerTemplates::MakeRunner(const std::string& name, const char* layer,
+                                                engine::Transform* parent) {
     engine::GameObject& go = engine::GameObject::Create(name, parent);
     go.SetTag("Player");
     go.SetLayer(engine::LayerMask::NameToLayer(layer));
@@ -102,7 +103,8 @@ engine::GameObject& RunnerTemplates::MakeEffectObject(const std::string& name, c
     go.SetActive(false);
     for (int i = 0; i < 3; ++i) {
         engine::GameObject& dot = engine::GameObject::Create("Dot", &go.transform());
-        dot.transform().SetLocalPosition({-0.25f + 0.25f * static_cast<float>(i), 0.1f * static_cast<float>(i % 2), 0});
+        dot.transform().SetLocalPosition(
+            {-0.25f + 0.25f * static_cast<float>(i), 0.1f * static_cast<float>(i % 2), 0});
         auto& shape = dot.AddComponent<engine::ShapeRenderer>();
         shape.shape = engine::ShapeKind::Circle;
         shape.size = {0.18f, 0.18f};

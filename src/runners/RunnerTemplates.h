@@ -22,10 +22,12 @@ public:
     // The computer runner template, inactive (its pool makes the copies).
     static engine::GameObject& MakeAITemplate(engine::Transform* parent = nullptr);
     // An effect template of the given component type, inactive.
-    template <class Effect> static engine::GameObject& MakeEffectTemplate(const std::string& name, const char* colorHex);
+    template <class Effect>
+    static engine::GameObject& MakeEffectTemplate(const std::string& name, const char* colorHex);
 
 private:
-    static engine::GameObject& MakeRunner(const std::string& name, const char* layer, engine::Transform* parent);
+    static engine::GameObject& MakeRunner(const std::string& name, const char* layer,
+                                          engine::Transform* parent);
     static engine::GameObject& MakeEffectObject(const std::string& name, const char* colorHex);
 };
 

@@ -49,8 +49,8 @@ std::string Slurp(const fs::path& p) {
 
 // Without a display, as on a build machine; the user folders point into the scratch folder.
 Outcome Start(const std::vector<std::string>& args, const fs::path& tmp) {
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) + " " +
-                      Quote(TUMBRA_EXE);
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) +
+                      " " + Quote(TUMBRA_EXE);
     for (const auto& a : args)
         cmd += " " + Quote(a);
     cmd += " >" + Quote((tmp / "out.txt").string()) + " 2>" + Quote((tmp / "err.txt").string());
@@ -114,28 +114,45 @@ const Case kCases[] = {
     {"SecondsTrailingText", {"--headless", "--seconds", "3s"}, 2, "not '3s'"},
     {"SecondsPastADay", {"--headless", "--seconds", "1e9"}, 2, "at most 86400"},
     {"ShotsEveryZero", {"--headless", "--screenshot-every", "0"}, 2, "--screenshot-every takes a number"},
-    {"ShotsIntoAFile", {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/plain.txt"}, 2,
+    {"ShotsIntoAFile",
+     {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/plain.txt"},
+     2,
      "is a file, not a folder"},
     {"ShotsBelowAFile",
-     {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/plain.txt/shots"}, 2, "cannot be made"},
-    {"ShotsIntoALockedFolder", {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/locked"}, 2,
+     {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/plain.txt/shots"},
+     2,
+     "cannot be made"},
+    {"ShotsIntoALockedFolder",
+     {"--headless", "--screenshot-every", "1", "--screenshot-dir", "{tmp}/locked"},
+     2,
      "cannot be written to"},
-    {"ShotsFolderWithoutEvery", {"--headless", "--screenshot-dir", "{tmp}/shots"}, 2, "needs --screenshot-every"},
+    {"ShotsFolderWithoutEvery",
+     {"--headless", "--screenshot-dir", "{tmp}/shots"},
+     2,
+     "needs --screenshot-every"},
     {"SeedNegative", {"--headless", "--seed", "-3"}, 2, "--seed takes a whole number"},
     {"DataDirIsAFile", {"--headless", "--data-dir", "{tmp}/plain.txt"}, 2, "is a file"},
     {"UnknownFlag", {"--headles"}, 2, "--headles"},
-    {"Help", {"--help"}, 0, "Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running."},
+    {"Help",
+     {"--help"},
+     0,
+     "Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running."},
     {"NoDisplay", {"--seconds", "1"}, 1, "no display: run with --headless"},
     {"HeadlessRun", {"--headless", "--seconds", "0.2"}, 0, ""},
     {"ContinuesWithoutAutoplay", {"--headless", "--continues", "2"}, 2, "--continues needs --autoplay"},
-    {"ContinuesNegative", {"--headless", "--autoplay", "--continues", "-1"}, 2, "--continues takes a whole number"},
+    {"ContinuesNegative",
+     {"--headless", "--autoplay", "--continues", "-1"},
+     2,
+     "--continues takes a whole number"},
     {"ContinuesTooMany", {"--headless", "--autoplay", "--continues", "5000"}, 2, "from 0 to 1000"},
     {"ReportIntoAFolder", {"--headless", "--report", "{tmp}"}, 2, "is a folder, not a file"},
     {"ReportInAMissingFolder", {"--headless", "--report", "{tmp}/none/report.json"}, 2, "does not exist"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tumbra, CommandLine, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {
     fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "ShotFiles";
@@ -143,8 +160,8 @@ TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {
     fs::create_directories(tmp);
     // A folder that does not exist yet is made.
     Outcome r = Start({"--headless", "--seconds", "0.25", "--screenshot-every", "0.1", "--screenshot-dir",
-                   (tmp / "new" / "shots").string()},
-                  tmp);
+                       (tmp / "new" / "shots").string()},
+                      tmp);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(tmp / "new" / "shots" / "shot_0002.png"));
 }
@@ -153,16 +170,16 @@ TEST(CommandLineReport, AnAutoplayRunWritesItsReport) {
     fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "ReportFile";
     fs::remove_all(tmp);
     fs::create_directories(tmp);
-    Outcome r = Start({"--headless", "--autoplay", "--continues", "1", "--seconds", "8", "--seed", "4", "--report",
-                       (tmp / "report.json").string()},
+    Outcome r = Start({"--headless", "--autoplay", "--continues", "1", "--seconds", "8", "--seed", "4",
+                       "--report", (tmp / "report.json").string()},
                       tmp);
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream in(tmp / "report.json");
     nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(report.is_discarded());
     for (const char* field : {"frames", "sim_seconds", "wall_seconds", "runs", "rounds", "max_round", "score",
-                              "best_score", "deaths", "continues", "coins", "items", "ai_spawned", "ai_max_alive",
-                              "ai_jumps", "events", "frame_ms", "log_errors"})
+                              "best_score", "deaths", "continues", "coins", "items", "ai_spawned",
+                              "ai_max_alive", "ai_jumps", "events", "frame_ms", "log_errors"})
         EXPECT_TRUE(report.contains(field)) << field;
     EXPECT_EQ(report["frames"], 480);
     EXPECT_EQ(report["events"]["StartGame"], 1) << "the bot pressed play";

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/EngineFixture.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -16,6 +15,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/EngineFixture.h"
 
 // Writes every notice it gets as "<own object>:<kind>:<other object>" into a shared list.
 class Recorder : public engine::Component {

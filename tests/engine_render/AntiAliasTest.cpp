@@ -49,18 +49,30 @@ const float kPi = 3.14159265f;
 
 const ShapeCase kShapes[] = {
     {"CircleByRows", kPi * 625,
-     [](Painter& p, const Affine2& m, const Fill& f) { p.FillEllipse({-2.5f, -2.5f, 5, 5}, 10, m, f); }},
+     [](Painter& p, const Affine2& m, const Fill& f) {
+         p.FillEllipse({-2.5f, -2.5f, 5, 5}, 10, m, f);
+     }},
     {"CircleByTriangles", kPi * 625,
-     [](Painter& p, const Affine2& m, const Fill& f) { p.FillEllipse({-2.5f, -2.5f, 5, 5}, 10, m * Affine2::Rotate(17), f); }},
+     [](Painter& p, const Affine2& m, const Fill& f) {
+         p.FillEllipse({-2.5f, -2.5f, 5, 5}, 10, m * Affine2::Rotate(17), f);
+     }},
     {"RoundedRectByRows", 60 * 40 - (4 - kPi) * 100,
-     [](Painter& p, const Affine2& m, const Fill& f) { p.FillRoundedRect({-3, -2, 6, 4}, 1, 10, m, f); }},
+     [](Painter& p, const Affine2& m, const Fill& f) {
+         p.FillRoundedRect({-3, -2, 6, 4}, 1, 10, m, f);
+     }},
     {"RoundedRectWithGradient", 60 * 40 - (4 - kPi) * 100,
-     [](Painter& p, const Affine2& m, const Fill&) { p.FillRoundedRect({-3, -2, 6, 4}, 1, 10, m, WhiteGradient()); }},
+     [](Painter& p, const Affine2& m, const Fill&) {
+         p.FillRoundedRect({-3, -2, 6, 4}, 1, 10, m, WhiteGradient());
+     }},
     {"PillTurned", 60 * 20 - (4 - kPi) * 100,
-     [](Painter& p, const Affine2& m, const Fill& f) { p.FillRoundedRect({-3, -1, 6, 2}, 1, 10, m * Affine2::Rotate(30), f); }},
+     [](Painter& p, const Affine2& m, const Fill& f) {
+         p.FillRoundedRect({-3, -1, 6, 2}, 1, 10, m * Affine2::Rotate(30), f);
+     }},
     {"SquareTurned", 40 * 40,
-     [](Painter& p, const Affine2& m, const Fill& f) { p.FillRoundedRect({-2, -2, 4, 4}, 0, 10, m * Affine2::Rotate(20), f); }},
-    {"Ring", kPi * (625 - 225),
+     [](Painter& p, const Affine2& m, const Fill& f) {
+         p.FillRoundedRect({-2, -2, 4, 4}, 0, 10, m * Affine2::Rotate(20), f);
+     }},
+    {"Ring", kPi*(625 - 225),
      [](Painter& p, const Affine2& m, const Fill& f) {
          std::vector<Vec2> outer, inner;
          ShapeGeometry::Ellipse(outer, {-2.5f, -2.5f, 5, 5}, 10);
@@ -72,7 +84,8 @@ const ShapeCase kShapes[] = {
      [](Painter& p, const Affine2& m, const Fill& f) {
          std::vector<Vec2> outer, inner;
          ShapeGeometry::RoundedRectangle(outer, {-3, -2, 6, 4}, 1, 10);
-         ShapeGeometry::RoundedRectangleInset(inner, {-3, -2, 6, 4}, 1, 1, 10, static_cast<int>(outer.size()));
+         ShapeGeometry::RoundedRectangleInset(inner, {-3, -2, 6, 4}, 1, 1, 10,
+                                              static_cast<int>(outer.size()));
          p.FillBand(outer, inner, m, f);
      }},
     {"ThreeQuarterSweep", 0.75f * kPi * 625,
@@ -124,7 +137,9 @@ TEST_P(AntiAliased, EdgesAreSmoothAndTheAreaIsTheShapes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Painter, AntiAliased, testing::ValuesIn(kShapes),
-                         [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Two halves of one shape meet without a seam: the fade is only on the outline.
 TEST(AntiAliasedFill, TheInsideHasNoSeams) {

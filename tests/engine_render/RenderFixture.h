@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "tests/support/EngineFixture.h"
-#include "tests/support/Modules.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -12,6 +10,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 
 // A fresh world with rendering; a test may draw into a small offscreen surface.
 class RenderTest : public EngineTest {

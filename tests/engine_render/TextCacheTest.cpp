@@ -1,6 +1,6 @@
 // Rendered strings age out of the cache on every backend, not only the drawing ones.
-#include "RenderFixture.h"
 #include "engine/render/TextCache.h"
+#include "RenderFixture.h"
 #include "engine/resources/Resources.h"
 
 #include <filesystem>

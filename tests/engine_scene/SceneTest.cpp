@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/EngineFixture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+#include "tests/support/EngineFixture.h"
 
 using namespace engine;
 

@@ -1,10 +1,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/EngineFixture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/task/Task.h"
 #include "engine/time/Time.h"
+#include "tests/support/EngineFixture.h"
 
 using namespace engine;
 
@@ -22,11 +22,13 @@ TEST_F(TaskTest, GameTimeWaitsStopWhileTimeScaleIsZeroButRealTimeWaitsGoOn) {
     [](bool& done) -> Task<void> {
         co_await WaitSeconds(0.5);
         done = true;
-    }(gameDone).Forget();
+    }(gameDone)
+                          .Forget();
     [](bool& done) -> Task<void> {
         co_await WaitRealSeconds(0.5);
         done = true;
-    }(realDone).Forget();
+    }(realDone)
+                          .Forget();
     Time::SetTimeScale(0);
     eng().StepSeconds(1.0);
     EXPECT_FALSE(gameDone);
@@ -47,11 +49,13 @@ TEST_F(TaskTest, NextFrameConditionAndAwaitedValues) {
             co_await NextFrame();
             ++frames;
         }
-    }(frames).Forget();
+    }(frames)
+                           .Forget();
     [](bool& flag, int& result) -> Task<void> {
         co_await WaitUntil([&flag] { return flag; });
         result = co_await Answer(0.1);
-    }(flag, result).Forget();
+    }(flag, result)
+                                       .Forget();
     EXPECT_EQ(frames, 0) << "a frame wait never ends in the frame it began";
     eng().Step();
     EXPECT_EQ(frames, 1);
@@ -73,7 +77,8 @@ TEST_F(TaskTest, CancellingEndsWaitAtOnceWithOperationCanceled) {
         } catch (const OperationCanceled&) {
             outcome = "canceled";
         }
-    }(cts.Token(), outcome).Forget();
+    }(cts.Token(), outcome)
+                                                             .Forget();
     eng().Step();
     cts.Cancel();
     EXPECT_EQ(outcome, "canceled") << "no frame passes between cancel and the routine's end";
@@ -89,7 +94,8 @@ TEST_F(TaskTest, ForgottenTaskLogsEscapingError) {
     []() -> Task<void> {
         co_await NextFrame();
         throw std::runtime_error("boom");
-    }().Forget();
+    }()
+                .Forget();
     eng().Step();
     EXPECT_TRUE(log.Contains("boom", LogLevel::Error));
 }

@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/EngineFixture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/task/Task.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
+#include "tests/support/EngineFixture.h"
 
 using namespace engine;
 
@@ -49,7 +49,8 @@ TEST_F(TweenTest, SequencePlacesAppendJoinInsertIntervalAndCallbacks) {
         .Join(Tweens::To([&] { return b; }, [&](float x) { b = x; }, 1.0f, 0.5f).SetEase(Ease::Linear))
         .AppendInterval(0.5f)
         .AppendCallback([&] { events.push_back("after-interval"); })
-        .Insert(0.25f, Tweens::To([&] { return c; }, [&](float x) { c = x; }, 1.0f, 0.25f).SetEase(Ease::Linear));
+        .Insert(0.25f,
+                Tweens::To([&] { return c; }, [&](float x) { c = x; }, 1.0f, 0.25f).SetEase(Ease::Linear));
     s.OnComplete([&] { events.push_back("done"); });
     EXPECT_FLOAT_EQ(s.Duration(), 1.0f);
     eng().StepSeconds(0.25);
@@ -100,7 +101,8 @@ TEST_F(TweenTest, LongValuesLoopsAndAwaitingCompletion) {
     [](Tween t, bool& awaited) -> Task<void> {
         co_await t.AwaitCompletion();
         awaited = true;
-    }(t, awaited).Forget();
+    }(t, awaited)
+                                      .Forget();
     eng().StepSeconds(0.6);
     EXPECT_EQ(coins, 1000000000000);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));

@@ -146,7 +146,8 @@ TEST_F(UiScreenshotTest, TextIsDrawnInsideItsRectangle) {
 
 TEST_F(UiScreenshotTest, MissingFontShowsAPlaceholderAndIsLoggedOnce) {
     auto& texts = RenderSystem::Instance().Texts();
-    const std::filesystem::path none = std::string(TUMBRA_TEST_BINARY_DIR) + "/no_fonts_here/Missing-Bold.ttf";
+    const std::filesystem::path none =
+        std::string(TUMBRA_TEST_BINARY_DIR) + "/no_fonts_here/Missing-Bold.ttf";
     texts.SetFonts({{none}, {none}});
     LogCapture log;
     auto& rt = Element("Title", {0, 800}, {1080, 320});

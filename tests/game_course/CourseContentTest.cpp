@@ -23,7 +23,8 @@ protected:
     }
     static std::string JoinAll(const std::vector<std::string>& errors) {
         std::string all;
-        for (auto& e : errors) all += e + "\n";
+        for (auto& e : errors)
+            all += e + "\n";
         return all;
     }
     CourseLayout Shipped() {
@@ -44,7 +45,8 @@ TEST_F(CourseContentTest, ShippedCoursePassesEveryRule) {
     for (const GroundLayout& g : layout.grounds) {
         EXPECT_GE(g.stages.size(), 8u) << g.file;
         int custom = 0;
-        for (auto& set : g.coinSets) custom += set.coinType == CoinType::Custom;
+        for (auto& set : g.coinSets)
+            custom += set.coinType == CoinType::Custom;
         EXPECT_GE(custom, 3) << g.file;
     }
     EXPECT_NO_THROW(LoadCheckedCourse());
@@ -52,7 +54,8 @@ TEST_F(CourseContentTest, ShippedCoursePassesEveryRule) {
 
 TEST_F(CourseContentTest, JumpFollowsTheConfiguration) {
     // An impulse of 15 on a body of mass 1 against a pull of 50: 0.6 s in the air at the default 6 u/s.
-    JumpFigures jump = ComputeJump(Shipped().settings, *GameConfigData::Instance(), *PlayerConfigData::Load());
+    JumpFigures jump =
+        ComputeJump(Shipped().settings, *GameConfigData::Instance(), *PlayerConfigData::Load());
     EXPECT_NEAR(jump.airTime, 0.6f, 1e-4f);
     EXPECT_NEAR(jump.length, 3.6f, 1e-4f);
     EXPECT_NEAR(jump.apex, 2.25f, 1e-4f);
@@ -62,8 +65,8 @@ TEST_F(CourseContentTest, JumpFollowsTheConfiguration) {
 // One broken line put into the bottom ground's file, and the rule the check must name.
 struct BrokenCase {
     const char* name;
-    const char* line;       // appended to the bottom ground's file
-    const char* replace;    // a line of the file to drop first ("" for none)
+    const char* line;    // appended to the bottom ground's file
+    const char* replace; // a line of the file to drop first ("" for none)
     const char* rule;
 };
 
@@ -136,13 +139,14 @@ TEST_F(CourseContentTest, SyntaxErrorsNameFileAndLine) {
 }
 
 TEST_F(CourseContentTest, BrokenCourseStopsTheStartWithEveryProblem) {
-    auto dir = std::filesystem::temp_directory_path() / ("tumbra-course-broken-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tumbra-course-broken-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const char* name : {"course.txt", "right.txt", "top.txt", "left.txt"})
         std::filesystem::copy_file(CourseFile().parent_path() / name, dir / name,
                                    std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(dir / "bottom.txt") << Read(CourseFile().parent_path() / "bottom.txt")
-                                      << "stage Thorn ====^^^^^^^^========\n";
+    std::ofstream(dir / "bottom.txt")
+        << Read(CourseFile().parent_path() / "bottom.txt") << "stage Thorn ====^^^^^^^^========\n";
     try {
         LoadCheckedCourse(dir / "course.txt");
         ADD_FAILURE() << "a broken course was accepted";

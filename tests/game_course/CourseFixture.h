@@ -25,9 +25,9 @@ using namespace Korvel::Tumbra;
 
 struct Posted {
     EventType type;
-    int id = -1;                          // DeadPlayer
+    int id = -1;                                   // DeadPlayer
     DirectionType direction = DirectionType::None; // ShowNextGround, HidePreviousGroundDepth
-    ItemType item = ItemType::None;       // UseItem
+    ItemType item = ItemType::None;                // UseItem
 };
 
 class EventRecorder : public engine::Component {
@@ -42,7 +42,8 @@ public:
     }
     int Count(EventType type) const {
         int n = 0;
-        for (auto& p : posted) n += p.type == type;
+        for (auto& p : posted)
+            n += p.type == type;
         return n;
     }
 };
@@ -109,9 +110,11 @@ protected:
         bus = &busObj.AddComponent<Korvel::GlobalEventManager>();
         recorder = &busObj.AddComponent<EventRecorder>();
         for (int t = 0; t <= 13; ++t)
-            subscriptions.push_back(bus->AddListener(
-                static_cast<EventType>(t),
-                [rec = recorder](EventType e, engine::Component* s, Korvel::EventPayload p) { rec->OnEvent(e, s, p); }));
+            subscriptions.push_back(
+                bus->AddListener(static_cast<EventType>(t),
+                                 [rec = recorder](EventType e, engine::Component* s, Korvel::EventPayload p) {
+                                     rec->OnEvent(e, s, p);
+                                 }));
         run = &engine::GameObject::Create("Run").AddComponent<TestRunState>();
     }
     void TearDown() override {
@@ -119,7 +122,9 @@ protected:
         FullWorldTest::TearDown();
         std::filesystem::remove_all(prefsDir_);
     }
-    static void SetTutorialDone(bool done) { engine::Preferences::Instance().SetInt("showTutorial", done ? 0 : 1); }
+    static void SetTutorialDone(bool done) {
+        engine::Preferences::Instance().SetInt("showTutorial", done ? 0 : 1);
+    }
     void Frames(int n) { eng().StepFrames(n); }
     void Seconds(double s) { eng().StepSeconds(s); }
 

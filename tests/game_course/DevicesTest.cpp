@@ -1,5 +1,6 @@
 // Hazards, devices, triggers, coins and items against a stand-in runner body moved by the test, and the
 // object pool's growth.
+#include "core/GameConfigData.h"
 #include "course/BaseItem.h"
 #include "course/Coin.h"
 #include "course/DeadZone.h"
@@ -10,7 +11,6 @@
 #include "course/ObjectPool.h"
 #include "course/ParticleEffect.h"
 #include "course/TutorialCollider.h"
-#include "core/GameConfigData.h"
 #include "engine/log/Log.h"
 #include "tests/game_course/CourseFixture.h"
 
@@ -175,7 +175,8 @@ TEST_F(DevicesTest, ItemGoesToTheLocalRunnerOnlyAndShrinksAway) {
         item.itemElementArray.push_back({t, &engine::GameObject::Create("Look", &pivot.transform())});
     item.Spawn({0, 0, 0}, 90, ItemType::Bridge);
     EXPECT_FLOAT_EQ(pivot.transform().localEulerAngles().z, 90);
-    for (auto& e : item.itemElementArray) EXPECT_EQ(e.itemObj->activeSelf(), e.itemType == ItemType::Bridge);
+    for (auto& e : item.itemElementArray)
+        EXPECT_EQ(e.itemObj->activeSelf(), e.itemType == ItemType::Bridge);
     Seconds(0.4);
     auto& ai = TestRunner::Create({50, 50}, 42, false);
     Touch(ai);
@@ -204,7 +205,8 @@ TEST_F(ObjectPoolTest, TakingBelowThreeGrowsByTwentyCopiesOfTheObjectTaken) {
     ObjectPool& pool = Pool();
     // Three copies already in the scene, each in its own state.
     auto& parent = engine::GameObject::Create("Parent");
-    for (int v : {1, 2, 3}) engine::GameObject::Create("P", &parent.transform()).AddComponent<Pooled>().value = v;
+    for (int v : {1, 2, 3})
+        engine::GameObject::Create("P", &parent.transform()).AddComponent<Pooled>().value = v;
     pool.AddAlreadyCreatedPoolObject<Pooled>("P", parent);
     Pooled* first = pool.Dequeue<Pooled>("P");
     ASSERT_NE(first, nullptr);

@@ -2,8 +2,8 @@
 // coins and items only from round 3 and after the tutorial, the retirement of rows and grounds, the
 // jump-pad flight's hide, item effects and the reset.
 #include <algorithm>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/GameConfigData.h"
 #include "course/CoinController.h"
@@ -62,9 +62,10 @@ protected:
         for (auto& row : stage.GroundDepthList()) {
             if (!row->gameObject().activeSelf()) return false;
             for (auto& cell : row->CellList())
-                if (!cell->gameObject().activeSelf() || std::abs(cell->transform().localPosition().x) +
-                                                                 std::abs(cell->transform().localPosition().y) >
-                                                             1e-3f)
+                if (!cell->gameObject().activeSelf() ||
+                    std::abs(cell->transform().localPosition().x) +
+                            std::abs(cell->transform().localPosition().y) >
+                        1e-3f)
                     return false;
         }
         return true;
@@ -110,13 +111,16 @@ TEST_F(MapManagerTest, NextGroundFollowsTheRingAndIsChosenByTheItemInEffect) {
             GroundStage* stage = next.SelectedGroundStage();
             seen.insert(stage->GetMapType());
             if (!c.allowed.empty()) {
-                EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), stage->GetMapType()), c.allowed.end());
+                EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), stage->GetMapType()),
+                          c.allowed.end());
             }
             Seconds(0.1);
             if (c.bridgesOut) {
-                for (auto& bridge : stage->bridgeList) EXPECT_TRUE(bridge->gameObject().activeSelf());
+                for (auto& bridge : stage->bridgeList)
+                    EXPECT_TRUE(bridge->gameObject().activeSelf());
             }
-            for (auto& zone : stage->deadZoneList) EXPECT_EQ(zone->gameObject().activeSelf(), !c.bridgesOut);
+            for (auto& zone : stage->deadZoneList)
+                EXPECT_EQ(zone->gameObject().activeSelf(), !c.bridgesOut);
             HideNow(next);
         }
         if (c.allowed.empty()) {
@@ -192,7 +196,7 @@ TEST_F(MapManagerTest, RunnersOnANewRowRetireRowsAndGroundsOnlyForTheLocalRunner
         bus->PostNotification(EventType::CollisionGroundDepth, nullptr,
                               CollisionGroundDepthData{id, now, before, DirectionType::Right});
     };
-    post(42, rows[3].Get(), rows[2].Get()); // a computer runner on the same ground: nothing
+    post(42, rows[3].Get(), rows[2].Get());  // a computer runner on the same ground: nothing
     post(42, nextGroundRow, rows[19].Get()); // a computer runner at the corner: it turns
     Seconds(0.5);
     EXPECT_EQ(ai.turns, 1);
@@ -221,7 +225,8 @@ TEST_F(MapManagerTest, HideGroundStageLeavesOnlyItsOwnGround) {
     map->ShowFirstMap();
     for (DirectionType d : {DirectionType::Right, DirectionType::Up, DirectionType::Left})
         bus->PostNotification(EventType::ShowNextGround, nullptr, d);
-    for (DirectionType d : {DirectionType::Right, DirectionType::Up, DirectionType::Left, DirectionType::Down})
+    for (DirectionType d :
+         {DirectionType::Right, DirectionType::Up, DirectionType::Left, DirectionType::Down})
         ASSERT_TRUE(G(d).IsShowGroundStage());
     map->HideGroundStage(DirectionType::Left);
     Frames(2);
@@ -241,8 +246,10 @@ TEST_F(MapManagerTest, ResetMapLeavesFirstMapEvenInTheMiddleOfAHide) {
     for (bool otherStage : {false, true}) {
         SCOPED_TRACE(otherStage);
         Ground& first = G(DirectionType::Right);
-        if (otherStage) first.Show(0.3f, 3, 3, ItemType::None, MapType::Thorn, false);
-        else map->ShowFirstMap();
+        if (otherStage)
+            first.Show(0.3f, 3, 3, ItemType::None, MapType::Thorn, false);
+        else
+            map->ShowFirstMap();
         bus->PostNotification(EventType::ShowNextGround, nullptr, DirectionType::Right);
         Frames(2);
         first.Hide(map->hideCellPosX, map->hideCellPosY, 0.15f, true);
@@ -274,7 +281,8 @@ TEST_F(MapManagerTest, ItemEffects) {
     EXPECT_FALSE(map->isSpawnItem);
     Frames(2);
     for (DirectionType d : {DirectionType::Right, DirectionType::Up})
-        for (auto& zone : G(d).SelectedGroundStage()->deadZoneList) EXPECT_FALSE(zone->gameObject().activeSelf());
+        for (auto& zone : G(d).SelectedGroundStage()->deadZoneList)
+            EXPECT_FALSE(zone->gameObject().activeSelf());
     map->OnUseItem(ItemType::FeverTime);
     EXPECT_TRUE(map->feverTimeBGObj->activeSelf());
     map->isSpawnItem = true;
@@ -284,7 +292,8 @@ TEST_F(MapManagerTest, ItemEffects) {
 }
 
 TEST_F(MapManagerTest, DirectionTables) {
-    const DirectionType ring[] = {DirectionType::Right, DirectionType::Up, DirectionType::Left, DirectionType::Down};
+    const DirectionType ring[] = {DirectionType::Right, DirectionType::Up, DirectionType::Left,
+                                  DirectionType::Down};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(MapManager::GetNextDirectionType(ring[i]), ring[(i + 1) % 4]);
         EXPECT_EQ(MapManager::GetPrevDirectionType(ring[(i + 1) % 4]), ring[i]);

@@ -29,7 +29,8 @@ protected:
     }
     static int ActiveCells(const GroundDepth& row) {
         int n = 0;
-        for (auto& c : row.CellList()) n += c->gameObject().activeSelf();
+        for (auto& c : row.CellList())
+            n += c->gameObject().activeSelf();
         return n;
     }
     static float Axis(const Cell& c, GroundType type) {
@@ -64,7 +65,8 @@ TEST_F(RowsAndCellsTest, CellsArriveInGroupsOfFourThenOneToThreeADurationApart) 
         }
         Seconds(2 * d);
         EXPECT_EQ(callbacks, 1);
-        for (auto& c : row.CellList()) EXPECT_NEAR(Axis(*c, GroundType::Down), 0, 1e-4f);
+        for (auto& c : row.CellList())
+            EXPECT_NEAR(Axis(*c, GroundType::Down), 0, 1e-4f);
         engine::Destroy(&row.gameObject());
         Frames(1);
     }
@@ -87,12 +89,14 @@ TEST_F(RowsAndCellsTest, SmallRowsShowInOneGroup) {
 
 TEST_F(RowsAndCellsTest, ImmediateShowPlacesEveryCellAndNeverCallsBack) {
     GroundDepth& row = MakeRow(6, GroundType::Left);
-    for (auto& c : row.CellList()) c->SetPosition(3, GroundType::Left);
+    for (auto& c : row.CellList())
+        c->SetPosition(3, GroundType::Left);
     bool called = false;
     row.Show(3, 0.1f, GroundType::Left, false, [&] { called = true; });
     EXPECT_TRUE(row.IsActive());
     EXPECT_EQ(ActiveCells(row), 6);
-    for (auto& c : row.CellList()) EXPECT_FLOAT_EQ(Axis(*c, GroundType::Left), 0);
+    for (auto& c : row.CellList())
+        EXPECT_FLOAT_EQ(Axis(*c, GroundType::Left), 0);
     Seconds(1);
     EXPECT_FALSE(called);
 }
@@ -102,7 +106,8 @@ TEST_F(RowsAndCellsTest, AnimatedHideSendsCellsAwayOneAfterAnotherThenCallsBackB
     GroundDepth& row = MakeRow(3);
     row.Show(0, d, GroundType::Down, false, nullptr);
     std::vector<bool> rowActiveAtDone;
-    row.Hide(-3, d, GroundType::Down, true, [&] { rowActiveAtDone.push_back(row.gameObject().activeSelf()); });
+    row.Hide(-3, d, GroundType::Down, true,
+             [&] { rowActiveAtDone.push_back(row.gameObject().activeSelf()); });
     EXPECT_FALSE(row.IsActive());
     // Each cell takes its duration (to the frame) before the next one starts.
     std::vector<double> leftAt;
@@ -117,7 +122,8 @@ TEST_F(RowsAndCellsTest, AnimatedHideSendsCellsAwayOneAfterAnotherThenCallsBackB
         }
     }
     ASSERT_EQ(leftAt.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(leftAt[i], (i + 1) * d, (i + 1) * 2.0 / 60) << i;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(leftAt[i], (i + 1) * d, (i + 1) * 2.0 / 60) << i;
     Frames(2);
     ASSERT_EQ(rowActiveAtDone.size(), 1u);
     EXPECT_TRUE(rowActiveAtDone[0]) << "done comes before the row switches off";
@@ -131,7 +137,8 @@ TEST_F(RowsAndCellsTest, ImmediateHideSwitchesTheRowOffBeforeDone) {
     row.Hide(-3, 0.1f, GroundType::Down, false, [&] { activeAtDone = row.gameObject().activeSelf(); });
     EXPECT_FALSE(activeAtDone);
     EXPECT_EQ(ActiveCells(row), 0);
-    for (auto& c : row.CellList()) EXPECT_FLOAT_EQ(Axis(*c, GroundType::Down), -3);
+    for (auto& c : row.CellList())
+        EXPECT_FLOAT_EQ(Axis(*c, GroundType::Down), -3);
 }
 
 TEST_F(RowsAndCellsTest, AnimatedHideTargetByGroundType) {

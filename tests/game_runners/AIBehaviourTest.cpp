@@ -34,13 +34,15 @@ TEST_F(RunnerTest, ComputerRunnerEntersFromBeyondTheFloor) {
 
 TEST_F(RunnerTest, ComputerRunnersJumpAtHazardsFromRoundTen) {
     // A thorn right under the runners' line keeps a hazard in reach all along.
-    for (int x = -2; x < 40; ++x) Hazard("Thorn", {x + 0.5f, 0.4f});
+    for (int x = -2; x < 40; ++x)
+        Hazard("Thorn", {x + 0.5f, 0.4f});
     struct Case {
         int round;
         bool jumps;
     };
     for (Case c : {Case{0, false}, Case{9, false}, Case{10, true}}) {
-        while (flow->UserRoundCount() < c.round) flow->UpdateRound();
+        while (flow->UserRoundCount() < c.round)
+            flow->UpdateRound();
         auto* ai = SpawnOne();
         ASSERT_NE(ai, nullptr);
         ai->Spawn(ai->Id(), {0.5f, RunnerTemplates::BodySize / 2, 0}, {1, 0}, DirectionType::Right);
@@ -66,13 +68,15 @@ TEST_F(RunnerTest, LeavingThePlayAreaIsReportedOnce) {
     ai->transform().SetPosition({150, 0, 0});
     eng().StepFrames(30);
     int deaths = 0;
-    for (auto& e : tape->Of(EventType::DeadPlayer)) deaths += e.id == id;
+    for (auto& e : tape->Of(EventType::DeadPlayer))
+        deaths += e.id == id;
     EXPECT_EQ(deaths, 1);
 }
 
 TEST_F(RunnerTest, GiantLandingClearsComputerRunners) {
     StartRun();
-    for (int i = 0; i < 3; ++i) ASSERT_NE(SpawnOne(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(SpawnOne(), nullptr);
     eng().StepSeconds(0.4);
     ASSERT_EQ(manager->GetAliveAICount(), 3);
 
@@ -89,7 +93,8 @@ TEST_F(RunnerTest, GiantLandingClearsComputerRunners) {
     EXPECT_EQ(manager->GetAliveAICount(), 0);
     EXPECT_EQ(manager->playerDict.size(), 1u) << "only the local runner stays registered";
     int traces = 0;
-    for (auto& l : log.Lines()) traces += l.text == "AIIDeadAI" && l.level == engine::LogLevel::Error;
+    for (auto& l : log.Lines())
+        traces += l.text == "AIIDeadAI" && l.level == engine::LogLevel::Error;
     EXPECT_EQ(traces, 3);
     eng().StepSeconds(0.5);
     EXPECT_EQ(ObjectPool::Instance()->Count("BasePlayer"), 10u) << "every runner went back to its pool";

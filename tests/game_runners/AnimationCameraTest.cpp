@@ -61,6 +61,7 @@ TEST_F(RunnerTest, CameraSizingFitsTheDesign) {
         setting.SetCamera(c.width, c.height, 100);
         EXPECT_NEAR(cam.orthographicSize(), c.orthoSize, 1e-3) << c.name;
         EXPECT_NEAR(setting.cameraHeightSize, cam.transform().position().y + c.orthoSize, 1e-3) << c.name;
-        EXPECT_GE(setting.cameraWidthSize * 2 + 1e-3, c.width / 100 - 2 * cam.transform().position().x) << c.name;
+        EXPECT_GE(setting.cameraWidthSize * 2 + 1e-3, c.width / 100 - 2 * cam.transform().position().x)
+            << c.name;
     }
 }

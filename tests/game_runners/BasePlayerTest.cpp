@@ -23,7 +23,8 @@ TEST_F(RunnerTest, GameStartLandsAndTheFirstRowOnlyStored) {
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0].rows.prevGroundDepth.Get(), floor[20]->GetComponent<GroundDepth>())
         << "the row stood on at the start is the first previous row";
-    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].rows.prevGroundDepth, rows[i - 1].rows.groundDepth);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].rows.prevGroundDepth, rows[i - 1].rows.groundDepth);
     EXPECT_EQ(rows.back().rows.directionType, DirectionType::Right);
 }
 
@@ -48,7 +49,8 @@ TEST_F(RunnerTest, ARowTheRunnerIsLeavingIsNotANewRow) {
 
 TEST_F(RunnerTest, LandingOnTheSameRowPostsNothing) {
     // One long row: every landing touches the row already stored.
-    for (auto* row : floor) row->SetActive(false);
+    for (auto* row : floor)
+        row->SetActive(false);
     auto& slab = Row("Slab", {0, -0.5f}, {200, 1});
     player->transform().SetPosition({0, 0.35f, 0});
     StartRun();
@@ -85,13 +87,15 @@ TEST_F(RunnerTest, SpeedAlongTheCourseByState) {
 TEST_F(RunnerTest, TurnIgnoresRowsForHalfASecondOfRealTime) {
     // A wall of rows on the right; touching its first row turns the runner up the wall, as the map does.
     std::vector<engine::GameObject*> wall;
-    for (int i = 0; i < 12; ++i) wall.push_back(&Row("Wall" + std::to_string(i), {5.5f, i + 0.5f}));
+    for (int i = 0; i < 12; ++i)
+        wall.push_back(&Row("Wall" + std::to_string(i), {5.5f, i + 0.5f}));
     GroundDepth* wall0 = wall[0]->GetComponent<GroundDepth>();
     struct Turner {
         Player* p;
         GroundDepth* at;
         void On(EventType, engine::Component*, Korvel::EventPayload d) {
-            if (auto* rows = d.As<CollisionGroundDepthData>(); rows && rows->groundDepth.Get() == at) p->ChangeDirection();
+            if (auto* rows = d.As<CollisionGroundDepthData>(); rows && rows->groundDepth.Get() == at)
+                p->ChangeDirection();
         }
     } turner{player, wall0};
     Korvel::Subscription turning = Bus().AddListener(
@@ -99,7 +103,8 @@ TEST_F(RunnerTest, TurnIgnoresRowsForHalfASecondOfRealTime) {
         [&turner](EventType e, engine::Component* s, Korvel::EventPayload d) { turner.On(e, s, d); });
 
     StartRun();
-    for (int i = 0; i < 120 && player->CurrentDirectionType() == DirectionType::Right; ++i) eng().StepFrames(1);
+    for (int i = 0; i < 120 && player->CurrentDirectionType() == DirectionType::Right; ++i)
+        eng().StepFrames(1);
     ASSERT_EQ(player->CurrentDirectionType(), DirectionType::Up);
     EXPECT_TRUE(player->IsChangingDirection());
     EXPECT_EQ(flow->UserRoundCount(), 1) << "a turn of the local runner counts a round";
@@ -118,10 +123,12 @@ TEST_F(RunnerTest, TurnIgnoresRowsForHalfASecondOfRealTime) {
         seenWall = seenWall || e.rows.groundDepth.Get() == wall0;
     }
     ASSERT_FALSE(afterTurn.empty());
-    EXPECT_EQ(afterTurn[0].rows.prevGroundDepth.Get(), wall0) << "rows passed during the guard are not stored";
+    EXPECT_EQ(afterTurn[0].rows.prevGroundDepth.Get(), wall0)
+        << "rows passed during the guard are not stored";
     EXPECT_NE(afterTurn[0].rows.groundDepth.Get(), wall[1]->GetComponent<GroundDepth>());
     EXPECT_EQ(afterTurn[0].rows.directionType, DirectionType::Up);
-    EXPECT_NEAR(player->transform().position().x, 5 - RunnerTemplates::BodySize / 2, 0.1f) << "held to the wall";
+    EXPECT_NEAR(player->transform().position().x, 5 - RunnerTemplates::BodySize / 2, 0.1f)
+        << "held to the wall";
 }
 
 TEST_F(RunnerTest, GiantGroundCheckReachesFurther) {

@@ -75,7 +75,8 @@ TEST_F(RunnerTest, MarkerFromRoundTenOn) {
     }
     // Counting up to round 10 hides it after its fade.
     player->GameStart(0);
-    for (int i = 0; i < 9; ++i) flow->UpdateRound();
+    for (int i = 0; i < 9; ++i)
+        flow->UpdateRound();
     eng().StepSeconds(0.6);
     EXPECT_TRUE(player->IsMarkerShown());
     flow->UpdateRound();

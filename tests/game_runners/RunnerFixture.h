@@ -9,10 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "util/ConfigAsset.h"
 #include "core/EventListener.h"
 #include "core/GameConfigData.h"
 #include "core/GlobalEventManager.h"
+#include "course/GroundDepth.h"
+#include "course/ObjectPool.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -23,13 +24,12 @@
 #include "flow/GameFlowManager.h"
 #include "flow/ShowTutorialPref.h"
 #include "runners/AIBehaviour.h"
-#include "course/GroundDepth.h"
-#include "course/ObjectPool.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
 #include "runners/RunnerTemplates.h"
 #include "tests/support/FullWorldFixture.h"
+#include "util/ConfigAsset.h"
 #include "util/Helper.h"
 #include "util/Random.h"
 
@@ -46,7 +46,8 @@ public:
     void Awake() override { RegisterEvents(); }
     int Count(Korvel::Tumbra::EventType t) const {
         int n = 0;
-        for (auto& e : entries) n += e.type == t;
+        for (auto& e : entries)
+            n += e.type == t;
         return n;
     }
     std::vector<Entry> Of(Korvel::Tumbra::EventType t) const {
@@ -59,9 +60,10 @@ public:
 protected:
     void AddEvents() override {
         using Korvel::Tumbra::EventType;
-        AddEvent<Korvel::Tumbra::CollisionGroundDepthData>(EventType::CollisionGroundDepth, [this](const auto& d) {
-            entries.push_back({EventType::CollisionGroundDepth, d, d.id});
-        });
+        AddEvent<Korvel::Tumbra::CollisionGroundDepthData>(
+            EventType::CollisionGroundDepth, [this](const auto& d) {
+                entries.push_back({EventType::CollisionGroundDepth, d, d.id});
+            });
         AddEvent<Korvel::Tumbra::DeadPlayerData>(EventType::DeadPlayer, [this](const auto& d) {
             entries.push_back({EventType::DeadPlayer, {}, d.id});
         });
@@ -78,7 +80,8 @@ protected:
         FullWorldTest::SetUp();
         Korvel::ConfigAsset<Korvel::Tumbra::GameConfigData>::Unload();
         Korvel::Random::Seed(7);
-        prefsFile_ = std::filesystem::temp_directory_path() / ("tumbra-runner-prefs-" + std::to_string(::getpid()) + ".json");
+        prefsFile_ = std::filesystem::temp_directory_path() /
+                     ("tumbra-runner-prefs-" + std::to_string(::getpid()) + ".json");
         engine::Preferences::Instance().Open(prefsFile_);
         engine::Preferences::Instance().DeleteAll();
         Korvel::Tumbra::ShowTutorialPref::SetIsShowTutorial(true);
@@ -96,14 +99,18 @@ protected:
         managerGo.SetActive(false);
         manager = &managerGo.AddComponent<Korvel::Tumbra::PlayerManager>();
         manager->aiTemplate = &RunnerTemplates::MakeAITemplate();
-        manager->jumpParticleTemplate = &RunnerTemplates::MakeEffectTemplate<PlayerJumpParticle>("Jump", "#FFFFFF");
+        manager->jumpParticleTemplate =
+            &RunnerTemplates::MakeEffectTemplate<PlayerJumpParticle>("Jump", "#FFFFFF");
         manager->playerDeadParticleTemplate =
             &RunnerTemplates::MakeEffectTemplate<Korvel::Tumbra::PlayerDeadParticle>("Dead", "#FF4040");
-        manager->giantJumpParticle = &RunnerTemplates::MakeEffectTemplate<Korvel::Tumbra::GiantJumpParticle>("Giant", "#FFD000");
-        manager->jumpPadParticleObj = &RunnerTemplates::MakeEffectTemplate<Korvel::Tumbra::JumpPadParticle>("Pad", "#40FF40");
+        manager->giantJumpParticle =
+            &RunnerTemplates::MakeEffectTemplate<Korvel::Tumbra::GiantJumpParticle>("Giant", "#FFD000");
+        manager->jumpPadParticleObj =
+            &RunnerTemplates::MakeEffectTemplate<Korvel::Tumbra::JumpPadParticle>("Pad", "#40FF40");
         managerGo.SetActive(true);
 
-        for (int i = -20; i < 60; ++i) floor.push_back(&Row("Floor" + std::to_string(i), {i + 0.5f, RowTop - 0.5f}));
+        for (int i = -20; i < 60; ++i)
+            floor.push_back(&Row("Floor" + std::to_string(i), {i + 0.5f, RowTop - 0.5f}));
         player = RunnerTemplates::MakePlayer({0, RowTop + Korvel::Tumbra::RunnerTemplates::BodySize / 2, 0})
                      .GetComponent<Korvel::Tumbra::Player>();
         eng().StepFrames(2);
@@ -149,7 +156,9 @@ protected:
             if (!before.count(id)) return dynamic_cast<Korvel::Tumbra::AIBehaviour*>(ref.Get());
         return nullptr;
     }
-    Korvel::GlobalEventManager& Bus() { return *engine::SceneManager::Instance().FindObjectOfType<Korvel::GlobalEventManager>(); }
+    Korvel::GlobalEventManager& Bus() {
+        return *engine::SceneManager::Instance().FindObjectOfType<Korvel::GlobalEventManager>();
+    }
 
     EventTape* tape = nullptr;
     Korvel::Tumbra::GameFlowManager* flow = nullptr;

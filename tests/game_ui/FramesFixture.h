@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/FullWorldFixture.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "tests/support/FullWorldFixture.h"
 
 class FramesTest : public FullWorldTest {
 protected:

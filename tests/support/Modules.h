@@ -9,5 +9,7 @@ namespace enginetest {
 inline constexpr engine::Vec2 kDesignSize{1080, 1920};
 
 // Every module, as the game has them.
-inline void InstallAll(engine::World& world) { engine::InstallStandardModules(world, kDesignSize); }
+inline void InstallAll(engine::World& world) {
+    engine::InstallStandardModules(world, kDesignSize);
+}
 } // namespace enginetest
