@@ -182,7 +182,6 @@ TitlePopup& AddTitlePopup(engine::Transform& holder) {
 }
 
 ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareURL, ToastMessage* toast) {
-    const Style& style = Style::Get();
     engine::RectTransform& root = UB::CreateStretched(Key::Popup::Result, holder);
     root.gameObject().AddComponent<engine::CanvasGroup>().alpha = 0;
     UB::AddImage(UB::CreateStretched("Dim", root.transform()), "dim");
@@ -191,17 +190,7 @@ ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareU
     engine::Image& window = UB::CreatePanel("Window", root.transform(), kWindow, {0, 20});
     engine::Transform& w = window.transform();
 
-    engine::RectTransform& ribbon = UB::CreateRect("Ribbon", w, {0.5f, 1}, {620, 150}, {0, 0});
-    engine::Image& ribbonImage = UB::AddImage(ribbon, "primary");
-    ribbonImage.shape = engine::ImageShape::RoundedRectangle;
-    ribbonImage.cornerRadius = 75;
-    ribbonImage.gradient = engine::GradientDirection::Vertical;
-    ribbonImage.gradientColor = style.color("primaryDark");
-    ribbonImage.shadow = style.shadow("button");
-    engine::Text& ribbonText =
-        UB::AddText(UB::CreateStretched("Text", ribbon.transform()), "RESULT", "title", "textOnColor");
-    ribbonText.fontSize = 84;
-    ribbonText.shadow = style.shadow("text");
+    UB::CreateRibbon(w, "RESULT");
 
     auto& popup = root.gameObject().AddComponent<ResultPopup>();
     popup.shareURL = shareURL;

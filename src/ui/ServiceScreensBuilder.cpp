@@ -34,23 +34,6 @@ engine::Text& Label(const std::string& name, engine::Transform& parent, engine::
     return label;
 }
 
-// The red pill with the screen's title at the top edge of a window.
-void Ribbon(engine::Transform& window, const std::string& text) {
-    const Style& style = Style::Get();
-    engine::RectTransform& ribbon = UB::CreateRect("Ribbon", window, {0.5f, 1}, {620, 150}, {0, 0});
-    engine::Image& image = UB::AddImage(ribbon, "primary");
-    image.shape = engine::ImageShape::RoundedRectangle;
-    image.cornerRadius = 75;
-    image.gradient = engine::GradientDirection::Vertical;
-    image.gradientColor = style.color("primaryDark");
-    image.shadow = style.shadow("button");
-    engine::Text& label =
-        UB::AddText(UB::CreateStretched("Text", ribbon.transform()), text, "title", "textOnColor");
-    label.fontSize = 84;
-    label.raycastTarget = false;
-    label.shadow = style.shadow("text");
-}
-
 // A settings row: its caption on the left, a pill switch on the right; the off picture covers the
 // switch while the setting is off.
 engine::Button& SwitchRow(engine::Transform& window, const std::string& name, const std::string& caption,
@@ -88,7 +71,7 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
     const engine::Vec2 size{900, withPrivacy ? 1190.0f : 1000.0f};
     engine::Image& window = UB::CreatePanel("Window", root.transform(), size, {0, 0});
     engine::Transform& w = window.transform();
-    Ribbon(w, "SETTINGS");
+    UB::CreateRibbon(w, "SETTINGS");
 
     auto& popup = root.gameObject().AddComponent<SettingPopUp>();
     popup.backImageButton = &back;
@@ -129,7 +112,7 @@ StorePopup& AddStorePopup(engine::Transform& holder, const std::string& storeURL
     PopupFrame frame;
     StorePopup& popup = AddPopup<StorePopup>(holder, Key::Popup::StoreUpdate, look, &frame);
     engine::Transform& body = frame.body->transform();
-    Ribbon(body, "UPDATE");
+    UB::CreateRibbon(body, "UPDATE");
     Label("Message", body, {0.5f, 1}, {760, 260}, {0, -300},
           "A new version of Tumbra is out. Update to keep playing.", "heading", "ink")
         .wrap = true;

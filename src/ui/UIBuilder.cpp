@@ -87,4 +87,20 @@ Image& CreatePanel(const std::string& name, Transform& parent, Vec2 size, Vec2 p
     return img;
 }
 
+engine::RectTransform& CreateRibbon(engine::Transform& window, const std::string& text) {
+    const Style& style = Style::Get();
+    engine::RectTransform& ribbon = CreateRect("Ribbon", window, {0.5f, 1}, {620, 150}, {0, 0});
+    engine::Image& image = AddImage(ribbon, "primary");
+    image.shape = engine::ImageShape::RoundedRectangle;
+    image.cornerRadius = 75;
+    image.gradient = engine::GradientDirection::Vertical;
+    image.gradientColor = style.color("primaryDark");
+    image.shadow = style.shadow("button");
+    engine::Text& label = AddText(CreateStretched("Text", ribbon.transform()), text, "title", "textOnColor");
+    label.fontSize = 84;
+    label.raycastTarget = false;
+    label.shadow = style.shadow("text");
+    return ribbon;
+}
+
 } // namespace Korvel::Tumbra::UIBuilder

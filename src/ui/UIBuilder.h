@@ -37,4 +37,6 @@ engine::Button& CreateButton(const std::string& name, engine::Transform& parent,
 // A rounded cream panel with the style's panel shadow.
 engine::Image& CreatePanel(const std::string& name, engine::Transform& parent, engine::Vec2 size,
                            engine::Vec2 position = {0, 0});
+// The red pill with a screen's title at the top edge of a window.
+engine::RectTransform& CreateRibbon(engine::Transform& window, const std::string& text);
 } // namespace Korvel::Tumbra::UIBuilder
