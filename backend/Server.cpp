@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 
+#include "backend/LogText.h"
 #include "backend/analytics/AnalyticsService.h"
 #include "backend/db/Database.h"
 #include "backend/http/DatabaseRoutes.h"
@@ -22,13 +23,9 @@ namespace {
 // a listening socket's backlog be raised by calling listen() again.
 constexpr int kListenBacklog = 1024;
 
-// Request paths carry user text: keep log lines on one line and of bounded size.
+// Request paths carry user text: keep log lines on one line, valid UTF-8 and of bounded size.
 std::string Printable(const std::string& text) {
-    std::string out;
-    for (char c : text.substr(0, 200))
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    if (text.size() > 200) out += "...";
-    return out;
+    return LogText(text);
 }
 
 } // namespace
@@ -88,8 +85,13 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
         OpenSqliteStore(settings.dataDir / "database.sqlite", settings.sync);
     if (!store) return store.Error();
     parts->store = std::move(*store);
+    DatabaseLimits databaseLimits;
+    databaseLimits.writesPerAddress = settings.rateLimits.writesPerAddress;
+    databaseLimits.writesPerAccount = settings.rateLimits.writesPerAccount;
+    databaseLimits.quotas = settings.quotas;
+    databaseLimits.clock = hooks.limitClock;
     common::Result<std::unique_ptr<Database>> database =
-        Database::Open(*parts->store, std::move(instances), settings.defaultNs);
+        Database::Open(*parts->store, std::move(instances), settings.defaultNs, databaseLimits);
     if (!database) return database.Error();
     parts->database = std::move(*database);
 
@@ -97,8 +99,9 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     authSettings.apiKey = settings.apiKey;
     authSettings.idTokenLifetimeSeconds = settings.idTokenLifetimeSeconds;
     authSettings.operatorToken = settings.operatorToken;
+    authSettings.limits = settings.rateLimits;
     common::Result<std::unique_ptr<AuthService>> openedAuth =
-        AuthService::Open(nullptr, settings.dataDir, authSettings, hooks.authClock);
+        AuthService::Open(nullptr, settings.dataDir, authSettings, hooks.authClock, hooks.limitClock);
     if (!openedAuth) return openedAuth.Error();
     parts->auth = std::move(*openedAuth);
     common::Result<std::unique_ptr<AnalyticsService>> analytics = AnalyticsService::Open(settings.dataDir);

@@ -14,7 +14,8 @@ namespace tumbra::backend {
 
 // What tests may swap in; the program and the game leave it empty.
 struct ServerHooks {
-    AuthClock authClock; // the sign-in service's clock, so token expiry can be tested exactly
+    AuthClock authClock;   // the sign-in service's clock, so token expiry can be tested exactly
+    LimitClock limitClock; // paces the rate limits, so a test can refill a bucket without waiting
 };
 
 // tumbra-server as a library: the database, sign-in, time and analytics services on one HTTP

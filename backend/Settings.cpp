@@ -35,6 +35,36 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
     return p.is_absolute() ? p : (base / p).lexically_normal();
 }
 
+const std::set<std::string> kRateLimitKeys = {"signInPerAddress", "signInPerAccount", "signUpPerAddress",
+                                              "writesPerAddress", "writesPerAccount", "passwordChecks"};
+const std::set<std::string> kQuotaKeys = {"writeBytes", "userBytes", "instanceBytes"};
+
+void RefuseUnknownMembers(const json& document, const char* name, const std::set<std::string>& known) {
+    auto object = document.find(name);
+    if (object == document.end() || object->is_null()) return;
+    if (!object->is_object()) throw SettingsError(std::string("setting \"") + name + "\" is an object");
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        if (!known.count(it.key()))
+            throw SettingsError(std::string(name) + ": unknown setting \"" + it.key() + "\"");
+    }
+}
+
+// {"perMinute": 10, "burst": 5}; absent or null: off.
+void ReadRateLimit(const json& limits, const char* name, RateLimit& target) {
+    auto it = limits.find(name);
+    if (it == limits.end() || it->is_null()) return;
+    if (!it->is_object())
+        throw SettingsError(std::string("rateLimits.") + name + " is {\"perMinute\": n, \"burst\": n}");
+    Read(*it, "perMinute", target.perMinute);
+    Read(*it, "burst", target.burst);
+    if (target.perMinute < 0 || target.burst < 0)
+        throw SettingsError(std::string("rateLimits.") + name + " is not negative");
+}
+
+json RateLimitJson(const RateLimit& limit) {
+    return {{"perMinute", limit.perMinute}, {"burst", limit.burst}};
+}
+
 // A misspelt key would otherwise be ignored and its setting silently left at the default.
 void RefuseUnknownKeys(const json& document) {
     static const std::set<std::string> kKeys = {"bind",          "port",
@@ -43,10 +73,23 @@ void RefuseUnknownKeys(const json& document) {
                                                 "maxBodyBytes",  "maxStreams",
                                                 "threads",       "streamKeepAliveSeconds",
                                                 "logLevel",      "defaultNs",
-                                                "sync",          "instances"};
+                                                "sync",          "instances",
+                                                "rateLimits",    "quotas"};
     static const std::set<std::string> kInstanceKeys = {"ns", "rules"};
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
+    }
+    RefuseUnknownMembers(document, "rateLimits", kRateLimitKeys);
+    RefuseUnknownMembers(document, "quotas", kQuotaKeys);
+    if (auto limits = document.find("rateLimits"); limits != document.end() && limits->is_object()) {
+        for (auto entry = limits->begin(); entry != limits->end(); ++entry) {
+            if (!entry->is_object()) continue;
+            for (auto it = entry->begin(); it != entry->end(); ++it) {
+                if (it.key() != "perMinute" && it.key() != "burst")
+                    throw SettingsError("rateLimits." + entry.key() + ": unknown setting \"" + it.key() +
+                                        "\"");
+            }
+        }
     }
     auto instances = document.find("instances");
     if (instances == document.end() || !instances->is_object()) return;
@@ -106,6 +149,20 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "defaultNs", settings.defaultNs);
     Read(document, "sync", sync);
     if (!dataDir.empty()) settings.dataDir = Resolve(baseDir, dataDir);
+    if (auto limits = document.find("rateLimits"); limits != document.end() && limits->is_object()) {
+        RateLimitSettings& rate = settings.rateLimits;
+        ReadRateLimit(*limits, "signInPerAddress", rate.signInPerAddress);
+        ReadRateLimit(*limits, "signInPerAccount", rate.signInPerAccount);
+        ReadRateLimit(*limits, "signUpPerAddress", rate.signUpPerAddress);
+        ReadRateLimit(*limits, "writesPerAddress", rate.writesPerAddress);
+        ReadRateLimit(*limits, "writesPerAccount", rate.writesPerAccount);
+        Read(*limits, "passwordChecks", rate.passwordChecks);
+    }
+    if (auto quotas = document.find("quotas"); quotas != document.end() && quotas->is_object()) {
+        Read(*quotas, "writeBytes", settings.quotas.writeBytes);
+        Read(*quotas, "userBytes", settings.quotas.userBytes);
+        Read(*quotas, "instanceBytes", settings.quotas.instanceBytes);
+    }
     if (sync == "full")
         settings.sync = SyncMode::Full;
     else if (sync == "normal" || sync.empty())
@@ -159,6 +216,8 @@ Settings Settings::Embedded(const std::filesystem::path& dataDir) {
     settings.bind = "127.0.0.1";
     settings.port = 0;
     settings.dataDir = dataDir;
+    settings.rateLimits = {};
+    settings.quotas = {};
     return settings;
 }
 
@@ -180,6 +239,8 @@ void Settings::Check() const {
     if (maxStreams < 0 || maxStreams > threads / 2)
         throw SettingsError("maxStreams is 0 to half of threads, so that listeners leave room for requests");
     if (streamKeepAliveSeconds < 1) throw SettingsError("streamKeepAliveSeconds is at least 1");
+    if (rateLimits.passwordChecks < 0 || rateLimits.passwordChecks > threads)
+        throw SettingsError("rateLimits.passwordChecks is 0 (no bound) to the number of threads");
     // The logger reads a name it does not know as "off", which would silence the server unasked.
     static const std::set<std::string> kLogLevels = {"trace", "debug", "info",     "warn", "warning",
                                                      "error", "err",   "critical", "off"};
@@ -216,7 +277,18 @@ json Settings::ToJson(bool withSecrets) const {
             {"sync", sync == SyncMode::Full ? "full" : "normal"},
             {"logLevel", logLevel},
             {"defaultNs", defaultNs},
-            {"instances", instancesJson}};
+            {"instances", instancesJson},
+            {"rateLimits",
+             {{"signInPerAddress", RateLimitJson(rateLimits.signInPerAddress)},
+              {"signInPerAccount", RateLimitJson(rateLimits.signInPerAccount)},
+              {"signUpPerAddress", RateLimitJson(rateLimits.signUpPerAddress)},
+              {"writesPerAddress", RateLimitJson(rateLimits.writesPerAddress)},
+              {"writesPerAccount", RateLimitJson(rateLimits.writesPerAccount)},
+              {"passwordChecks", rateLimits.passwordChecks}}},
+            {"quotas",
+             {{"writeBytes", quotas.writeBytes},
+              {"userBytes", quotas.userBytes},
+              {"instanceBytes", quotas.instanceBytes}}}};
 }
 
 std::filesystem::path DefaultSettingsFile() {

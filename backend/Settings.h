@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/limits/RateLimiter.h"
+#include "backend/limits/SizeLedger.h"
 #include "backend/store/Store.h"
 
 namespace tumbra::backend {
@@ -42,6 +44,10 @@ struct Settings {
     std::string logLevel = "info";
     std::string defaultNs = "Common";
     std::vector<InstanceSettings> instances;
+    // Off unless set; the shipped file sets them for the standalone program, and the server the
+    // game runs in-process, which serves one player, leaves them off.
+    RateLimitSettings rateLimits;
+    QuotaLimits quotas;
 
     // Relative paths in the document (rules files, data folder) are taken from `baseDir`. Every
     // reader throws SettingsError, naming the file and the setting, on an unknown key, a wrong

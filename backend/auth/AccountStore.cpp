@@ -20,6 +20,10 @@ CREATE TABLE IF NOT EXISTS auth_refresh_tokens (
     uid TEXT NOT NULL REFERENCES auth_accounts(uid) ON DELETE CASCADE,
     auth_time_s INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS auth_revocations (
+    uid TEXT PRIMARY KEY,
+    revoked_at_ms INTEGER NOT NULL
+);
 )sql";
 
 constexpr const char* kSelectAccount =
@@ -102,6 +106,45 @@ std::optional<RefreshSession> AccountStore::FindSession(const std::string& token
     select.BindBlob(1, tokenHash);
     if (!select.Step()) return std::nullopt;
     return RefreshSession{select.Text(0), select.Int(1)};
+}
+
+void AccountStore::Revoke(const std::string& uid, std::int64_t atMillis) {
+    std::lock_guard lock(mutex_);
+    lite::Transaction transaction(db_);
+    lite::Statement(db_, "DELETE FROM auth_refresh_tokens WHERE uid = ?").Bind(1, uid).Step();
+    lite::Statement(db_, "INSERT OR REPLACE INTO auth_revocations (uid, revoked_at_ms) VALUES (?, ?)")
+        .Bind(1, uid)
+        .Bind(2, atMillis)
+        .Step();
+    transaction.Commit();
+}
+
+bool AccountStore::Delete(const std::string& uid, std::int64_t atMillis) {
+    std::lock_guard lock(mutex_);
+    lite::Transaction transaction(db_);
+    // Foreign keys are not enforced on this connection, so the sessions go by hand.
+    lite::Statement(db_, "DELETE FROM auth_refresh_tokens WHERE uid = ?").Bind(1, uid).Step();
+    lite::Statement remove(db_, "DELETE FROM auth_accounts WHERE uid = ? RETURNING uid");
+    const bool existed = remove.Bind(1, uid).Step();
+    remove.Reset();
+    if (existed) {
+        lite::Statement(db_, "INSERT OR REPLACE INTO auth_revocations (uid, revoked_at_ms) VALUES (?, ?)")
+            .Bind(1, uid)
+            .Bind(2, atMillis)
+            .Step();
+    }
+    transaction.Commit();
+    return existed;
+}
+
+std::unordered_map<std::string, std::int64_t> AccountStore::Revocations(std::int64_t sinceMillis) {
+    std::lock_guard lock(mutex_);
+    lite::Statement(db_, "DELETE FROM auth_revocations WHERE revoked_at_ms <= ?").Bind(1, sinceMillis).Step();
+    std::unordered_map<std::string, std::int64_t> revocations;
+    lite::Statement select(db_, "SELECT uid, revoked_at_ms FROM auth_revocations");
+    while (select.Step())
+        revocations.emplace(select.Text(0), select.Int(1));
+    return revocations;
 }
 
 } // namespace tumbra::backend

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace tumbra::backend {
 
@@ -39,6 +40,16 @@ public:
 
     void AddSession(const std::string& tokenHash, const std::string& uid, std::int64_t authTimeSeconds);
     std::optional<RefreshSession> FindSession(const std::string& tokenHash);
+
+    // Ends every refresh session of `uid` and records that its ID tokens minted up to `atMillis`
+    // are void.
+    void Revoke(const std::string& uid, std::int64_t atMillis);
+    // Removes the account and its sessions, and revokes its ID tokens as Revoke does; false when
+    // there was no such account.
+    bool Delete(const std::string& uid, std::int64_t atMillis);
+    // The revocations made after `sinceMillis`, by user id; older ones are forgotten, as every token
+    // they voided has expired.
+    std::unordered_map<std::string, std::int64_t> Revocations(std::int64_t sinceMillis);
 
 private:
     std::optional<Account> FindOne(const char* sql, const std::string& value);

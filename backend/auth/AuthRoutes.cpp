@@ -2,6 +2,7 @@
 // client (or any client of the hosted service) signs in here unchanged.
 #include "backend/auth/AuthService.h"
 
+#include "backend/LogText.h"
 #include "backend/auth/Crypto.h"
 
 #include <httplib.h>
@@ -127,8 +128,17 @@ json UserBody(const Account& account) {
 
 constexpr const char* kInternalError = "INTERNAL_ERROR : the sign-in service failed; see the server log";
 
-// Each route's work, given the parsed body; answers through `res`.
-using RouteBody = std::function<void(const json& body, httplib::Response& res)>;
+// Each route's work, given the parsed body and the request; answers through `res`.
+using RouteBody = std::function<void(const json& body, const httplib::Request& req, httplib::Response& res)>;
+
+std::string BearerOf(const httplib::Request& req) {
+    const std::string header = req.get_header_value("Authorization");
+    return header.rfind("Bearer ", 0) == 0 ? header.substr(7) : std::string();
+}
+
+AccountRequest AccountRequestOf(const json& body, const httplib::Request& req) {
+    return {StringField(body, "idToken"), StringField(body, "localId"), BearerOf(req)};
+}
 
 } // namespace
 
@@ -154,87 +164,123 @@ void AuthService::RegisterRoutes(httplib::Server& server) {
                         SendError(res, 400, "INVALID_JSON : the request body must be a JSON object");
                         return;
                     }
-                    work(*body, res);
+                    work(*body, req, res);
                 } catch (const std::exception& error) {
-                    spdlog::error("auth: {} {} failed: {}", req.method, req.path, error.what());
+                    spdlog::error("auth: {} {} failed: {}", req.method, LogText(req.path), error.what());
                     SendError(res, 500, kInternalError, "backendError");
                 }
             };
     };
-    auto answer = [](httplib::Response& res, const auto& outcome, const auto& onSuccess) {
-        if (outcome) return onSuccess(*outcome);
-        const common::Error& error = outcome.Error();
+    auto fail = [](httplib::Response& res, const common::Error& error) {
         if (error.code < 500) return SendError(res, error.code, error.message);
         spdlog::error("auth: {}", error.message);
         SendError(res, 500, kInternalError, "backendError");
     };
+    auto answer = [fail](httplib::Response& res, const auto& outcome, const auto& onSuccess) {
+        if (outcome) return onSuccess(*outcome);
+        fail(res, outcome.Error());
+    };
+    auto settle = [fail](httplib::Response& res, const common::Status& outcome, const json& onSuccess) {
+        if (outcome) return SendJson(res, onSuccess);
+        fail(res, outcome.Error());
+    };
 
     const std::string accounts = R"((?:/identitytoolkit\.googleapis\.com)?/v1/accounts:)";
 
-    server.Post(accounts + "signUp", route(false, [this, answer](const json& body, httplib::Response& res) {
-                    const std::string email = StringField(body, "email");
-                    const std::string password = StringField(body, "password");
-                    const char* kind = "identitytoolkit#SignupNewUserResponse";
-                    if (email.empty() && password.empty()) {
-                        if (body.contains("email") || body.contains("password")) {
-                            SendError(res, 400, "INVALID_EMAIL");
-                            return;
-                        }
-                        answer(res, SignInAnonymously(),
-                               [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
-                        return;
-                    }
-                    if (email.empty()) return SendError(res, 400, "MISSING_EMAIL");
-                    if (password.empty()) return SendError(res, 400, "MISSING_PASSWORD");
-                    answer(res, SignUpWithPassword(email, password),
-                           [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
-                }));
+    server.Post(
+        accounts + "signUp",
+        route(false, [this, answer](const json& body, const httplib::Request& req, httplib::Response& res) {
+            const std::string email = StringField(body, "email");
+            const std::string password = StringField(body, "password");
+            const char* kind = "identitytoolkit#SignupNewUserResponse";
+            if (email.empty() && password.empty()) {
+                if (body.contains("email") || body.contains("password")) {
+                    SendError(res, 400, "INVALID_EMAIL");
+                    return;
+                }
+                answer(res, SignInAnonymously(req.remote_addr),
+                       [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
+                return;
+            }
+            if (email.empty()) return SendError(res, 400, "MISSING_EMAIL");
+            if (password.empty()) return SendError(res, 400, "MISSING_PASSWORD");
+            answer(res, SignUpWithPassword(email, password, req.remote_addr),
+                   [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
+        }));
 
-    server.Post(accounts + "signInWithPassword",
-                route(false, [this, answer](const json& body, httplib::Response& res) {
-                    const std::string email = StringField(body, "email");
-                    if (email.empty()) return SendError(res, 400, "INVALID_EMAIL");
-                    answer(res, SignInWithPassword(email, StringField(body, "password")),
-                           [&](const SignInResult& result) {
-                               json answerBody = SignInBody(result, "identitytoolkit#VerifyPasswordResponse");
-                               answerBody["registered"] = true;
-                               answerBody["displayName"] = "";
-                               SendJson(res, answerBody);
-                           });
-                }));
+    server.Post(
+        accounts + "signInWithPassword",
+        route(false, [this, answer](const json& body, const httplib::Request& req, httplib::Response& res) {
+            const std::string email = StringField(body, "email");
+            if (email.empty()) return SendError(res, 400, "INVALID_EMAIL");
+            answer(res, SignInWithPassword(email, StringField(body, "password"), req.remote_addr),
+                   [&](const SignInResult& result) {
+                       json answerBody = SignInBody(result, "identitytoolkit#VerifyPasswordResponse");
+                       answerBody["registered"] = true;
+                       answerBody["displayName"] = "";
+                       SendJson(res, answerBody);
+                   });
+        }));
 
-    server.Post(accounts + "lookup", route(false, [this, answer](const json& body, httplib::Response& res) {
+    server.Post(accounts + "lookup", route(false, [this, answer](const json& body, const httplib::Request&,
+                                                                 httplib::Response& res) {
                     answer(res, Lookup(StringField(body, "idToken")), [&](const Account& account) {
                         SendJson(res, {{"kind", "identitytoolkit#GetAccountInfoResponse"},
                                        {"users", json::array({UserBody(account)})}});
                     });
                 }));
 
+    // Deletion and revocation take the account's own ID token, or the operator's token as a bearer
+    // with the account's localId, as the hosted service's administrators send it.
+    server.Post(
+        accounts + "delete",
+        route(false, [this, settle](const json& body, const httplib::Request& req, httplib::Response& res) {
+            settle(res, DeleteAccount(AccountRequestOf(body, req)),
+                   {{"kind", "identitytoolkit#DeleteAccountResponse"}});
+        }));
+    // A revocation is an update that sets validSince, the moment before which tokens are void; the
+    // server takes its own clock for it, so the request's ID token is void too. Other changes to an
+    // account are not offered.
+    server.Post(
+        accounts + "update",
+        route(false, [this, settle](const json& body, const httplib::Request& req, httplib::Response& res) {
+            for (auto it = body.begin(); it != body.end(); ++it) {
+                if (it.key() != "idToken" && it.key() != "localId" && it.key() != "validSince" &&
+                    it.key() != "returnSecureToken")
+                    return SendError(res, 400, "OPERATION_NOT_ALLOWED : only validSince can be updated");
+            }
+            if (!body.contains("validSince"))
+                return SendError(res, 400, "OPERATION_NOT_ALLOWED : only validSince can be updated");
+            settle(res, RevokeSessions(AccountRequestOf(body, req)),
+                   {{"kind", "identitytoolkit#SetAccountInfoResponse"}});
+        }));
+
     // Provider sign-ins need a verifier that checks the provider's credential; without one,
     // accepting them would let anybody claim any identity.
-    server.Post(accounts + "signInWithIdp", route(false, [](const json&, httplib::Response& res) {
+    server.Post(accounts + "signInWithIdp",
+                route(false, [](const json&, const httplib::Request&, httplib::Response& res) {
                     SendError(
                         res, 400,
                         "OPERATION_NOT_ALLOWED : no identity provider verifier is configured on this server");
                 }));
 
-    server.Post(R"((?:/securetoken\.googleapis\.com)?/v1/token)",
-                route(true, [this, answer](const json& body, httplib::Response& res) {
-                    const std::string grantType = StringField(body, "grant_type");
-                    if (grantType != "refresh_token") {
-                        return SendError(res, 400,
-                                         grantType.empty() ? "MISSING_GRANT_TYPE" : "INVALID_GRANT_TYPE");
-                    }
-                    answer(res, Refresh(StringField(body, "refresh_token")), [&](const SignInResult& result) {
-                        SendJson(res, {{"access_token", result.idToken},
-                                       {"expires_in", std::to_string(result.expiresInSeconds)},
-                                       {"token_type", "Bearer"},
-                                       {"refresh_token", result.refreshToken},
-                                       {"id_token", result.idToken},
-                                       {"user_id", result.uid},
-                                       {"project_id", settings_.projectId}});
-                    });
-                }));
+    server.Post(
+        R"((?:/securetoken\.googleapis\.com)?/v1/token)",
+        route(true, [this, answer](const json& body, const httplib::Request&, httplib::Response& res) {
+            const std::string grantType = StringField(body, "grant_type");
+            if (grantType != "refresh_token") {
+                return SendError(res, 400, grantType.empty() ? "MISSING_GRANT_TYPE" : "INVALID_GRANT_TYPE");
+            }
+            answer(res, Refresh(StringField(body, "refresh_token")), [&](const SignInResult& result) {
+                SendJson(res, {{"access_token", result.idToken},
+                               {"expires_in", std::to_string(result.expiresInSeconds)},
+                               {"token_type", "Bearer"},
+                               {"refresh_token", result.refreshToken},
+                               {"id_token", result.idToken},
+                               {"user_id", result.uid},
+                               {"project_id", settings_.projectId}});
+            });
+        }));
 }
 
 } // namespace tumbra::backend

@@ -1,10 +1,12 @@
 #include "backend/auth/AuthService.h"
 
 #include "backend/auth/Crypto.h"
+#include "backend/auth/Email.h"
 #include "backend/auth/IdToken.h"
 #include "backend/auth/TokenSecret.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace tumbra::backend {
 
@@ -17,22 +19,10 @@ constexpr std::size_t kPasswordHashSize = 32;
 constexpr std::size_t kMinPasswordLength = 6;
 // PBKDF2 hashes a long password once per iteration block; the cap keeps the work bounded.
 constexpr std::size_t kMaxPasswordLength = 1024;
-constexpr std::size_t kMaxEmailLength = 254;
 constexpr std::size_t kUidLength = 28;
 constexpr std::size_t kRefreshTokenBytes = 32;
-
-std::string LowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
-
-bool IsPlausibleEmail(const std::string& email) {
-    if (email.size() < 3 || email.size() > kMaxEmailLength) return false;
-    const auto at = email.find('@');
-    if (at == 0 || at == std::string::npos || at != email.rfind('@') || at + 1 == email.size()) return false;
-    return std::none_of(email.begin(), email.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
-}
+// Past this age every token a revocation voided has expired, whatever the lifetime setting.
+constexpr std::int64_t kRevocationMemoryMillis = (kMaxIdTokenLifetimeSeconds + 3600) * 1000LL;
 
 common::Error Refusal(std::string message) {
     return common::Fail(std::move(message), 400);
@@ -50,8 +40,10 @@ template <typename Work> auto Guarded(Work work) -> decltype(work()) {
 
 } // namespace
 
-common::Result<std::unique_ptr<AuthService>>
-AuthService::Open(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings, AuthClock clock) {
+common::Result<std::unique_ptr<AuthService>> AuthService::Open(sqlite3* db,
+                                                               const std::filesystem::path& dataDir,
+                                                               AuthSettings settings, AuthClock clock,
+                                                               LimitClock limitClock) {
     if (settings.apiKey.empty()) return common::Fail("auth: the apiKey setting must not be empty");
     if (settings.idTokenLifetimeSeconds < kMinIdTokenLifetimeSeconds ||
         settings.idTokenLifetimeSeconds > kMaxIdTokenLifetimeSeconds)
@@ -67,20 +59,25 @@ AuthService::Open(sqlite3* db, const std::filesystem::path& dataDir, AuthSetting
         lite::Database accounts =
             db ? lite::Database::Borrow(db) : lite::Database::Open(dataDir / "auth.sqlite");
         return std::make_unique<AuthService>(std::move(settings), std::move(clock), *secret,
-                                             std::move(accounts));
+                                             std::move(accounts), std::move(limitClock));
     } catch (const std::exception& error) {
         return common::Fail(std::string("auth: ") + error.what());
     }
 }
 
 AuthService::AuthService(AuthSettings settings, AuthClock clock, const std::string& tokenSecret,
-                         lite::Database db)
-    : settings_(std::move(settings)), clock_(std::move(clock)) {
+                         lite::Database db, LimitClock limitClock)
+    : settings_(std::move(settings)), clock_(std::move(clock)),
+      signInByAddress_(settings_.limits.signInPerAddress, limitClock),
+      signInByAccount_(settings_.limits.signInPerAccount, limitClock),
+      signUpByAddress_(settings_.limits.signUpPerAddress, limitClock),
+      passwordChecks_(settings_.limits.passwordChecks) {
     if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
     // Hashing the operator token gives a fixed-length value to compare in constant time.
     if (!settings_.operatorToken.empty()) operatorTokenHash_ = crypto::Sha256(settings_.operatorToken);
     signer_ = std::make_unique<IdTokenSigner>(tokenSecret, settings_.projectId);
     accounts_ = std::make_unique<AccountStore>(std::move(db));
+    revokedAtMillis_ = accounts_->Revocations(NowMillis() - kRevocationMemoryMillis);
 }
 
 AuthService::~AuthService() = default;
@@ -99,20 +96,77 @@ std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& token) c
         crypto::ConstantTimeEquals(crypto::Sha256(token), operatorTokenHash_)) {
         return AuthClaims{"operator", "operator", true};
     }
-    auto claims = signer_->Verify(token, NowSeconds());
+    auto claims = Claims(token);
     if (!claims) return std::nullopt;
     return AuthClaims{claims->uid, claims->provider, false};
 }
 
+std::optional<IdTokenClaims> AuthService::Claims(const std::string& idToken) const {
+    auto claims = signer_->Verify(idToken, NowSeconds());
+    if (!claims) return std::nullopt;
+    std::shared_lock lock(revokedMutex_);
+    auto revoked = revokedAtMillis_.find(claims->uid);
+    if (revoked != revokedAtMillis_.end() && claims->issuedAtMillis <= revoked->second) return std::nullopt;
+    return claims;
+}
+
+void AuthService::RememberRevocation(const std::string& uid, std::int64_t atMillis) {
+    std::unique_lock lock(revokedMutex_);
+    const std::int64_t forgetBefore = atMillis - kRevocationMemoryMillis;
+    std::erase_if(revokedAtMillis_, [&](const auto& entry) { return entry.second <= forgetBefore; });
+    revokedAtMillis_[uid] = atMillis;
+}
+
+common::Result<std::string> AuthService::TargetOf(const AccountRequest& request) const {
+    if (!request.bearer.empty()) {
+        if (operatorTokenHash_.empty() ||
+            !crypto::ConstantTimeEquals(crypto::Sha256(request.bearer), operatorTokenHash_))
+            return Refusal("INVALID_ID_TOKEN");
+        if (request.localId.empty()) return Refusal("MISSING_LOCAL_ID");
+        return request.localId;
+    }
+    if (request.idToken.empty()) return Refusal("MISSING_ID_TOKEN");
+    // A user speaks only for their own account.
+    const auto claims = Claims(request.idToken);
+    if (!claims) return Refusal("INVALID_ID_TOKEN");
+    if (!request.localId.empty() && request.localId != claims->uid) return Refusal("INVALID_ID_TOKEN");
+    return claims->uid;
+}
+
+common::Status AuthService::DeleteAccount(const AccountRequest& request) {
+    return Guarded([&]() -> common::Status {
+        common::Result<std::string> uid = TargetOf(request);
+        if (!uid) return uid.Error();
+        const std::int64_t now = NowMillis();
+        if (!accounts_->Delete(*uid, now)) return Refusal("USER_NOT_FOUND");
+        RememberRevocation(*uid, now);
+        return {};
+    });
+}
+
+common::Status AuthService::RevokeSessions(const AccountRequest& request) {
+    return Guarded([&]() -> common::Status {
+        common::Result<std::string> uid = TargetOf(request);
+        if (!uid) return uid.Error();
+        if (!accounts_->FindByUid(*uid)) return Refusal("USER_NOT_FOUND");
+        const std::int64_t now = NowMillis();
+        accounts_->Revoke(*uid, now);
+        RememberRevocation(*uid, now);
+        return {};
+    });
+}
+
 SignInResult AuthService::Issue(const Account& account, std::int64_t authTimeSeconds,
                                 std::string refreshToken) {
-    const std::int64_t now = NowSeconds();
+    const std::int64_t nowMillis = NowMillis();
+    const std::int64_t now = nowMillis / 1000;
     IdTokenClaims claims;
     claims.uid = account.uid;
     claims.provider = account.provider;
     claims.email = account.email;
     claims.authTime = authTimeSeconds;
     claims.issuedAt = now;
+    claims.issuedAtMillis = nowMillis;
     claims.expiresAt = now + settings_.idTokenLifetimeSeconds;
     return SignInResult{signer_->Mint(claims), std::move(refreshToken), account.uid, account.email,
                         settings_.idTokenLifetimeSeconds};
@@ -125,8 +179,9 @@ SignInResult AuthService::StartSession(const Account& account) {
     return Issue(account, authTime, std::move(refreshToken));
 }
 
-common::Result<SignInResult> AuthService::SignInAnonymously() {
+common::Result<SignInResult> AuthService::SignInAnonymously(const std::string& client) {
     return Guarded([&]() -> common::Result<SignInResult> {
+        if (!signUpByAddress_.Allow(client)) return Refusal(kTooManyAttempts);
         Account account;
         account.uid = crypto::RandomAlphanumeric(kUidLength);
         account.provider = "anonymous";
@@ -137,13 +192,22 @@ common::Result<SignInResult> AuthService::SignInAnonymously() {
 }
 
 common::Result<SignInResult> AuthService::SignUpWithPassword(const std::string& email,
-                                                             const std::string& password) {
-    return Guarded([&] { return SignUp(email, password); });
+                                                             const std::string& password,
+                                                             const std::string& client) {
+    return Guarded([&]() -> common::Result<SignInResult> {
+        if (!signUpByAddress_.Allow(client)) return Refusal(kTooManyAttempts);
+        return SignUp(email, password);
+    });
 }
 
 common::Result<SignInResult> AuthService::SignInWithPassword(const std::string& email,
-                                                             const std::string& password) {
-    return Guarded([&] { return SignIn(email, password); });
+                                                             const std::string& password,
+                                                             const std::string& client) {
+    return Guarded([&]() -> common::Result<SignInResult> {
+        // Before any other work: a storm of attempts is refused for the price of a table look-up.
+        if (!signInByAddress_.Allow(client)) return Refusal(kTooManyAttempts);
+        return SignIn(email, password);
+    });
 }
 
 common::Result<SignInResult> AuthService::Refresh(const std::string& refreshToken) {
@@ -155,8 +219,9 @@ common::Result<Account> AuthService::Lookup(const std::string& idToken) {
 }
 
 common::Result<SignInResult> AuthService::SignUp(const std::string& rawEmail, const std::string& password) {
-    const std::string email = LowerAscii(rawEmail);
-    if (!IsPlausibleEmail(email)) return Refusal("INVALID_EMAIL");
+    const std::optional<std::string> normalized = NormalizeEmail(rawEmail);
+    if (!normalized) return Refusal("INVALID_EMAIL");
+    const std::string& email = *normalized;
     if (password.size() < kMinPasswordLength) {
         return Refusal("WEAK_PASSWORD : Password should be at least 6 characters");
     }
@@ -169,6 +234,8 @@ common::Result<SignInResult> AuthService::SignUp(const std::string& rawEmail, co
     account.email = email;
     account.passwordSalt = crypto::RandomBytes(kSaltSize);
     account.passwordIterations = kPasswordIterations;
+    const ConcurrencyGate::Pass pass = passwordChecks_.Enter();
+    if (!pass) return Refusal(kTooManyAttempts);
     account.passwordHash =
         crypto::Pbkdf2Sha256(password, account.passwordSalt, kPasswordIterations, kPasswordHashSize);
     account.createdAtMillis = account.lastLoginAtMillis = NowMillis();
@@ -177,9 +244,13 @@ common::Result<SignInResult> AuthService::SignUp(const std::string& rawEmail, co
 }
 
 common::Result<SignInResult> AuthService::SignIn(const std::string& rawEmail, const std::string& password) {
-    const std::string email = LowerAscii(rawEmail);
-    if (!IsPlausibleEmail(email)) return Refusal("INVALID_EMAIL");
+    const std::optional<std::string> normalized = NormalizeEmail(rawEmail);
+    if (!normalized) return Refusal("INVALID_EMAIL");
+    const std::string& email = *normalized;
     if (password.empty()) return Refusal("MISSING_PASSWORD");
+    if (!signInByAccount_.Allow(email)) return Refusal(kTooManyAttempts);
+    const ConcurrencyGate::Pass pass = passwordChecks_.Enter();
+    if (!pass) return Refusal(kTooManyAttempts);
     // An unknown address and a wrong password answer alike and take alike long, so the answer
     // does not tell which addresses have accounts.
     const auto account = password.size() <= kMaxPasswordLength ? accounts_->FindByEmail(email) : std::nullopt;
@@ -209,7 +280,7 @@ common::Result<SignInResult> AuthService::RefreshSession(const std::string& refr
 
 common::Result<Account> AuthService::LookupAccount(const std::string& idToken) {
     if (idToken.empty()) return Refusal("MISSING_ID_TOKEN");
-    const auto claims = signer_->Verify(idToken, NowSeconds());
+    const auto claims = Claims(idToken);
     if (!claims) return Refusal("INVALID_ID_TOKEN");
     auto account = accounts_->FindByUid(claims->uid);
     if (!account) return Refusal("USER_NOT_FOUND");

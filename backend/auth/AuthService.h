@@ -1,6 +1,8 @@
 #pragma once
 
 #include "backend/auth/AccountStore.h"
+#include "backend/auth/IdToken.h"
+#include "backend/limits/RateLimiter.h"
 #include "common/Result.h"
 
 #include <chrono>
@@ -8,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 namespace httplib {
@@ -16,8 +20,6 @@ class Server;
 }
 
 namespace tumbra::backend {
-
-class IdTokenSigner;
 
 // Who a request speaks for, as the database rules see it.
 struct AuthClaims {
@@ -38,6 +40,8 @@ struct AuthSettings {
     std::string operatorToken;
     // Audience and issuer suffix of the ID tokens, as a hosted project id would be.
     std::string projectId = "tumbra";
+    // The sign-in and sign-up limits; the database's write limits are not the service's.
+    RateLimitSettings limits;
 };
 
 using AuthClock = std::function<std::chrono::system_clock::time_point()>;
@@ -51,6 +55,18 @@ struct SignInResult {
     int expiresInSeconds = 0;
 };
 
+// Whose account a delete or a revocation is for: the holder of `idToken`, or, for the operator
+// (its token as `bearer`), the account `localId`, as the hosted service's administrators name one.
+struct AccountRequest {
+    std::string idToken;
+    std::string localId;
+    std::string bearer;
+};
+
+// The refusal of a request beyond a sign-in or sign-up limit, in the protocol's words.
+inline constexpr const char* kTooManyAttempts =
+    "TOO_MANY_ATTEMPTS_TRY_LATER : Too many attempts from this address or to this account; try again later";
+
 // The sign-in service: guest and e-mail/password accounts, ID tokens and refresh tokens. All
 // members are safe to call from the HTTP server's worker threads.
 //
@@ -62,10 +78,14 @@ public:
     // db: a connection to keep the accounts in, owned by the caller; nullptr opens
     // <dataDir>/auth.sqlite. The token secret lives in <dataDir>/token-secret. Fails with a
     // readable message when the settings or the data folder are unusable.
-    static common::Result<std::unique_ptr<AuthService>>
-    Open(sqlite3* db, const std::filesystem::path& dataDir, AuthSettings settings, AuthClock clock = {});
+    // `limitClock` paces the rate limits (the steady clock when empty).
+    static common::Result<std::unique_ptr<AuthService>> Open(sqlite3* db,
+                                                             const std::filesystem::path& dataDir,
+                                                             AuthSettings settings, AuthClock clock = {},
+                                                             LimitClock limitClock = {});
     // The parts Open makes; `settings` already checked.
-    AuthService(AuthSettings settings, AuthClock clock, const std::string& tokenSecret, lite::Database db);
+    AuthService(AuthSettings settings, AuthClock clock, const std::string& tokenSecret, lite::Database db,
+                LimitClock limitClock = {});
     ~AuthService();
     AuthService(const AuthService&) = delete;
     AuthService& operator=(const AuthService&) = delete;
@@ -73,14 +93,23 @@ public:
     // The identity-toolkit and secure-token routes, bare (/v1/...) and under the hosted prefixes.
     void RegisterRoutes(httplib::Server& server);
 
-    // nullopt for a missing, forged or expired token; the operator's claims for the operator token.
+    // nullopt for a missing, forged, expired or revoked token (its account signed out or deleted
+    // since it was minted); the operator's claims for the operator token.
     std::optional<AuthClaims> VerifyIdToken(const std::string& token) const;
 
-    common::Result<SignInResult> SignInAnonymously();
-    common::Result<SignInResult> SignUpWithPassword(const std::string& email, const std::string& password);
-    common::Result<SignInResult> SignInWithPassword(const std::string& email, const std::string& password);
+    // `client` is the address the request came from, for the per-address limits.
+    common::Result<SignInResult> SignInAnonymously(const std::string& client = {});
+    common::Result<SignInResult> SignUpWithPassword(const std::string& email, const std::string& password,
+                                                    const std::string& client = {});
+    common::Result<SignInResult> SignInWithPassword(const std::string& email, const std::string& password,
+                                                    const std::string& client = {});
     common::Result<SignInResult> Refresh(const std::string& refreshToken);
     common::Result<Account> Lookup(const std::string& idToken);
+    // Removes the account; its ID tokens are refused from then on and its refresh tokens are gone.
+    common::Status DeleteAccount(const AccountRequest& request);
+    // Signs the account out everywhere: its refresh tokens end and every ID token minted so far is
+    // refused, even before it expires.
+    common::Status RevokeSessions(const AccountRequest& request);
 
     const AuthSettings& Settings() const { return settings_; }
 
@@ -93,12 +122,22 @@ private:
     common::Result<SignInResult> SignIn(const std::string& email, const std::string& password);
     common::Result<SignInResult> RefreshSession(const std::string& refreshToken);
     common::Result<Account> LookupAccount(const std::string& idToken);
+    std::optional<IdTokenClaims> Claims(const std::string& idToken) const;
+    common::Result<std::string> TargetOf(const AccountRequest& request) const;
+    void RememberRevocation(const std::string& uid, std::int64_t atMillis);
 
     AuthSettings settings_;
     std::string operatorTokenHash_;
     AuthClock clock_;
     std::unique_ptr<IdTokenSigner> signer_;
     std::unique_ptr<AccountStore> accounts_;
+    RateLimiter signInByAddress_;
+    RateLimiter signInByAccount_;
+    RateLimiter signUpByAddress_;
+    ConcurrencyGate passwordChecks_;
+    // Revocations by user id, kept in memory because every database request checks its token.
+    mutable std::shared_mutex revokedMutex_;
+    std::unordered_map<std::string, std::int64_t> revokedAtMillis_;
 };
 
 } // namespace tumbra::backend

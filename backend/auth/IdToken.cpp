@@ -45,6 +45,7 @@ std::string IdTokenSigner::Mint(const IdTokenClaims& claims) const {
         {"user_id", claims.uid},
         {"sub", claims.uid},
         {"iat", claims.issuedAt},
+        {"iat_ms", claims.issuedAtMillis},
         {"exp", claims.expiresAt},
         {"firebase", {{"identities", identities}, {"sign_in_provider", claims.provider}}},
     };
@@ -92,6 +93,9 @@ std::optional<IdTokenClaims> IdTokenSigner::Verify(const std::string& token, std
     claims.issuedAt = *iat;
     claims.expiresAt = *exp;
     claims.authTime = *authTime;
+    // A token without it reads as minted at the start of its second, so no revocation in that
+    // second leaves it valid.
+    claims.issuedAtMillis = IntClaim(payload, "iat_ms").value_or(*iat * 1000);
     claims.email = StringClaim(payload, "email");
     if (const auto firebase = payload.find("firebase"); firebase != payload.end() && firebase->is_object()) {
         claims.provider = StringClaim(*firebase, "sign_in_provider");

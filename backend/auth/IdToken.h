@@ -13,6 +13,8 @@ struct IdTokenClaims {
     std::string email;         // empty for guests
     std::int64_t authTime = 0; // Unix seconds of the sign-in the token descends from
     std::int64_t issuedAt = 0;
+    // The mint time to the millisecond, so a revocation voids exactly the tokens minted before it.
+    std::int64_t issuedAtMillis = 0;
     std::int64_t expiresAt = 0;
 };
 

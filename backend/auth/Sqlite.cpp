@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "backend/store/PrivateFile.h"
+
 #include <utility>
 
 namespace tumbra::backend::lite {
@@ -19,6 +21,10 @@ bool Error::IsConstraint() const {
 }
 
 Database Database::Open(const std::filesystem::path& file, bool readOnly) {
+    if (!readOnly) {
+        if (common::Status ready = PreparePrivateFile(file); !ready)
+            throw Error(ready.Error().message, SQLITE_CANTOPEN);
+    }
     sqlite3* db = nullptr;
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_FULLMUTEX;

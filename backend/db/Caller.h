@@ -13,6 +13,8 @@ struct Caller {
     std::string provider;
     // The operator passes every rule, as the hosted database's administrator credentials do.
     bool isOperator = false;
+    // The client's network address, for the per-address write limit; empty when unknown.
+    std::string address;
 
     // The rules' `auth` variable: null for a caller who is not signed in.
     nlohmann::json AuthObject() const {

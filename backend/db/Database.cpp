@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <spdlog/spdlog.h>
+
 #include "backend/db/Tree.h"
 #include "backend/db/Validation.h"
 
@@ -67,8 +69,10 @@ common::Error PermissionDenied() {
 
 } // namespace
 
-Instance::Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, json image)
-    : config_(std::move(config)), store_(store), pushIds_(pushIds), image_(std::move(image)) {
+Instance::Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, json image,
+                   QuotaLimits quotas)
+    : config_(std::move(config)), store_(store), quotas_(quotas), sizes_(image), pushIds_(pushIds),
+      image_(std::move(image)) {
     if (!config_.rules) config_.rules = std::make_shared<rules::RuleSet>();
 }
 
@@ -148,7 +152,16 @@ common::Result<json> Instance::Update(const Path& path, const json& object, cons
             return BadRequest("Invalid data; update path " + protocol::JoinPath(*sorted[i - 1]) +
                               " is an ancestor of " + protocol::JoinPath(*sorted[i]));
     }
-    if (change.writes.empty()) return written;
+    if (change.writes.empty()) {
+        // Nothing changes, but the caller must still be one who may write here.
+        if (caller.isOperator) return written;
+        std::shared_lock lock(mutex_);
+        json auth = caller.AuthObject();
+        std::vector<Write> unchanged = {{path, tree::ValueAt(image_, path)}};
+        TreeView data(image_);
+        if (!config_.rules->CanWrite(unchanged, &auth, data, data, NowMs())) return PermissionDenied();
+        return written;
+    }
     if (common::Status committed = Commit(std::move(change), caller); !committed) return committed.Error();
     return written;
 }
@@ -170,8 +183,15 @@ common::Status Instance::Commit(Change change, const Caller& caller) {
         OverlayView newData(image_, change.writes);
         if (!config_.rules->CanWrite(change.writes, &auth, data, newData, NowMs())) return PermissionDenied();
     }
-    if (common::Status stored = store_.Commit(config_.key, change.writes); !stored)
-        return common::Fail("The write could not be stored: " + stored.Error().message, 503);
+    SizeLedger::Plan sizes = sizes_.Measure(image_, change.writes);
+    if (!caller.isOperator) {
+        if (common::Status within = sizes_.Check(sizes, quotas_); !within) return within.Error();
+    }
+    if (common::Status stored = store_.Commit(config_.key, change.writes); !stored) {
+        spdlog::error("store: a write to {} could not be stored: {}", config_.key, stored.Error().message);
+        return common::Fail("The write could not be stored", 503);
+    }
+    sizes_.Apply(sizes);
     for (const Write& write : change.writes)
         tree::SetAt(image_, write.path, write.value);
     {
@@ -253,14 +273,25 @@ void Instance::CloseListeners() {
     listeners_.clear();
 }
 
+Database::Database(std::string defaultNs, const DatabaseLimits& limits)
+    : writesByAddress_(limits.writesPerAddress, limits.clock),
+      writesByAccount_(limits.writesPerAccount, limits.clock), defaultNs_(std::move(defaultNs)) {}
+
+common::Status Database::AdmitWrite(const Caller& caller) {
+    if (caller.isOperator) return {};
+    if (!writesByAddress_.Allow(caller.address) || (caller.signedIn && !writesByAccount_.Allow(caller.uid)))
+        return common::Fail("Too many requests; try again later", 429);
+    return {};
+}
+
 common::Result<std::unique_ptr<Database>> Database::Open(Store& store, std::vector<InstanceConfig> instances,
-                                                         std::string defaultNs) {
-    auto database = std::make_unique<Database>(std::move(defaultNs));
+                                                         std::string defaultNs, DatabaseLimits limits) {
+    auto database = std::make_unique<Database>(std::move(defaultNs), limits);
     for (InstanceConfig& config : instances) {
         common::Result<json> image = store.Load(config.key);
         if (!image) return common::Fail("cannot load instance " + config.key + ": " + image.Error().message);
-        database->instances_.push_back(
-            std::make_unique<Instance>(std::move(config), store, database->pushIds_, std::move(*image)));
+        database->instances_.push_back(std::make_unique<Instance>(
+            std::move(config), store, database->pushIds_, std::move(*image), limits.quotas));
     }
     return database;
 }

@@ -14,6 +14,8 @@
 #include "backend/db/Caller.h"
 #include "backend/db/PushId.h"
 #include "backend/db/Subscription.h"
+#include "backend/limits/RateLimiter.h"
+#include "backend/limits/SizeLedger.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/Store.h"
 #include "common/Result.h"
@@ -26,6 +28,14 @@ struct InstanceConfig {
     std::shared_ptr<const rules::RuleSet> rules;
 };
 
+// The limits of the served instances; all off unless set.
+struct DatabaseLimits {
+    RateLimit writesPerAddress;
+    RateLimit writesPerAccount;
+    QuotaLimits quotas;
+    LimitClock clock; // paces the rate limits; the steady clock when empty
+};
+
 // One database instance: the memory image of its tree, its rules and its listeners. The store
 // stays the truth: a write reaches the image only after its transaction has committed.
 //
@@ -34,7 +44,8 @@ struct InstanceConfig {
 class Instance {
 public:
     // `image`: the instance's tree as the store holds it.
-    Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, nlohmann::json image);
+    Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, nlohmann::json image,
+             QuotaLimits quotas = {});
 
     const std::string& Key() const { return config_.key; }
     const std::string& Ns() const { return config_.ns; }
@@ -75,6 +86,8 @@ private:
 
     InstanceConfig config_;
     Store& store_;
+    QuotaLimits quotas_;
+    SizeLedger sizes_; // under mutex_, as the image it measures
     PushIdGenerator& pushIds_;
     mutable std::shared_mutex mutex_;
     nlohmann::json image_;
@@ -90,9 +103,13 @@ class Database {
 public:
     // Loads every instance's image from the store.
     static common::Result<std::unique_ptr<Database>> Open(Store& store, std::vector<InstanceConfig> instances,
-                                                          std::string defaultNs);
+                                                          std::string defaultNs, DatabaseLimits limits = {});
     // A database of no instance yet; Open adds them.
-    explicit Database(std::string defaultNs) : defaultNs_(std::move(defaultNs)) {}
+    explicit Database(std::string defaultNs, const DatabaseLimits& limits = {});
+
+    // Whether a write of `caller` may go ahead under the write rate limits; checked before its body
+    // is read, so a flood costs little. Fails with 429; the operator is never limited.
+    common::Status AdmitWrite(const Caller& caller);
 
     // The instance a request names with ?ns= (the default one when empty); nullptr when unknown.
     Instance* FindByNs(const std::string& ns);
@@ -101,6 +118,8 @@ public:
 
 private:
     PushIdGenerator pushIds_;
+    RateLimiter writesByAddress_;
+    RateLimiter writesByAccount_;
     std::vector<std::unique_ptr<Instance>> instances_;
     std::string defaultNs_;
 };

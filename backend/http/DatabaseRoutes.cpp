@@ -115,6 +115,7 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
         if (!verified) return SendError(res, 401, "Invalid or expired auth token");
         caller = *verified;
     }
+    caller.address = req.remote_addr;
 
     std::string print = Param(req, "print").value_or("");
     if (print != "" && print != "pretty" && print != "silent")
@@ -158,6 +159,8 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
         return answer(body);
     }
 
+    if (common::Status admitted = database_.AdmitWrite(caller); !admitted)
+        return SendError(res, admitted.Error());
     if (method != "DELETE") {
         if (requestBody.size() > limits_.maxBodyBytes) return SendError(res, 413, "Payload too large");
         if (!NestingWithin(requestBody, kMaxDepth + 1))

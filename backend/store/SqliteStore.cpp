@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "backend/store/PrivateFile.h"
 #include "backend/store/Store.h"
 
 namespace tumbra::backend {
@@ -286,6 +287,7 @@ private:
 } // namespace
 
 common::Result<std::unique_ptr<Store>> OpenSqliteStore(const std::filesystem::path& file, SyncMode sync) {
+    if (common::Status ready = PreparePrivateFile(file); !ready) return ready.Error();
     try {
         return std::unique_ptr<Store>(std::make_unique<SqliteStore>(file, sync));
     } catch (const StoreError& error) {

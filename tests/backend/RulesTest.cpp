@@ -120,16 +120,23 @@ TEST_F(RulesTest, RankingIsReadBySignedInUsersAndEachWritesOwnRecord) {
             {ns, "PUT", "/ranking/{alice}.json", R"("x,1717243200000")", Who::Alice, 401},
             {ns, "PUT", "/ranking/{alice}.json", "57", Who::Alice, 401},
             {ns, "PUT", "/ranking/{alice}/sub.json", R"("1,2")", Who::Alice, 401},
-            {ns, "PUT", ("/ranking/{alice}.json"), "\"1," + std::string(60000, '1') + "\"", Who::Alice, 200},
+            // The game's record and nothing larger: a 32-bit score and a millisecond time.
+            {ns, "PUT", "/ranking/{alice}.json", R"("2147483648,1")", Who::Alice, 401},
+            {ns, "PUT", "/ranking/{alice}.json", R"("99999999999999999999,1")", Who::Alice, 401},
+            {ns, "PUT", "/ranking/{alice}.json", "\"" + std::string(60000, '1') + ",1\"", Who::Alice, 401},
+            {ns, "PUT", "/ranking/{alice}.json", "\"1," + std::string(60000, '1') + "\"", Who::Alice, 401},
+            {ns, "PUT", "/ranking/{alice}.json", R"("-1,1717243200000")", Who::Alice, 401},
+            {ns, "PUT", "/ranking/{alice}.json", R"("07,1717243200000")", Who::Alice, 401},
+            {ns, "PUT", "/ranking/{alice}.json", R"("0,0")", Who::Alice, 200},
+            {ns, "PUT", "/ranking/{alice}.json", R"("2147483647,1717243200000")", Who::Alice, 200},
             {ns, "PATCH", "/.json", R"({"ranking/{alice}": "3,3", "other": 1})", Who::Alice, 401},
         };
         for (const Case& c : cases)
             Run(c);
         EXPECT_EQ(server.Send("GET", Target("/ranking/" + alice.uid + ".json", ns, bob.idToken))
                       .Json()
-                      .get<std::string>()
-                      .size(),
-                  60002u)
+                      .get<std::string>(),
+                  "2147483647,1717243200000")
             << "the refused multi-path update changed nothing";
         Run({ns, "DELETE", "/ranking/{alice}.json", "", Who::Alice, 200});
     }

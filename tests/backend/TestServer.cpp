@@ -28,6 +28,9 @@ Settings TestSettings(const std::filesystem::path& dataDir) {
     settings.maxStreams = 4;
     settings.streamKeepAliveSeconds = 1;
     settings.maxBodyBytes = 64 * 1024;
+    // As in the game's own server; the tests of the limits set the ones they need.
+    settings.rateLimits = {};
+    settings.quotas = {};
     return settings;
 }
 
