@@ -43,6 +43,9 @@ TestServer::TestServer(const std::function<void(Settings&)>& adjust) {
     hooks.authClock = [offset = clockOffsetShared_] {
         return std::chrono::system_clock::now() + std::chrono::seconds(offset->load());
     };
+    hooks.limitClock = [offset = clockOffsetShared_] {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(offset->load());
+    };
     common::Status started = server_.Start(settings, hooks);
     if (!started) throw std::runtime_error("the test server did not start: " + started.Error().message);
 }

@@ -53,6 +53,7 @@ public:
                const httplib::Headers& headers = {});
     // An anonymous account made through the sign-up route, as the game makes one.
     Account SignUp();
+    // Moves the sign-in clock and the rate limits' clock alike.
     void AdvanceClock(std::chrono::seconds by) { clockOffset_ += by.count(); }
 
     Server& Get() { return server_; }
