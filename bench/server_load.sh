@@ -26,8 +26,11 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 
 # tumbra-server on a free port with the shipped settings and a one-run operator token.
 operator_token="bench-$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+# The load comes from one address and one account: the rate limits would measure themselves, so
+# they are off; the figures are the server's capacity.
+echo '{"rateLimits": null}' >"$work/no-limits.json"
 TUMBRA_SERVER_OPERATOR_TOKEN="$operator_token" "$server" --port 0 --data-dir "$work/data" \
-  >"$work/server.out" 2>"$work/server.log" &
+  --settings "$work/no-limits.json" >"$work/server.out" 2>"$work/server.log" &
 server_pid=$!
 for _ in $(seq 100); do grep -q "listening on" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
 base="$(grep -o 'http://[0-9.:]*' "$work/server.out" | head -1)"

@@ -67,5 +67,42 @@ TEST(SettingsTest, UnknownKeyIsRefusedWithItsNameAndFile) {
     }
 }
 
+// The standalone program ships with its limits on; the game's own server, which serves one player,
+// runs without them. A misspelt or negative limit is refused rather than read as "off".
+TEST(SettingsTest, LimitsAreOnForTheProgramOffForTheGameAndCheckedWhenRead) {
+    Settings shipped = Settings::LoadFile(DefaultSettingsFile());
+    EXPECT_TRUE(shipped.rateLimits.signInPerAddress.On());
+    EXPECT_TRUE(shipped.rateLimits.writesPerAccount.On());
+    EXPECT_GT(shipped.quotas.userBytes, 0u);
+    Settings embedded = Settings::Embedded("/tmp/tumbra-embedded");
+    EXPECT_FALSE(embedded.rateLimits.signInPerAddress.On());
+    EXPECT_FALSE(embedded.rateLimits.writesPerAddress.On());
+    EXPECT_EQ(embedded.rateLimits.passwordChecks, 0);
+    EXPECT_FALSE(embedded.quotas.On());
+
+    const char* refused[] = {
+        R"({"rateLimits": {"signInPerAdress": {"perMinute": 1, "burst": 1}}})",
+        R"({"rateLimits": {"signInPerAddress": {"perMinute": 1, "brust": 1}}})",
+        R"({"rateLimits": {"signInPerAddress": {"perMinute": -1, "burst": 1}}})",
+        R"({"rateLimits": {"signInPerAddress": 5}})",
+        R"({"rateLimits": {"passwordChecks": -1}})",
+        R"({"quotas": {"userBytes": -1}})",
+        R"({"quotas": {"userByte": 1}})",
+    };
+    for (const char* text : refused) {
+        nlohmann::json document = nlohmann::json::parse(text);
+        document["apiKey"] = "key";
+        EXPECT_THROW(Settings::FromJson(document, "/tmp"), SettingsError) << text;
+    }
+    Settings read =
+        Settings::FromJson(nlohmann::json::parse(R"({"apiKey": "key", "quotas": {"writeBytes": 10},
+        "rateLimits": {"writesPerAccount": {"perMinute": 60, "burst": 3}}})"),
+                           "/tmp");
+    EXPECT_EQ(read.quotas.writeBytes, 10u);
+    EXPECT_EQ(read.rateLimits.writesPerAccount.burst, 3);
+    EXPECT_EQ(Settings::FromJson(read.ToJson(true), "/tmp").ToJson(true), read.ToJson(true))
+        << "written as read";
+}
+
 } // namespace
 } // namespace tumbra::backend
