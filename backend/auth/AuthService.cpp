@@ -273,6 +273,15 @@ common::Result<SignInResult> AuthService::RefreshSession(const std::string& refr
     if (!session) return Refusal("INVALID_REFRESH_TOKEN");
     const auto account = accounts_->FindByUid(session->uid);
     if (!account) return Refusal("USER_NOT_FOUND");
+    {
+        // A refresh that found its session just before a revocation ended it must not mint a token
+        // the revocation misses. The session's time is in seconds: one begun wholly before the
+        // revocation is refused, one begun in its second is given the benefit of the doubt.
+        std::shared_lock lock(revokedMutex_);
+        auto revoked = revokedAtMillis_.find(session->uid);
+        if (revoked != revokedAtMillis_.end() && (session->authTimeSeconds + 1) * 1000 <= revoked->second)
+            return Refusal("INVALID_REFRESH_TOKEN");
+    }
     // The refresh token stays valid, as with the hosted service: a client that lost this answer
     // can still refresh, and a guest never loses its account to a dropped connection.
     return Issue(*account, session->authTimeSeconds, refreshToken);

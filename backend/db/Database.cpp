@@ -275,12 +275,18 @@ void Instance::CloseListeners() {
 
 Database::Database(std::string defaultNs, const DatabaseLimits& limits)
     : writesByAddress_(limits.writesPerAddress, limits.clock),
-      writesByAccount_(limits.writesPerAccount, limits.clock), defaultNs_(std::move(defaultNs)) {}
+      writesByAccount_(limits.writesPerAccount, limits.clock), maxWriteBytes_(limits.quotas.writeBytes),
+      defaultNs_(std::move(defaultNs)) {}
 
-common::Status Database::AdmitWrite(const Caller& caller) {
+common::Status Database::AdmitWrite(const Caller& caller, std::size_t bodyBytes) {
     if (caller.isOperator) return {};
     if (!writesByAddress_.Allow(caller.address) || (caller.signedIn && !writesByAccount_.Allow(caller.uid)))
         return common::Fail("Too many requests; try again later", 429);
+    if (maxWriteBytes_ && bodyBytes > maxWriteBytes_)
+        return common::Fail("Payload too large: the write holds " + std::to_string(bodyBytes) +
+                                " bytes, more than the " + std::to_string(maxWriteBytes_) +
+                                " one write may hold",
+                            413);
     return {};
 }
 

@@ -107,9 +107,10 @@ public:
     // A database of no instance yet; Open adds them.
     explicit Database(std::string defaultNs, const DatabaseLimits& limits = {});
 
-    // Whether a write of `caller` may go ahead under the write rate limits; checked before its body
-    // is read, so a flood costs little. Fails with 429; the operator is never limited.
-    common::Status AdmitWrite(const Caller& caller);
+    // Whether a write of `caller` with a body of `bodyBytes` may go ahead under the write rate limits
+    // (429 beyond them) and the byte limit of one write (413); checked before the body is parsed,
+    // so a flood costs little. The operator is never limited.
+    common::Status AdmitWrite(const Caller& caller, std::size_t bodyBytes);
 
     // The instance a request names with ?ns= (the default one when empty); nullptr when unknown.
     Instance* FindByNs(const std::string& ns);
@@ -120,6 +121,7 @@ private:
     PushIdGenerator pushIds_;
     RateLimiter writesByAddress_;
     RateLimiter writesByAccount_;
+    std::uint64_t maxWriteBytes_;
     std::vector<std::unique_ptr<Instance>> instances_;
     std::string defaultNs_;
 };

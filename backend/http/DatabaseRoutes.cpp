@@ -159,7 +159,7 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
         return answer(body);
     }
 
-    if (common::Status admitted = database_.AdmitWrite(caller); !admitted)
+    if (common::Status admitted = database_.AdmitWrite(caller, requestBody.size()); !admitted)
         return SendError(res, admitted.Error());
     if (method != "DELETE") {
         if (requestBody.size() > limits_.maxBodyBytes) return SendError(res, 413, "Payload too large");
