@@ -10,6 +10,10 @@
 #include <optional>
 #include <system_error>
 
+#include "common/DataFolder.h"
+#include "engine/app/Application.h"
+#include "engine/resources/Resources.h"
+
 namespace tumbra {
 
 namespace {
@@ -105,6 +109,8 @@ std::optional<std::string> CheckScript(const std::string& file) {
 
 std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* argv) {
     CLI::App app{"Tumbra - a one-touch arcade runner"};
+    app.set_version_flag("--version", "tumbra " + engine::Application::Version(),
+                         "Print the version and exit");
     app.footer("Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running.");
     Options o;
     std::string seconds, seed, every, continues;
@@ -139,6 +145,8 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         return OptionsExit{kExitOk, app.help()};
+    } catch (const CLI::CallForVersion& version) {
+        return OptionsExit{kExitOk, version.what()};
     } catch (const CLI::ParseError& e) {
         return OptionsExit{kExitBadInput, std::string(e.what()) + " (see --help)"};
     }
@@ -161,6 +169,14 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         error = "--backend needs an http:// or https:// URL, got \"" + o.backend + "\"";
     if (error) return OptionsExit{kExitBadInput, *error};
     return o;
+}
+
+common::Status UseInstalledContent() {
+    // Every data folder of the game holds its deployment settings.
+    common::Result<fs::path> folder = common::FindDataFolder(fs::path("deploy") / "settings.json");
+    if (!folder) return folder.Error();
+    engine::Resources::SetContentRoot(*folder);
+    return {};
 }
 
 bool DisplayAvailable() {

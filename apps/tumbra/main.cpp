@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
         return stop->code;
     }
     const tumbra::Options& options = std::get<tumbra::Options>(parsed);
+    if (common::Status content = tumbra::UseInstalledContent(); !content) {
+        std::cerr << "tumbra: " << content.Error().message << "\n";
+        return tumbra::kExitBadInput;
+    }
     bool headless = options.headless;
     double seconds = options.seconds;
     const double shotEvery = options.screenshotEvery;
