@@ -9,10 +9,12 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "common/DataFolder.h"
 #include "engine/app/Application.h"
 #include "engine/resources/Resources.h"
+#include "util/DeploySettings.h"
 
 namespace tumbra {
 
@@ -111,7 +113,10 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     CLI::App app{"Tumbra - a one-touch arcade runner"};
     app.set_version_flag("--version", "tumbra " + engine::Application::Version(),
                          "Print the version and exit");
-    app.footer("Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running.");
+    app.footer("Data: ../share/tumbra beside the program when installed, else the source tree's data/; "
+               "TUMBRA_CONTENT_DIR names another folder. Settings: data/deploy/settings.json, then "
+               "$XDG_CONFIG_HOME/tumbra/settings.json, then TUMBRA_* variables.\n"
+               "Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running.");
     Options o;
     std::string seconds, seed, every, continues;
     app.add_flag("--headless", o.headless, "Run without a window (simulated clock)");
@@ -176,6 +181,13 @@ common::Status UseInstalledContent() {
     common::Result<fs::path> folder = common::FindDataFolder(fs::path("deploy") / "settings.json");
     if (!folder) return folder.Error();
     engine::Resources::SetContentRoot(*folder);
+    return {};
+}
+
+common::Status CheckSettingsFiles() {
+    std::vector<std::string> problems;
+    (void)Korvel::DeploySettings::Load(&problems);
+    if (!problems.empty()) return common::Fail(problems.front());
     return {};
 }
 

@@ -41,6 +41,10 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
 // the game's content from it; the error is one line that names the places looked in.
 common::Status UseInstalledContent();
 
+// The deployment settings files (the shipped one and the player's) are JSON objects; a broken one
+// stops the start rather than being skipped, so a player's setting is never dropped unnoticed.
+common::Status CheckSettingsFiles();
+
 // Whether the environment names a display server a window could open on (X11 or Wayland).
 bool DisplayAvailable();
 

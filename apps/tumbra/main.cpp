@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
         return stop->code;
     }
     const tumbra::Options& options = std::get<tumbra::Options>(parsed);
-    if (common::Status content = tumbra::UseInstalledContent(); !content) {
-        std::cerr << "tumbra: " << content.Error().message << "\n";
+    common::Status usable = tumbra::UseInstalledContent();
+    if (usable) usable = tumbra::CheckSettingsFiles();
+    if (!usable) {
+        std::cerr << "tumbra: " << usable.Error().message << "\n";
         return tumbra::kExitBadInput;
     }
     bool headless = options.headless;

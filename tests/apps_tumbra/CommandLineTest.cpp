@@ -129,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(Tumbra, CommandLine, testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
+// The player's settings file is input too: a broken one is named, not skipped.
+TEST(CommandLineSettings, ABrokenPlayerSettingsFileStopsTheStart) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "BrokenSettings";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "config" / "tumbra");
+    const fs::path file = tmp / "config" / "tumbra" / "settings.json";
+    for (const char* text : {"{\"backend\": ", "[1, 2]"}) {
+        std::ofstream(file) << text;
+        Outcome r = RunProgram("env XDG_CONFIG_HOME=" + Quote((tmp / "config").string()) +
+                                   " XDG_DATA_HOME=" + Quote((tmp / "home").string()),
+                               {TUMBRA_EXE, "--headless", "--seconds", "0.2"}, tmp);
+        EXPECT_EQ(r.code, 2) << text << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("tumbra: " + file.string(), 0), 0u) << text << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << text << ": one line: " << r.err;
+    }
+}
+
 TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {
     fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "ShotFiles";
     fs::remove_all(tmp);
