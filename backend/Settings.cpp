@@ -240,8 +240,8 @@ void Settings::Check() const {
     if (maxStreams < 0 || maxStreams > threads / 2)
         throw SettingsError("maxStreams is 0 to half of threads, so that listeners leave room for requests");
     if (streamKeepAliveSeconds < 1) throw SettingsError("streamKeepAliveSeconds is at least 1");
-    if (rateLimits.passwordChecks < 0 || rateLimits.passwordChecks > threads)
-        throw SettingsError("rateLimits.passwordChecks is 0 (no bound) to the number of threads");
+    if (rateLimits.passwordChecks < 0 || rateLimits.passwordChecks > 256)
+        throw SettingsError("rateLimits.passwordChecks is 0 (no bound) to 256");
     // The logger reads a name it does not know as "off", which would silence the server unasked.
     static const std::set<std::string> kLogLevels = {"trace", "debug", "info",     "warn", "warning",
                                                      "error", "err",   "critical", "off"};
