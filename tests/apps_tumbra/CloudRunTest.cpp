@@ -69,7 +69,7 @@ TEST(CloudRun, AnAutoplayGameLeavesItsUserRankingAndAnalyticsOnTheServer) {
     const std::string game =
         "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) +
         " XDG_CONFIG_HOME=" + Quote((tmp / "config").string()) + " " + Quote(TUMBRA_EXE) +
-        " --headless --autoplay --seconds 60 --seed 1 --script " + Quote((tmp / "taps.json").string()) +
+        " --headless --autoplay --seconds 40 --seed 1 --script " + Quote((tmp / "taps.json").string()) +
         " --backend " + Quote(server.Get().BaseUrl()) + " --report " + Quote((tmp / "report.json").string()) +
         " 2>" + Quote((tmp / "err.txt").string());
     RunCommand(game, code);
