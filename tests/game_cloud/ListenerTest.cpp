@@ -102,6 +102,31 @@ TEST_F(CloudTest, ListenersComeBackAfterTheServerRestartsAndReportTheNodeAsItIsT
     EXPECT_EQ(still[2], "6");
 }
 
+// The server ends a stream whose token has expired; the listener comes back with a new token.
+TEST_F(CloudTest, AListenerWhoseTokenIsRevokedComesBackWithANewOne) {
+    StartCloud();
+    ASSERT_FALSE(SignIn().empty());
+    Write("/live.json", "Common", 1);
+    std::vector<std::string> values;
+    int failures = 0;
+    DB()->AddValueChangedEventHandler(
+        "live", "live", [&](const DataSnapshot& s) { values.push_back(s.RawJson); }, nullptr,
+        [&] { ++failures; });
+    ASSERT_TRUE(PumpUntil([&] { return values.size() == 1; }));
+    std::string before;
+    Auth()->WithIdToken(false, [&](bool, const std::string& token) { before = token; });
+    engine::LogCapture log;
+    // Past the token's lifetime on the server's clock: the next keep-alive finds it expired.
+    server_.AdvanceClock(std::chrono::hours(2));
+    ASSERT_TRUE(PumpUntil([&] { return values.size() == 2; }));
+    EXPECT_EQ(values[1], "1");
+    EXPECT_EQ(failures, 0);
+    std::string after;
+    Auth()->WithIdToken(false, [&](bool, const std::string& token) { after = token; });
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(log.Contains("lost its stream")) << "no pause: the new token goes at once";
+}
+
 // A stream the database refuses ends the listener with its failure; one that fails for a while is
 // taken again. A refused token is refreshed once before the refusal counts.
 TEST_F(FullWorldTest, AListenerEndsOnARefusalAndTriesAgainAfterAFailure) {
