@@ -3,9 +3,7 @@
 // operator commands show all of it afterwards.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,35 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "ProgramRun.h"
 #include "backend/TestServer.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs the command; its standard output, and its exit code in `code`.
-std::string RunCommand(const std::string& command, int& code) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        code = -1;
-        return out;
-    }
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return out;
-}
 
 // Stray taps of a careless player at the top of the screen, at uneven pauses: they spoil the bot's
 // timing, so the run ends within seconds instead of after a hundred rounds.
@@ -65,41 +41,46 @@ TEST(CloudRun, AnAutoplayGameLeavesItsUserRankingAndAnalyticsOnTheServer) {
     tumbra::backend::test::TestServer server;
 
     // Without a display; the user folders in the scratch folder, the back end the test's server.
-    int code = -1;
-    const std::string game =
+    const std::string env =
         "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) +
-        " XDG_CONFIG_HOME=" + Quote((tmp / "config").string()) + " " + Quote(TUMBRA_EXE) +
-        " --headless --autoplay --seconds 40 --seed 1 --script " + Quote((tmp / "taps.json").string()) +
-        " --backend " + Quote(server.Get().BaseUrl()) + " --report " + Quote((tmp / "report.json").string()) +
-        " 2>" + Quote((tmp / "err.txt").string());
-    RunCommand(game, code);
-    ASSERT_EQ(code, 0) << std::ifstream(tmp / "err.txt").rdbuf();
+        " XDG_CONFIG_HOME=" + Quote((tmp / "config").string());
+    const Outcome game = RunProgram(env,
+                                    {TUMBRA_EXE, "--headless", "--autoplay", "--seconds", "40", "--seed", "1",
+                                     "--script", (tmp / "taps.json").string(), "--backend",
+                                     server.Get().BaseUrl(), "--report", (tmp / "report.json").string()},
+                                    tmp);
+    ASSERT_EQ(game.code, 0) << game.err;
     const json report = json::parse(std::ifstream(tmp / "report.json"), nullptr, false);
     ASSERT_TRUE(report.is_object());
     ASSERT_GE(report.value("deaths", 0), 1) << "the run must reach a game over: " << report.dump(1);
     EXPECT_EQ(report["log_errors"], json::array()) << report["log_errors"].dump(1);
 
-    const std::string admin =
-        Quote(TUMBRA_SERVER_EXE) + " admin --data-dir " + Quote((server.DataDir() / "data").string()) + " ";
-    const json users = json::parse(RunCommand(admin + "get TestUser users", code), nullptr, false);
-    ASSERT_EQ(code, 0);
-    ASSERT_TRUE(users.is_object()) << users.dump();
-    ASSERT_EQ(users.size(), 1u) << "one player, one user record: " << users.dump();
-    const std::string uid = users.begin().key();
-    EXPECT_TRUE(users[uid]["state"]["bestScore"].is_number()) << users.dump();
+    auto admin = [&](std::vector<std::string> words) {
+        words.insert(words.begin(),
+                     {TUMBRA_SERVER_EXE, "admin", "--data-dir", (server.DataDir() / "data").string()});
+        return RunProgram("", words, tmp);
+    };
+    const Outcome users = admin({"get", "TestUser", "users"});
+    ASSERT_EQ(users.code, 0) << users.err;
+    const json records = json::parse(users.out, nullptr, false);
+    ASSERT_TRUE(records.is_object()) << users.out;
+    ASSERT_EQ(records.size(), 1u) << "one player, one user record: " << users.out;
+    const std::string uid = records.begin().key();
+    EXPECT_TRUE(records[uid]["state"]["bestScore"].is_number()) << users.out;
 
-    const json ranking =
-        json::parse(RunCommand(admin + "get TestRanking ranking/" + uid, code), nullptr, false);
-    ASSERT_EQ(code, 0);
-    ASSERT_TRUE(ranking.is_string()) << "the game over's ranking record: " << ranking.dump();
+    const Outcome ranking = admin({"get", "TestRanking", "ranking/" + uid});
+    ASSERT_EQ(ranking.code, 0) << ranking.err;
+    const json text = json::parse(ranking.out, nullptr, false);
+    ASSERT_TRUE(text.is_string()) << "the game over's ranking record: " << ranking.out;
     std::smatch parts;
-    const std::string record = ranking.get<std::string>();
+    const std::string record = text.get<std::string>();
     ASSERT_TRUE(std::regex_match(record, parts, std::regex(R"(([0-9]+),([0-9]+))"))) << record;
     EXPECT_GT(std::stoi(parts[1]), 0) << "a record is written for a score above the day's best";
 
+    const Outcome analytics = admin({"export-analytics"});
+    ASSERT_EQ(analytics.code, 0) << analytics.err;
     std::set<std::string> events;
-    std::istringstream exported(RunCommand(admin + "export-analytics", code));
-    ASSERT_EQ(code, 0);
+    std::istringstream exported(analytics.out);
     for (std::string line; std::getline(exported, line);) {
         const json event = json::parse(line, nullptr, false);
         if (event.is_object()) events.insert(event.value("name", ""));
