@@ -27,6 +27,7 @@
 #include "services/GlobalAnalyticsManager.h"
 #include "services/KeyAnalytics.h"
 #include "ui/ConsentFormScreen.h"
+#include "ui/LoadingPopup.h"
 #include "ui/PopupController.h"
 #include "ui/StorePopup.h"
 #include "ui/TitleLoadPanel.h"
@@ -98,26 +99,40 @@ void UIManager_Login::ShowProgress(const std::string& text) {
 
 std::optional<bool> UIManager_Login::IsRequiredAppUpdate(const std::string& appVer,
                                                          const std::string& aosVer) {
-    const std::vector<std::string> app = SplitVersion(appVer), published = SplitVersion(aosVer);
-    const size_t count = std::max(app.size(), published.size());
+    // Both are read whole first: a version with a part that is no number says nothing, even where an
+    // earlier part would have decided.
+    auto parse = [](const std::string& text) -> std::optional<std::vector<int32_t>> {
+        std::vector<int32_t> parts;
+        for (const std::string& part : SplitVersion(text)) {
+            const std::optional<int32_t> value = ParsePart(part);
+            if (!value) return std::nullopt;
+            parts.push_back(*value);
+        }
+        return parts;
+    };
+    const auto app = parse(appVer), published = parse(aosVer);
+    if (!app || !published) return std::nullopt;
+    const size_t count = std::max(app->size(), published->size());
     for (size_t i = 0; i < count; ++i) {
-        const std::optional<int32_t> mine = i < app.size() ? ParsePart(app[i]) : 0;
-        const std::optional<int32_t> least = i < published.size() ? ParsePart(published[i]) : 0;
-        if (!mine || !least) return std::nullopt;
-        if (*mine < *least) return true;
-        if (*mine > *least) return false;
+        const int32_t mine = i < app->size() ? (*app)[i] : 0;
+        const int32_t least = i < published->size() ? (*published)[i] : 0;
+        if (mine < least) return true;
+        if (mine > least) return false;
     }
     return false;
 }
 
 engine::Task<void> UIManager_Login::StartUp() {
-    // The boot scene's cover has done its work once the title is here.
-    if (Tumbra::PopupController* global = GlobalManagerTable::PopupController()) global->ClosePopUp();
     if (Tumbra::TitleLoadPanel* title = titleLoadPanel.Get())
         title->PlayTitleAnimation(Tumbra::TitleLoadPanel::ProgressType::Show);
     if (GlobalAdsManager* ads = GlobalManagerTable::AdsManager()) ads->StartAdsInit();
     {
-        auto title = engine::WaitRealSeconds(TitleSeconds);
+        // The boot scene's cover has done its work once the title is under it; it goes once it has
+        // finished fading in.
+        auto covered = engine::WaitSeconds(Tumbra::LoadingPopup::DefaultFadeTime);
+        co_await covered;
+        if (Tumbra::PopupController* global = GlobalManagerTable::PopupController()) global->ClosePopUp();
+        auto title = engine::WaitRealSeconds(TitleSeconds - Tumbra::LoadingPopup::DefaultFadeTime);
         co_await title;
         auto frame = engine::NextFrame();
         co_await frame;
@@ -348,8 +363,13 @@ engine::Task<bool> UIManager_Login::SignInAndCheckUser() {
         const Begin signIn = [auth](Done done) {
             auth->SignInGuestAsync([done] { done(true); }, [done] { done(false); });
         };
+        const std::string ofTries =
+            " failed (try " + std::to_string(tryNumber) + " of " + std::to_string(tries) + ")";
         engine::Task<bool> signedIn = TryStep("The guest sign-in", signIn, retry.answerSeconds);
-        if (!co_await signedIn) continue;
+        if (!co_await signedIn) {
+            engine::Log::Warning("The guest sign-in" + ofTries);
+            continue;
+        }
 
         // Signed in: the user check.
         engine::Log::Info("SuccessSigin");
@@ -366,7 +386,10 @@ engine::Task<bool> UIManager_Login::SignInAndCheckUser() {
                 [this] { CheckSuccess(); }, [done] { done(false); });
         };
         engine::Task<bool> checked = TryStep("The user check", checkUser, retry.answerSeconds);
-        if (!co_await checked) continue;
+        if (!co_await checked) {
+            engine::Log::Warning("The user check" + ofTries);
+            continue;
+        }
 
         // The record: loaded and flushed, or created.
         UserData& user = data->GetUserData();
@@ -387,9 +410,12 @@ engine::Task<bool> UIManager_Login::SignInAndCheckUser() {
                     [done] { done(false); });
             }
         };
-        engine::Task<bool> stored = TryStep(exists ? "The user record's flush" : "The new user's record",
-                                            storeRecord, retry.answerSeconds);
-        if (!co_await stored) continue;
+        const std::string what = exists ? "The user record's flush" : "The new user's record";
+        engine::Task<bool> stored = TryStep(what, storeRecord, retry.answerSeconds);
+        if (!co_await stored) {
+            engine::Log::Warning(what + ofTries);
+            continue;
+        }
         isCompleteCheckUser = true;
         serverUnreachable = false;
         // A new user's record starts at 0; what the device kept goes after it.

@@ -62,8 +62,8 @@ public:
     Outcome GetOutcome() const { return outcome; }
     bool IsCompleteCheckUser() const { return isCompleteCheckUser; }
 
-    // True when the app is older than aosVer; none when either has a part that is not a whole
-    // 32-bit number.
+    // True when the app is older than aosVer: the first unequal part decides, a missing part counts
+    // as 0. None when either has a part that is not a whole 32-bit number.
     static std::optional<bool> IsRequiredAppUpdate(const std::string& appVer, const std::string& aosVer);
 
 private:

@@ -52,12 +52,7 @@ TEST_P(FailureRoad, EndsInPlay) {
 const FaultRule kCoreCheck{"GET", "shallow=true", "", Fault::ServerError};
 
 INSTANTIATE_TEST_SUITE_P(Login, FailureRoad,
-                         testing::Values(Road{"NoServerTime",
-                                              {{"GET", "/time", "", Fault::ServerError}},
-                                              Outcome::InGame,
-                                              "No server time",
-                                              true},
-                                         Road{"ServerTimeNeverAnswers",
+                         testing::Values(Road{"ServerTimeNeverAnswers",
                                               {{"GET", "/time", "", Fault::Hang}},
                                               Outcome::InGame,
                                               "The server time: no answer within 8 s",

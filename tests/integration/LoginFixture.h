@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,7 +109,15 @@ protected:
     bool PumpUntil(const std::function<bool()>& condition, double seconds = 120) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                // Where it stood, for the failure's message.
+                const auto lines = log_.Lines();
+                for (size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+                    std::cerr << "  log: " << lines[i].text << "\n";
+                for (const std::string& text : texts_)
+                    std::cerr << "  shown: " << text << "\n";
+                return false;
+            }
             Frame();
         }
         return true;

@@ -101,9 +101,11 @@ TEST(VersionRule, TheFirstUnequalPartDecidesAndAMissingPartIsZero) {
         std::optional<bool> required;
     };
     const Case cases[] = {
-        {"1.2.3", "1.3", true},       {"1.2", "1.2.0", false},     {"1.10", "1.9", false},
-        {"2.0", "1.9.9", false},      {"1.0.12", "1.0.12", false}, {"1.0", "1.0.1", true},
-        {"1.0", "1.x", std::nullopt}, {"1.0", "", std::nullopt},   {"1.0", "99999999999", std::nullopt},
+        {"1.2.3", "1.3", true},       {"1.2", "1.2.0", false},
+        {"1.10", "1.9", false},       {"2.0", "1.9.9", false},
+        {"1.0.12", "1.0.12", false},  {"1.0", "1.0.1", true},
+        {"1.0", "1.x", std::nullopt}, {"1.0", "2.x", std::nullopt},
+        {"1.0", "", std::nullopt},    {"1.0", "99999999999", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Korvel::UIManager_Login::IsRequiredAppUpdate(c.app, c.published), c.required)
