@@ -155,4 +155,38 @@ TEST_F(LoginTest, ABestScoreAndADayBestPlayedOfflineReachTheServerAtTheNextLogin
     EXPECT_EQ(Korvel::Tumbra::ManagerTable::GameFlowManager()->BestPlayerScore(), 42);
 }
 
+TEST_F(LoginTest, ABestScoreWhoseWriteFailsOrHangsIsKeptOnTheDeviceForTheNextLogin) {
+    Boot();
+    ASSERT_TRUE(PumpToTitle());
+    ASSERT_EQ(outcome_, Outcome::InGame);
+    Korvel::Tumbra::BestScoreRecord* record =
+        Korvel::Tumbra::ManagerTable::GameFlowManager()->bestScoreRecord;
+    const std::string uid = Uid();
+
+    struct Case {
+        Fault fault;
+        int32_t score;
+    };
+    for (const Case& c : {Case{Fault::ServerError, 30}, Case{Fault::Hang, 40}}) {
+        front_.Clear();
+        front_.Add({"PATCH", "ns=TestUser", "", c.fault});
+        lockstep_ = c.fault != Fault::Hang;
+        bool saved = false;
+        record->SaveBestScore(
+            c.score, [&] { saved = true; }, [](const std::string&) {});
+        ASSERT_TRUE(PumpUntil([&] { return saved; }));
+        EXPECT_TRUE(Korvel::Tumbra::DeviceRecord::IsBestScoreUnsent());
+        EXPECT_EQ(record->StoredBestScore(), c.score);
+    }
+    EXPECT_EQ(Read("/users/" + uid + "/state/bestScore.json", "TestUser"), 0);
+
+    front_.Clear();
+    lockstep_ = true;
+    Restart();
+    Boot();
+    ASSERT_TRUE(PumpToTitle());
+    EXPECT_EQ(Read("/users/" + uid + "/state/bestScore.json", "TestUser"), 40);
+    EXPECT_FALSE(Korvel::Tumbra::DeviceRecord::IsBestScoreUnsent());
+}
+
 } // namespace integration
