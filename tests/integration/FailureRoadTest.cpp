@@ -10,6 +10,7 @@
 #include "integration/LoginFixture.h"
 #include "services/GDPRManager.h"
 #include "services/HouseConsentSettings.h"
+#include "ui/ResultPopup.h"
 
 namespace integration {
 
@@ -24,6 +25,10 @@ struct Road {
     std::string line; // a log line (or its part) the road writes
     bool retried;     // a retry was counted down on the title
 };
+
+void PrintTo(const Road& road, std::ostream* out) {
+    *out << road.name;
+}
 
 } // namespace
 
@@ -139,6 +144,10 @@ TEST_F(LoginTest, ABestScoreAndADayBestPlayedOfflineReachTheServerAtTheNextLogin
     EXPECT_TRUE(saved);
     Korvel::Tumbra::DeviceRecord::KeepDayBest(42, Korvel::GlobalManagerTable::TimeManager()->NowTime());
     EXPECT_EQ(flow->bestScoreRecord->StoredBestScore(), 42);
+    auto* result = dynamic_cast<Korvel::Tumbra::ResultPopup*>(
+        Korvel::Tumbra::ManagerTable::PopupController()->GetPopUp(Key::Popup::Result));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->storedBestScore(), 42) << "the result popup knows the best kept on the device";
     EXPECT_TRUE(Korvel::Tumbra::DeviceRecord::IsBestScoreUnsent());
 
     front_.Clear();
