@@ -177,12 +177,17 @@ engine::Task<void> UIManager_Login::StartUp() {
             nullptr, [done] { done(false); });
     };
     engine::Task<bool> read = RetryStep("The Common read", readCommon);
-    if (!co_await read)
+    const bool readOk = co_await read;
+    if (!readOk)
         engine::Log::Warning("The version check is skipped: \"Common\" could not be read");
     else if (LoadApplicationVer(**common))
         co_return;
 
-    LoadUserData();
+    // Without a "Common" node the road goes straight to the check-failed step.
+    if (readOk && !(*common)->Exists)
+        CheckFailed();
+    else
+        LoadUserData();
     engine::Task<bool> signedIn = SignInAndCheckUser();
     if (!co_await signedIn) {
         engine::Task<void> offline = PlayOffline("nobody could be signed in");

@@ -33,6 +33,7 @@ TEST_F(LoginTest, AFirstStartSignsInANewGuestAndWritesItsRecordBeforeTheRankingL
 }
 
 TEST_F(LoginTest, AReturningPlayerKeepsItsIdLoadsItsBestScoreAndFlushesNothing) {
+    Write("/.json", "Common", {{"aosVer", "0.0.1"}});
     Boot();
     ASSERT_TRUE(PumpToTitle());
     const std::string uid = Uid();
@@ -48,7 +49,7 @@ TEST_F(LoginTest, AReturningPlayerKeepsItsIdLoadsItsBestScoreAndFlushesNothing) 
     EXPECT_EQ(Korvel::Tumbra::ManagerTable::GameFlowManager()->BestPlayerScore(), 17);
     ASSERT_GE(LineAt("NULL DATA"), 0);
     EXPECT_LT(LineAt("NULL DATA"), LineAt("LoadDAtaBase"));
-    EXPECT_EQ(LineAt("CheckFailed"), -1) << "a guest is signed in again without a failed check";
+    EXPECT_EQ(LineAt("CheckFailed"), -1) << "a stored guest is signed in again without a failed check";
     EXPECT_TRUE(Shown(Korvel::UIManager_Login::TextLoadingScene));
     EXPECT_EQ(outcome_, Outcome::InGame);
 }
