@@ -10,6 +10,7 @@
 #include "boot/PersistentMarker.h"
 #include "boot/UIManager_Login.h"
 #include "cloud/CloudStartup.h"
+#include "cloud/GlobalTimeManager.h"
 #include "core/GlobalEventManager.h"
 #include "engine/app/Application.h"
 #include "engine/scene/GameObject.h"
@@ -70,7 +71,10 @@ void BuildGlobalManagers(const DeploySettings& deploy) {
     analytics.ingestUrl = deploy.GetString("analyticsUrl");
     analytics.flushSeconds = deploy.GetNumber("analyticsFlushSeconds", 2);
 
-    Persist(MakeCloudObject(deploy));
+    engine::GameObject& cloud = MakeCloudObject(deploy);
+    Persist(cloud);
+    // The server clock's reading is the analytics session.
+    cloud.GetComponent<GlobalTimeManager>()->onSessionId = SessionIdForAnalytics();
 
     // The app-wide cover of the scene changes.
     engine::Canvas& canvas = UB::CreateCanvas("GlobalCanvas", 100);
