@@ -47,9 +47,10 @@ constexpr int kWindowHeight = 960;
 // Every screen of the game is laid out for this portrait design.
 constexpr engine::Vec2 kDesignSize{1080, 1920};
 
-// Wall time a headless frame waits for the answers of the requests in flight. A fast back end
-// answers well within it, so a headless session takes the same frames whatever the machine's speed.
-constexpr double kHeadlessAnswerWaitSeconds = 0.25;
+// Wall time a headless frame waits for the answers of the requests in flight. A working back end
+// answers well within it even on a loaded machine, so a headless session takes the same frames
+// whatever the machine's speed; a back end that does not answer costs its requests' own time limit.
+constexpr double kHeadlessAnswerWaitSeconds = 5;
 
 // Bad content is reported now, with its file and field, rather than in the middle of a run.
 bool ContentIsSound() {
