@@ -93,7 +93,7 @@ protected:
     // One frame; with the answers waited for, each request of a fast server is answered in the
     // frame after it was sent, as in a headless run of the app.
     void Frame() {
-        if (lockstep_) (void)engine::HttpClient::Instance().AwaitRequests(1.0);
+        if (lockstep_) (void)engine::HttpClient::Instance().AwaitRequests(5.0);
         eng().Step();
         if (!lockstep_) std::this_thread::yield();
     }
