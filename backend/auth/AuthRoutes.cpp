@@ -4,7 +4,6 @@
 
 #include "backend/auth/Crypto.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -25,7 +24,7 @@ const char* StatusName(int status) {
     return status < 500 ? "INVALID_ARGUMENT" : "INTERNAL";
 }
 
-void SendError(httplib::Response& res, int status, const std::string& message,
+void SendError(Response& res, int status, const std::string& message,
                const char* reason = "invalid") {
     const json body = {
         {"error",
@@ -34,44 +33,25 @@ void SendError(httplib::Response& res, int status, const std::string& message,
           {"errors", json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})},
           {"status", StatusName(status)}}}};
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    res.Set(body.dump(), "application/json");
 }
 
-void SendJson(httplib::Response& res, const json& body) {
+// The refusals the server makes before a route runs, in the service's own format.
+void Refuse(Response& res, int status, const std::string& message) {
+    SendError(res, status, message);
+}
+
+void SendJson(Response& res, const json& body) {
     res.status = 200;
-    res.set_content(body.dump(), "application/json");
+    res.Set(body.dump(), "application/json");
     // Answers carry tokens: no cache may keep them.
-    res.set_header("Cache-Control", "no-store");
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string FormDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    res.SetHeader("Cache-Control", "no-store");
 }
 
 // A JSON object body or an application/x-www-form-urlencoded one (the token endpoint accepts
 // both); nullopt when it is neither.
-std::optional<json> ParseBody(const httplib::Request& req, bool allowForm) {
-    const std::string type = req.get_header_value("Content-Type");
+std::optional<json> ParseBody(const Request& req, bool allowForm) {
+    const std::string type = req.Header("Content-Type");
     const bool isForm = type.rfind("application/x-www-form-urlencoded", 0) == 0;
     if (allowForm && isForm) {
         json fields = json::object();
@@ -82,8 +62,8 @@ std::optional<json> ParseBody(const httplib::Request& req, bool allowForm) {
             rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
             if (pair.empty()) continue;
             const auto eq = pair.find('=');
-            fields[FormDecode(pair.substr(0, eq))] =
-                eq == std::string_view::npos ? std::string() : FormDecode(pair.substr(eq + 1));
+            fields[PercentDecode(pair.substr(0, eq), true)] =
+                eq == std::string_view::npos ? std::string() : PercentDecode(pair.substr(eq + 1), true);
         }
         return fields;
     }
@@ -128,25 +108,21 @@ json UserBody(const Account& account) {
 constexpr const char* kInternalError = "INTERNAL_ERROR : the sign-in service failed; see the server log";
 
 // Each route's work, given the parsed body; answers through `res`.
-using RouteBody = std::function<void(const json& body, httplib::Response& res)>;
+using RouteBody = std::function<void(const json& body, Response& res)>;
 
 } // namespace
 
-void AuthService::RegisterRoutes(httplib::Server& server) {
+void AuthService::RegisterRoutes(Router& router) {
     // Wraps a route with the checks every sign-in request passes first, and turns an unexpected
     // failure into a 500 answer instead of a dropped connection.
     auto route = [this](bool allowForm, RouteBody work) {
         return
-            [this, allowForm, work = std::move(work)](const httplib::Request& req, httplib::Response& res) {
+            [this, allowForm, work = std::move(work)](const Request& req, Response& res) {
                 try {
-                    std::string key = req.get_param_value("key");
-                    if (key.empty()) key = req.get_header_value("X-Goog-Api-Key");
+                    std::string key = req.Param("key");
+                    if (key.empty()) key = req.Header("X-Goog-Api-Key");
                     if (!crypto::ConstantTimeEquals(key, settings_.apiKey)) {
                         SendError(res, 400, "API key not valid. Please pass a valid API key.", "badRequest");
-                        return;
-                    }
-                    if (req.body.size() > kMaxBodySize) {
-                        SendError(res, 413, "PAYLOAD_TOO_LARGE : the request body exceeds 64 KiB");
                         return;
                     }
                     const auto body = ParseBody(req, allowForm);
@@ -161,7 +137,7 @@ void AuthService::RegisterRoutes(httplib::Server& server) {
                 }
             };
     };
-    auto answer = [](httplib::Response& res, const auto& outcome, const auto& onSuccess) {
+    auto answer = [](Response& res, const auto& outcome, const auto& onSuccess) {
         if (outcome) return onSuccess(*outcome);
         const common::Error& error = outcome.Error();
         if (error.code < 500) return SendError(res, error.code, error.message);
@@ -169,9 +145,21 @@ void AuthService::RegisterRoutes(httplib::Server& server) {
         SendError(res, 500, kInternalError, "backendError");
     };
 
-    const std::string accounts = R"((?:/identitytoolkit\.googleapis\.com)?/v1/accounts:)";
+    // Each route answers on its own path and under the hosted service's host name as a prefix.
+    RouteOptions options;
+    options.maxBodyBytes = kMaxBodySize;
+    options.tooLarge = "PAYLOAD_TOO_LARGE : the request body exceeds 64 KiB";
+    options.tooDeep = "INVALID_JSON : the request body must be a JSON object";
+    options.refuse = Refuse;
+    options.blocking = true;
+    auto post = [&router, &options](const std::string& host, const std::string& path, Handler handler) {
+        router.Add("POST", path, handler, options);
+        router.Add("POST", "/" + host + path, std::move(handler), options);
+    };
+    const std::string identity = "identitytoolkit.googleapis.com";
+    const std::string accounts = "/v1/accounts:";
 
-    server.Post(accounts + "signUp", route(false, [this, answer](const json& body, httplib::Response& res) {
+    post(identity, accounts + "signUp", route(false, [this, answer](const json& body, Response& res) {
                     const std::string email = StringField(body, "email");
                     const std::string password = StringField(body, "password");
                     const char* kind = "identitytoolkit#SignupNewUserResponse";
@@ -190,8 +178,8 @@ void AuthService::RegisterRoutes(httplib::Server& server) {
                            [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
                 }));
 
-    server.Post(accounts + "signInWithPassword",
-                route(false, [this, answer](const json& body, httplib::Response& res) {
+    post(identity, accounts + "signInWithPassword",
+                route(false, [this, answer](const json& body, Response& res) {
                     const std::string email = StringField(body, "email");
                     if (email.empty()) return SendError(res, 400, "INVALID_EMAIL");
                     answer(res, SignInWithPassword(email, StringField(body, "password")),
@@ -203,7 +191,7 @@ void AuthService::RegisterRoutes(httplib::Server& server) {
                            });
                 }));
 
-    server.Post(accounts + "lookup", route(false, [this, answer](const json& body, httplib::Response& res) {
+    post(identity, accounts + "lookup", route(false, [this, answer](const json& body, Response& res) {
                     answer(res, Lookup(StringField(body, "idToken")), [&](const Account& account) {
                         SendJson(res, {{"kind", "identitytoolkit#GetAccountInfoResponse"},
                                        {"users", json::array({UserBody(account)})}});
@@ -212,14 +200,14 @@ void AuthService::RegisterRoutes(httplib::Server& server) {
 
     // Provider sign-ins need a verifier that checks the provider's credential; without one,
     // accepting them would let anybody claim any identity.
-    server.Post(accounts + "signInWithIdp", route(false, [](const json&, httplib::Response& res) {
+    post(identity, accounts + "signInWithIdp", route(false, [](const json&, Response& res) {
                     SendError(
                         res, 400,
                         "OPERATION_NOT_ALLOWED : no identity provider verifier is configured on this server");
                 }));
 
-    server.Post(R"((?:/securetoken\.googleapis\.com)?/v1/token)",
-                route(true, [this, answer](const json& body, httplib::Response& res) {
+    post("securetoken.googleapis.com", "/v1/token",
+                route(true, [this, answer](const json& body, Response& res) {
                     const std::string grantType = StringField(body, "grant_type");
                     if (grantType != "refresh_token") {
                         return SendError(res, 400,

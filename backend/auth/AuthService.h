@@ -11,9 +11,7 @@
 #include <string>
 
 struct sqlite3;
-namespace httplib {
-class Server;
-}
+#include "backend/http/Router.h"
 
 namespace tumbra::backend {
 
@@ -71,7 +69,7 @@ public:
     AuthService& operator=(const AuthService&) = delete;
 
     // The identity-toolkit and secure-token routes, bare (/v1/...) and under the hosted prefixes.
-    void RegisterRoutes(httplib::Server& server);
+    void RegisterRoutes(Router& router);
 
     // nullopt for a missing, forged or expired token; the operator's claims for the operator token.
     std::optional<AuthClaims> VerifyIdToken(const std::string& token) const;

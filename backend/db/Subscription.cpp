@@ -12,6 +12,7 @@ std::string Subscription::Event(const std::string& name, const std::string& data
 }
 
 void Subscription::Push(std::string event) {
+    std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
         if (closed_) return;
@@ -23,18 +24,26 @@ void Subscription::Push(std::string event) {
         } else {
             queue_.push_back(std::move(event));
         }
+        wake = wake_;
     }
-    ready_.notify_all();
+    if (wake) wake();
 }
 
 void Subscription::Close(std::string lastEvent) {
+    std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
         if (closed_) return;
         if (!lastEvent.empty()) queue_.push_back(std::move(lastEvent));
         closed_ = true;
+        wake = wake_;
     }
-    ready_.notify_all();
+    if (wake) wake();
+}
+
+void Subscription::OnReady(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
 }
 
 bool Subscription::Closed() const {
@@ -42,9 +51,8 @@ bool Subscription::Closed() const {
     return closed_;
 }
 
-Subscription::Next Subscription::Wait(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    ready_.wait_for(lock, timeout, [&] { return !queue_.empty() || closed_; });
+Subscription::Next Subscription::Take() {
+    std::lock_guard lock(mutex_);
     Next next;
     while (!queue_.empty()) {
         next.text += queue_.front();

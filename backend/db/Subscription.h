@@ -1,7 +1,5 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -14,7 +12,7 @@
 namespace tumbra::backend {
 
 // One listener on a database location: the events for it wait here, already written as
-// server-sent-event text, until the connection's thread sends them.
+// server-sent-event text, until its connection takes them.
 class Subscription {
 public:
     Subscription(Path path, Caller caller, std::function<bool()> authStillValid)
@@ -30,12 +28,16 @@ public:
     void Close(std::string lastEvent = {});
     bool Closed() const;
 
+    // Called, on the thread that queued it and without the subscription's lock, whenever text is
+    // queued or the stream ends. Calls already under way may still finish after it is replaced.
+    void OnReady(std::function<void()> wake);
+
     struct Next {
-        std::string text; // empty after a timeout
+        std::string text; // empty when nothing is queued
         bool closed = false;
     };
-    // Waits up to `timeout` for queued text; `closed` once the stream has ended and is drained.
-    Next Wait(std::chrono::milliseconds timeout);
+    // The queued text, without waiting; `closed` once the stream has ended and is drained.
+    Next Take();
 
     // The text of one server-sent event.
     static std::string Event(const std::string& name, const std::string& data);
@@ -45,7 +47,7 @@ private:
     const Caller caller_;
     std::function<bool()> authStillValid_;
     mutable std::mutex mutex_;
-    std::condition_variable ready_;
+    std::function<void()> wake_;
     std::deque<std::string> queue_;
     size_t queuedBytes_ = 0;
     bool closed_ = false;
