@@ -45,6 +45,7 @@ std::string Chunk(const std::string& text) {
 
 constexpr const char* kLastChunk = "0\r\n\r\n";
 constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr size_t kLingerBytes = 256 * 1024;
 
 } // namespace
 
@@ -226,9 +227,13 @@ void Connection::Linger() {
     error_code ignored;
     stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
     stream_.expires_after(kLingerTime);
-    stream_.async_read_some(net::buffer(discard_), [self = shared_from_this()](error_code ec, size_t) {
-        if (ec) return self->Shut();
-        self->Linger();
+    Discard(kLingerBytes);
+}
+
+void Connection::Discard(size_t budget) {
+    stream_.async_read_some(net::buffer(discard_), [self = shared_from_this(), budget](error_code ec, size_t n) {
+        if (ec || n >= budget) return self->Shut();
+        self->Discard(budget - n);
     });
 }
 

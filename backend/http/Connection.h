@@ -49,6 +49,7 @@ private:
     // Sends what is left, stops reading after a short while and closes: a client that is still
     // sending a refused body then reads the answer instead of a reset.
     void Linger();
+    void Discard(size_t budget);
     void Shut();
 
     void BeginStream();
