@@ -1,6 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -20,10 +24,14 @@ public:
 
     const Path& Location() const { return path_; }
     const Caller& Who() const { return caller_; }
-    // False once the listener's token has expired or been withdrawn.
-    bool AuthStillValid() const { return !authStillValid_ || authStillValid_(); }
+    // False once the listener's token has expired or been withdrawn. A check that passed holds for
+    // a second: a write fanned out to thousands of listeners checks each token at most that often.
+    bool AuthStillValid() const;
 
-    void Push(std::string event);
+    // Event texts are shared: one text written out for many listeners is held once.
+    using Text = std::shared_ptr<const std::string>;
+    void Push(std::string event) { Push(std::make_shared<const std::string>(std::move(event))); }
+    void Push(Text event);
     // Queues a last event (may be empty) and ends the stream after it.
     void Close(std::string lastEvent = {});
     bool Closed() const;
@@ -33,7 +41,7 @@ public:
     void OnReady(std::function<void()> wake);
 
     struct Next {
-        std::string text; // empty when nothing is queued
+        std::vector<Text> texts; // empty when nothing is queued
         bool closed = false;
     };
     // The queued text, without waiting; `closed` once the stream has ended and is drained.
@@ -46,9 +54,10 @@ private:
     const Path path_;
     const Caller caller_;
     std::function<bool()> authStillValid_;
+    mutable std::atomic<std::int64_t> validUntilMs_{0};
     mutable std::mutex mutex_;
     std::function<void()> wake_;
-    std::deque<std::string> queue_;
+    std::deque<Text> queue_;
     size_t queuedBytes_ = 0;
     bool closed_ = false;
 };

@@ -37,13 +37,18 @@ bool IsParseError(const beast::error_code& ec) {
            ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
-std::string Chunk(const std::string& text) {
-    char size[24];
-    std::snprintf(size, sizeof size, "%zx\r\n", text.size());
-    return size + text + "\r\n";
+std::string ChunkSize(size_t size) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%zx\r\n", size);
+    return text;
 }
 
-constexpr const char* kLastChunk = "0\r\n\r\n";
+// What follows a chunk's text: its end, and the last chunk when the stream ends with it.
+constexpr std::string_view kChunkEnd = "\r\n";
+constexpr std::string_view kLastChunk = "0\r\n\r\n";
+constexpr std::string_view kChunkEndAndLast = "\r\n0\r\n\r\n";
+// A connection between requests keeps no more buffer than this.
+constexpr size_t kIdleBufferBytes = 8192;
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr size_t kLingerBytes = 256 * 1024;
 
@@ -81,6 +86,7 @@ void Connection::AwaitRequest() {
         stream_.expires_after(server_.Limits().headerTimeout);
         return ReadHeader();
     }
+    if (buffer_.capacity() > kIdleBufferBytes) buffer_.shrink_to_fit();
     stream_.expires_after(server_.Limits().idleTimeout);
     stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](error_code ec, size_t n) {
         if (ec) return self->Shut();
@@ -173,7 +179,7 @@ void Connection::Finish() {
     if (spdlog::should_log(spdlog::level::info)) {
         std::string ns = request_.HasParam("ns") ? " ns=" + Printable(request_.Param("ns")) : "";
         spdlog::info("{} {}{} {} {}B", request_.method, Printable(request_.path), ns, response_.status,
-                     response_.body.size());
+                     response_.Body().size());
     }
     if (response_.stream && !closing_) return BeginStream();
     response_.stream.reset();
@@ -200,10 +206,12 @@ void Connection::Write() {
     if (!response_.contentType.empty()) head_ += "Content-Type: " + response_.contentType + "\r\n";
     for (const auto& [name, value] : response_.headers)
         head_ += name + ": " + value + "\r\n";
-    if (status == 204 || status == 304)
+    if (status == 204 || status == 304) {
         response_.body.clear();
-    else
-        head_ += "Content-Length: " + std::to_string(response_.body.size()) + "\r\n";
+        response_.sharedBody.reset();
+    } else {
+        head_ += "Content-Length: " + std::to_string(response_.Body().size()) + "\r\n";
+    }
     if (closing_) keepAlive_ = false;
     if (!keepAlive_)
         head_ += "Connection: close\r\n";
@@ -211,7 +219,7 @@ void Connection::Write() {
         head_ += "Connection: keep-alive\r\n";
     head_ += "\r\n";
     stream_.expires_after(server_.Limits().idleTimeout);
-    std::array<net::const_buffer, 2> buffers{net::buffer(head_), net::buffer(response_.body)};
+    std::array<net::const_buffer, 2> buffers{net::buffer(head_), net::buffer(response_.Body())};
     net::async_write(stream_, buffers,
                      [self = shared_from_this()](error_code ec, size_t) { self->OnWritten(ec); });
 }
@@ -249,6 +257,10 @@ void Connection::Shut() {
 
 void Connection::BeginStream() {
     events_ = std::move(response_.stream);
+    // A listener holds its socket for long: it keeps no buffer it does not need.
+    buffer_.consume(buffer_.size());
+    buffer_.shrink_to_fit();
+    request_ = Request();
     head_ = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n";
     for (const auto& [name, value] : response_.headers)
         head_ += name + ": " + value + "\r\n";
@@ -267,21 +279,29 @@ void Connection::BeginStream() {
 void Connection::Pump() {
     if (shut_ || writing_ || ended_) return;
     Stream::Piece piece = events_->Take();
-    if (!piece.text.empty()) head_ = Chunk(piece.text);
-    else if (!piece.ended) return;
-    else head_.clear();
-    if (piece.ended) {
-        head_ += kLastChunk;
-        ended_ = true;
-    }
+    if (piece.texts.empty() && !piece.ended) return;
+    size_t size = 0;
+    for (const auto& text : piece.texts)
+        size += text->size();
+    head_ = size == 0 ? std::string() : ChunkSize(size);
+    pieces_ = std::move(piece.texts);
+    if (size == 0) pieces_.clear();
+    ended_ = piece.ended;
     WriteStream();
 }
 
 void Connection::WriteStream() {
     writing_ = true;
     stream_.expires_after(server_.Limits().idleTimeout);
-    net::async_write(stream_, net::buffer(head_), [self = shared_from_this()](error_code ec, size_t) {
+    std::string_view tail = pieces_.empty() ? std::string_view() : kChunkEnd;
+    if (ended_) tail = pieces_.empty() ? kLastChunk : kChunkEndAndLast;
+    std::vector<net::const_buffer> buffers{net::buffer(head_)};
+    for (const auto& text : pieces_)
+        buffers.push_back(net::buffer(*text));
+    buffers.push_back(net::buffer(tail));
+    net::async_write(stream_, buffers, [self = shared_from_this()](error_code ec, size_t) {
         self->writing_ = false;
+        self->pieces_.clear();
         if (ec || self->shut_) return self->Shut();
         if (self->ended_) {
             // The peer's close ends the watching read; the timer ends a peer that stays.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -19,7 +20,7 @@ class HttpServer;
 
 // One client connection: reads requests one after another (pipelined ones wait in the buffer),
 // answers each in order, and turns into an event stream when a route answers with one. Every
-// step runs on the connection's strand; a deadline bounds each wait.
+// step runs on the one thread of the connection's context; a deadline bounds each wait.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(boost::asio::ip::tcp::socket socket, HttpServer& server);
@@ -74,6 +75,7 @@ private:
     bool shut_ = false;
 
     std::shared_ptr<Stream> events_;
+    std::vector<std::shared_ptr<const std::string>> pieces_; // the event texts being written
     boost::asio::steady_timer quiet_;
     bool writing_ = false;
     bool ended_ = false;

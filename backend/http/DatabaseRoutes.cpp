@@ -47,7 +47,7 @@ public:
     void Begin(std::function<void()> wake) override { subscription_->OnReady(std::move(wake)); }
     Piece Take() override {
         Subscription::Next next = subscription_->Take();
-        return {std::move(next.text), next.closed};
+        return {std::move(next.texts), next.closed};
     }
     std::chrono::milliseconds Interval() const override { return keepAlive_; }
     void Quiet() override {
@@ -190,7 +190,10 @@ void DatabaseRoutes::Handle(std::string method, const Request& req, Response& re
         if (!query.shallow && !query.Filters()) {
             auto text = instance->ReadText(path, caller, pretty);
             if (!text) return SendError(res, text.Error());
-            return answer(**text);
+            if (silent) return answer({});
+            // The text is shared with the instance's cache of texts, not copied.
+            res.status = 200;
+            return res.Share(std::move(*text), kJsonType);
         }
         std::string body;
         common::Status read = instance->Read(path, caller, [&](const json* node) {

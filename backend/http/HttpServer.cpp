@@ -1,7 +1,7 @@
 #include "backend/http/HttpServer.h"
 
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/post.hpp>
 #include <spdlog/spdlog.h>
 
 #include "backend/http/Connection.h"
@@ -17,9 +17,18 @@ constexpr int kListenBacklog = 4096;
 constexpr auto kStopGrace = std::chrono::seconds(5);
 } // namespace
 
+namespace {
+std::vector<std::unique_ptr<net::io_context>> MakeContexts(int threads) {
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    for (int i = 0; i < std::max(threads, 1); ++i)
+        contexts.push_back(std::make_unique<net::io_context>(1));
+    return contexts;
+}
+} // namespace
+
 HttpServer::HttpServer(Router router, HttpLimits limits)
-    : router_(std::move(router)), limits_(limits), acceptor_(io_), retry_(io_),
-      slowPool_(static_cast<size_t>(std::max(limits.threads, 1))) {}
+    : router_(std::move(router)), limits_(limits), contexts_(MakeContexts(limits.threads)),
+      acceptor_(*contexts_.front()), retry_(*contexts_.front()), slowPool_(contexts_.size()) {}
 
 HttpServer::~HttpServer() {
     Stop();
@@ -43,15 +52,17 @@ common::Result<int> HttpServer::Listen(const std::string& address, int port) {
 }
 
 void HttpServer::Start() {
-    work_.emplace(io_.get_executor());
+    for (auto& context : contexts_)
+        work_.push_back(net::make_work_guard(*context));
     running_ = true;
     Accept();
-    for (int i = 0; i < std::max(limits_.threads, 1); ++i)
-        threads_.emplace_back([this] { io_.run(); });
+    for (auto& context : contexts_)
+        threads_.emplace_back([&io = *context] { io.run(); });
 }
 
 void HttpServer::Accept() {
-    acceptor_.async_accept(net::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
+    net::io_context& context = *contexts_[nextContext_++ % contexts_.size()];
+    acceptor_.async_accept(context, [this](boost::system::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
         if (ec) {
             // Out of descriptors, most likely: try again shortly rather than spin.
@@ -83,7 +94,7 @@ void HttpServer::Forget(Connection* connection) {
 void HttpServer::Stop() {
     if (!running_) return;
     running_ = false;
-    net::post(io_, [this] {
+    net::post(*contexts_.front(), [this] {
         boost::system::error_code ignored;
         acceptor_.close(ignored);
         retry_.cancel();
@@ -99,7 +110,7 @@ void HttpServer::Stop() {
         connection->Close();
     open.clear();
     slowPool_.join();
-    work_.reset();
+    work_.clear();
     // Answers in flight get a moment to be written; a client that reads none is not waited for.
     auto deadline = std::chrono::steady_clock::now() + kStopGrace;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -109,7 +120,8 @@ void HttpServer::Stop() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    io_.stop();
+    for (auto& context : contexts_)
+        context->stop();
     for (std::thread& thread : threads_)
         thread.join();
     threads_.clear();

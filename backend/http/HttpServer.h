@@ -38,8 +38,8 @@ struct HttpLimits {
     size_t maxConnections = 16384;
 };
 
-// An HTTP/1.1 server on a few threads: each connection is a chain of asynchronous reads and writes,
-// so a slow or idle client costs a socket and a buffer, never a thread.
+// An HTTP/1.1 server on a few threads: each connection is a chain of asynchronous reads and writes
+// on one of them, so a slow or idle client costs a socket and a buffer, never a thread.
 class HttpServer {
 public:
     HttpServer(Router router, HttpLimits limits);
@@ -71,8 +71,11 @@ private:
     std::mutex connectionsMutex_;
     std::unordered_map<Connection*, std::weak_ptr<Connection>> connections_;
     bool stopping_ = false; // guarded by connectionsMutex_
-    boost::asio::io_context io_;
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
+    // One context a thread, each connection on one of them: no lock is shared between threads
+    // on the way of a request.
+    std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
+    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
+    size_t nextContext_ = 0;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer retry_; // accepting again after the process ran out of descriptors
     boost::asio::thread_pool slowPool_;

@@ -22,6 +22,12 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
+        // Most text has no escape at all: copy runs of plain characters whole.
+        size_t run = text.find_first_of(plusIsSpace ? "%+" : "%", i);
+        if (run == std::string_view::npos) run = text.size();
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i == text.size()) break;
         char c = text[i];
         if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
             out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));

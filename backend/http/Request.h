@@ -48,8 +48,8 @@ public:
     // `wake` may be called on any thread whenever there is text to take or the stream has ended.
     virtual void Begin(std::function<void()> wake) = 0;
     struct Piece {
-        std::string text;
-        bool ended = false; // nothing more will come after `text`
+        std::vector<std::shared_ptr<const std::string>> texts; // written out in order, unchanged
+        bool ended = false; // nothing more will come after `texts`
     };
     virtual Piece Take() = 0;
     // How long the stream may stay silent; after that Quiet() is called, which may queue a
@@ -64,6 +64,7 @@ struct Response {
     int status = 200;
     std::string contentType;
     std::string body;
+    std::shared_ptr<const std::string> sharedBody; // answered in place of `body` when set
     std::vector<std::pair<std::string, std::string>> headers;
     // Set for an answer that stays open: the status and headers go out, then the stream's text.
     std::shared_ptr<Stream> stream;
@@ -72,6 +73,11 @@ struct Response {
         body = std::move(text);
         contentType = std::move(type);
     }
+    void Share(std::shared_ptr<const std::string> text, std::string type) {
+        sharedBody = std::move(text);
+        contentType = std::move(type);
+    }
+    const std::string& Body() const { return sharedBody ? *sharedBody : body; }
     void SetHeader(std::string name, std::string value) {
         headers.emplace_back(std::move(name), std::move(value));
     }
