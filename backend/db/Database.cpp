@@ -178,6 +178,11 @@ common::Status Instance::Commit(Change change, const Caller& caller) {
         std::lock_guard textsLock(textsMutex_);
         texts_.clear();
     }
+    // Thousands of listeners take a while to serve: readers go on meanwhile. Events carry the
+    // image's values at the time they are written, so a later write published first still
+    // leaves every listener at the latest value.
+    lock.unlock();
+    std::shared_lock reading(mutex_);
     Publish(change);
     return {};
 }

@@ -100,10 +100,14 @@ void DatabaseRoutes::Register(Router& router) {
     options.maxBodyBytes = limits_.maxBodyBytes;
     options.refuse = Refuse;
     for (const char* method : {"GET", "PUT", "PATCH", "POST", "DELETE"}) {
+        // A write waits for its commit and then serves every listener of what it changed: off the
+        // connections' threads, so reads never wait behind it.
+        options.blocking = std::string_view(method) != "GET";
         router.AddSuffix(
             method, ".json", [this, method](const Request& req, Response& res) { Handle(method, req, res); },
             options);
     }
+    options.blocking = false;
     router.AddSuffix(
         "OPTIONS", ".json", [](const Request&, Response& res) { SendError(res, 405, "Method not allowed"); },
         options);
