@@ -8,6 +8,7 @@
 
 #include "backend/auth/AuthService.h"
 #include "backend/db/Validation.h"
+#include "common/DataFolder.h"
 
 namespace tumbra::backend {
 
@@ -260,7 +261,10 @@ json Settings::ToJson(bool withSecrets) const {
 }
 
 std::filesystem::path DefaultSettingsFile() {
-    return std::filesystem::path(TUMBRA_SOURCE_DATA_DIR) / "backend" / "settings.json";
+    const std::filesystem::path shipped = std::filesystem::path("backend") / "settings.json";
+    common::Result<std::filesystem::path> folder = common::FindDataFolder(shipped);
+    if (!folder) throw SettingsError(folder.Error().message);
+    return *folder / shipped;
 }
 
 } // namespace tumbra::backend

@@ -80,7 +80,8 @@ struct Settings {
     nlohmann::json ToJson(bool withSecrets = false) const;
 };
 
-// data/backend/settings.json of the source tree, or the one beside the installed program.
+// backend/settings.json of the installation's data folder: the installed copy, the source tree's,
+// or $TUMBRA_CONTENT_DIR's. Throws SettingsError, naming the places looked in, when there is none.
 std::filesystem::path DefaultSettingsFile();
 
 } // namespace tumbra::backend

@@ -46,6 +46,7 @@ int Failed(const std::string& message) {
 
 int main(int argc, char** argv) {
     CLI::App app{"tumbra-server: Tumbra's realtime database and sign-in service"};
+    app.set_version_flag("--version", "tumbra-server " TUMBRA_VERSION, "print the version and exit");
     app.footer("Exit codes: 0 success, 2 bad input (flags, settings, rules, data folder), 1 failure at run "
                "time.");
     std::vector<std::string> settingsFiles;
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        // --help ends here too, as a "failure" with code 0.
+        // --help and --version end here too, as "failures" with code 0.
         if (error.get_exit_code() == 0) return app.exit(error);
         return Refuse(std::string(error.what()) + " (see --help)");
     }

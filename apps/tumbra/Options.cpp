@@ -9,6 +9,12 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <vector>
+
+#include "common/DataFolder.h"
+#include "engine/app/Application.h"
+#include "engine/resources/Resources.h"
+#include "util/DeploySettings.h"
 
 namespace tumbra {
 
@@ -105,7 +111,12 @@ std::optional<std::string> CheckScript(const std::string& file) {
 
 std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* argv) {
     CLI::App app{"Tumbra - a one-touch arcade runner"};
-    app.footer("Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running.");
+    app.set_version_flag("--version", "tumbra " + engine::Application::Version(),
+                         "Print the version and exit");
+    app.footer("Data: ../share/tumbra beside the program when installed, else the source tree's data/; "
+               "TUMBRA_CONTENT_DIR names another folder. Settings: data/deploy/settings.json, then "
+               "$XDG_CONFIG_HOME/tumbra/settings.json, then TUMBRA_* variables.\n"
+               "Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running.");
     Options o;
     std::string seconds, seed, every, continues;
     app.add_flag("--headless", o.headless, "Run without a window (simulated clock)");
@@ -139,6 +150,8 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         return OptionsExit{kExitOk, app.help()};
+    } catch (const CLI::CallForVersion& version) {
+        return OptionsExit{kExitOk, version.what()};
     } catch (const CLI::ParseError& e) {
         return OptionsExit{kExitBadInput, std::string(e.what()) + " (see --help)"};
     }
@@ -161,6 +174,21 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         error = "--backend needs an http:// or https:// URL, got \"" + o.backend + "\"";
     if (error) return OptionsExit{kExitBadInput, *error};
     return o;
+}
+
+common::Status UseInstalledContent() {
+    // Every data folder of the game holds its deployment settings.
+    common::Result<fs::path> folder = common::FindDataFolder(fs::path("deploy") / "settings.json");
+    if (!folder) return folder.Error();
+    engine::Resources::SetContentRoot(*folder);
+    return {};
+}
+
+common::Status CheckSettingsFiles() {
+    std::vector<std::string> problems;
+    (void)Korvel::DeploySettings::Load(&problems);
+    if (!problems.empty()) return common::Fail(problems.front());
+    return {};
 }
 
 bool DisplayAvailable() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "common/Result.h"
+
 namespace tumbra {
 
 // How the program ends: 0 success, 2 bad input (the command line, a script), 1 a failure at run time.
@@ -24,7 +26,7 @@ struct Options {
     std::string backend;    // empty: the game's own back end, in-process
 };
 
-// The program stops at once: code kExitOk with the help text for standard output, or
+// The program stops at once: code kExitOk with the help or version text for standard output, or
 // kExitBadInput with one line for standard error.
 struct OptionsExit {
     int code = kExitBadInput;
@@ -34,6 +36,14 @@ struct OptionsExit {
 // Reads and checks the flags. A missing screenshot folder is made here, so a folder that cannot be
 // written is reported before the first frame.
 std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* argv);
+
+// Finds the installation's data folder (installed, the source tree, or $TUMBRA_CONTENT_DIR) and reads
+// the game's content from it; the error is one line that names the places looked in.
+common::Status UseInstalledContent();
+
+// The deployment settings files (the shipped one and the player's) are JSON objects; a broken one
+// stops the start rather than being skipped, so a player's setting is never dropped unnoticed.
+common::Status CheckSettingsFiles();
 
 // Whether the environment names a display server a window could open on (X11 or Wayland).
 bool DisplayAvailable();

@@ -81,6 +81,12 @@ int main(int argc, char** argv) {
         return stop->code;
     }
     const tumbra::Options& options = std::get<tumbra::Options>(parsed);
+    common::Status usable = tumbra::UseInstalledContent();
+    if (usable) usable = tumbra::CheckSettingsFiles();
+    if (!usable) {
+        std::cerr << "tumbra: " << usable.Error().message << "\n";
+        return tumbra::kExitBadInput;
+    }
     bool headless = options.headless;
     double seconds = options.seconds;
     const double shotEvery = options.screenshotEvery;

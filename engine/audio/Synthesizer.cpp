@@ -54,15 +54,34 @@ void RenderNote(const Instrument& in, const Note& note, uint32_t seed, std::vect
     double low = 0;
     double alpha = 1.0 - std::exp(-kTwoPi * in.filter.cutoff / rate);
     uint32_t noise = seed * 2654435761u + 1u;
+    // The slide, the vibrato and the filter sweep step by constant factors per sample instead of
+    // raising powers every sample: synthesis at start-up dominates the game's start otherwise.
+    const bool slides = in.slideRatio != 1.0f;
+    const size_t slideSamples = static_cast<size_t>(slideTime * rate);
+    const double slideStep =
+        slides ? std::pow(static_cast<double>(in.slideRatio), 1.0 / (slideTime * rate)) : 1.0;
+    double slide = 1.0;
+    const double vibratoStep = kTwoPi * in.vibratoRate / rate;
+    const double vibratoCos = std::cos(vibratoStep), vibratoSin = std::sin(vibratoStep);
+    double vibratoS = 0.0, vibratoC = 1.0; // sin and cos of the vibrato's angle, turned each sample
+    const double vibratoOctaves = in.vibratoDepth / 12.0;
+    const double sweepStep =
+        sweeps ? std::pow(static_cast<double>(in.filter.cutoffEnd / in.filter.cutoff), 1.0 / (total * rate))
+               : 1.0;
+    double cutoff = in.filter.cutoff;
     for (size_t k = 0; k < count; ++k) {
         double t = static_cast<double>(k) / rate;
-        double f = note.frequency;
-        if (in.slideRatio != 1.0f) f *= std::pow(in.slideRatio, std::min(t / slideTime, 1.0));
-        if (in.vibratoDepth > 0)
-            f *= std::pow(2.0, in.vibratoDepth / 12.0 * std::sin(kTwoPi * in.vibratoRate * t));
+        double f = note.frequency * slide;
+        if (slides && k < slideSamples) slide *= slideStep;
+        if (in.vibratoDepth > 0) {
+            f *= std::exp2(vibratoOctaves * vibratoS);
+            const double s2 = vibratoS * vibratoCos + vibratoC * vibratoSin;
+            vibratoC = vibratoC * vibratoCos - vibratoS * vibratoSin;
+            vibratoS = s2;
+        }
         double dt = std::min(f / rate, 0.5);
         phase += dt;
-        phase -= std::floor(phase);
+        if (phase >= 1.0) phase -= 1.0; // dt is at most half a cycle
         double x = 0;
         switch (in.wave) {
         case Waveform::Sine:
@@ -87,9 +106,8 @@ void RenderNote(const Instrument& in, const Note& note, uint32_t seed, std::vect
         }
         if (in.filter.type != FilterType::None) {
             if (sweeps) {
-                double cutoff =
-                    in.filter.cutoff * std::pow(in.filter.cutoffEnd / in.filter.cutoff, t / total);
                 alpha = 1.0 - std::exp(-kTwoPi * cutoff / rate);
+                cutoff *= sweepStep;
             }
             low += alpha * (x - low);
             x = in.filter.type == FilterType::LowPass ? low : x - low;

@@ -20,6 +20,10 @@ struct Collision2D;
 template <class T> class Task;
 class CancellationToken;
 
+// The hooks called every frame, each walked in its own list.
+enum class ComponentHook : unsigned char { FixedUpdate, Update, LateUpdate };
+inline constexpr int kComponentHookCount = 3;
+
 class Component : public Object {
 public:
     ~Component() override;
@@ -55,9 +59,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // A frame hook left as it is here marks itself unused, and the frame walk skips it from then on.
+    virtual void Update() { unusedHooks_ |= HookBit(ComponentHook::Update); }
+    virtual void FixedUpdate() { unusedHooks_ |= HookBit(ComponentHook::FixedUpdate); }
+    virtual void LateUpdate() { unusedHooks_ |= HookBit(ComponentHook::LateUpdate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // Contact and trigger notices (delivered by the physics world after its step).
@@ -71,13 +76,16 @@ public:
 protected:
     Component() = default;
     // Copies settings only; the copy belongs to no object until attached.
-    Component(const Component& o) : Object(), enabled_(o.enabled_) {}
+    Component(const Component& o) : Object(), enabled_(o.enabled_), unusedHooks_(o.unusedHooks_) {}
 
 private:
     friend class GameObject;
     friend class SceneManager;
     // The stop of this component's routines, linked to its object's (made again once that one is spent).
     const std::shared_ptr<CancellationState>& RoutineState() const;
+    static constexpr unsigned char HookBit(ComponentHook h) {
+        return static_cast<unsigned char>(1u << static_cast<int>(h));
+    }
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -86,6 +94,8 @@ private:
     bool destroyPending_ = false;
     size_t componentSlot_ = 0;                            // place in the scene manager's list
     size_t startSlot_ = 0;                                // place among the components waiting for Start
+    unsigned char unusedHooks_ = 0;                       // frame hooks whose empty version ran (HookBit)
+    size_t hookSlot_[kComponentHookCount] = {};           // place in each frame hook's list
     mutable std::shared_ptr<CancellationState> routines_; // cancelled when this component is destroyed
 };
 

@@ -151,8 +151,11 @@ void SceneManager::OnParentChanged(ObjectModelKey, GameObject& go, bool wasActiv
 void SceneManager::OnAttached(ObjectModelKey, Component& c) {
     c.componentSlot_ = components_.size();
     components_.push_back(&c);
-    c.startSlot_ = unstarted_.size();
-    unstarted_.push_back(&c);
+    for (int h = 0; h < kComponentHookCount; ++h) {
+        if (c.unusedHooks_ & Component::HookBit(static_cast<ComponentHook>(h))) continue;
+        c.hookSlot_[h] = hooked_[h].size();
+        hooked_[h].push_back({&c, false});
+    }
     if (suppressHooks_) return;
     if (c.owner_->activeInHierarchy()) {
         auto life = c.Life(); // Awake may destroy the component
@@ -177,11 +180,18 @@ SceneManager::Snapshot::Snapshot(const GameObject& go) : size_(go.components_.si
 
 void SceneManager::EnableComponent(Component& c) {
     c.enabledCalled_ = true;
+    // Only enabled components wait for Start, so the walk never visits pooled, inactive ones.
+    if (!c.started_ && !WaitsForStart(c)) {
+        c.startSlot_ = unstarted_.size();
+        unstarted_.push_back(&c);
+    }
+    SyncHooks(c);
     c.OnEnable();
 }
 
 void SceneManager::DisableComponent(Component& c) {
     c.enabledCalled_ = false;
+    SyncHooks(c);
     c.OnDisable();
 }
 
@@ -253,6 +263,7 @@ void SceneManager::RequestDestroy(ObjectModelKey, GameObject& go) {
 void SceneManager::RequestDestroy(ObjectModelKey, Component& c) {
     if (c.destroyPending_) return;
     c.destroyPending_ = true;
+    SyncHooks(c);
     pendingComponents_.emplace_back(&c);
 }
 
@@ -345,8 +356,29 @@ void SceneManager::ForgetComponent(Component& c) {
         components_[c.componentSlot_] = nullptr;
         needsCompaction_ = true;
     }
-    if (!c.started_ && c.startSlot_ < unstarted_.size() && unstarted_[c.startSlot_] == &c)
-        unstarted_[c.startSlot_] = nullptr;
+    if (!c.started_ && WaitsForStart(c)) unstarted_[c.startSlot_] = nullptr;
+    for (int h = 0; h < kComponentHookCount; ++h) {
+        auto& list = hooked_[h];
+        if (c.hookSlot_[h] < list.size() && list[c.hookSlot_[h]].component == &c) {
+            list[c.hookSlot_[h]] = {};
+            needsCompaction_ = true;
+        }
+    }
+}
+
+// Each hook list keeps whether its component runs this hook now, so the walk skips pooled and
+// disabled components without touching them.
+void SceneManager::SyncHooks(Component& c) {
+    const bool live = c.started_ && c.enabledCalled_ && !c.destroyPending_;
+    for (int h = 0; h < kComponentHookCount; ++h) {
+        auto& list = hooked_[h];
+        if (c.hookSlot_[h] < list.size() && list[c.hookSlot_[h]].component == &c)
+            list[c.hookSlot_[h]].live = live;
+    }
+}
+
+bool SceneManager::WaitsForStart(const Component& c) const {
+    return c.startSlot_ < unstarted_.size() && unstarted_[c.startSlot_] == &c;
 }
 
 GameObject& SceneManager::Clone(ObjectModelKey, const GameObject& original, Transform* parent) {
@@ -374,38 +406,46 @@ void SceneManager::RunStart() {
         if (!c) continue;
         if (c->enabledCalled_ && !c->destroyPending_ && c->owner_->activeInHierarchy()) {
             c->started_ = true;
+            SyncHooks(*c);
             unstarted_[i] = nullptr;
             c->Start(); // may add components (visited in this pass) or destroy them (emptied in place)
             continue;
         }
-        if (c->destroyPending_) continue;
-        // Moved down only once the walk has passed; entries behind i are settled.
+        // A disabled one leaves the queue; enabling it queues it again.
         unstarted_[i] = nullptr;
+        if (c->destroyPending_ || !c->enabledCalled_) continue;
+        // Moved down only once the walk has passed; entries behind i are settled.
         unstarted_[kept] = c;
         c->startSlot_ = kept++;
     }
     unstarted_.resize(kept);
 }
 
-void SceneManager::RunFixedUpdate() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->FixedUpdate();
+void SceneManager::RunHook(ComponentHook hook, void (Component::*call)()) {
+    auto& list = hooked_[static_cast<int>(hook)];
+    const unsigned char bit = Component::HookBit(hook);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].live) continue;
+        Component* c = list[i].component;
+        (c->*call)();
+        // The slot is still c's unless the hook destroyed it at once.
+        if (list[i].component == c && (c->unusedHooks_ & bit)) {
+            list[i] = {};
+            needsCompaction_ = true;
+        }
     }
+}
+
+void SceneManager::RunFixedUpdate() {
+    RunHook(ComponentHook::FixedUpdate, &Component::FixedUpdate);
 }
 
 void SceneManager::RunUpdate() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->Update();
-    }
+    RunHook(ComponentHook::Update, &Component::Update);
 }
 
 void SceneManager::RunLateUpdate() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->LateUpdate();
-    }
+    RunHook(ComponentHook::LateUpdate, &Component::LateUpdate);
 }
 
 void SceneManager::EndOfFrame() {
@@ -436,6 +476,12 @@ void SceneManager::Compact() {
     std::erase(components_, nullptr);
     for (size_t i = 0; i < components_.size(); ++i)
         components_[i]->componentSlot_ = i;
+    for (int h = 0; h < kComponentHookCount; ++h) {
+        auto& list = hooked_[h];
+        std::erase_if(list, [](const HookEntry& e) { return !e.component; });
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i].component->hookSlot_[h] = i;
+    }
     std::erase(objects_, nullptr);
     for (size_t i = 0; i < objects_.size(); ++i)
         objects_[i]->objectSlot_ = i;
@@ -453,6 +499,8 @@ void SceneManager::Clear() {
     objects_.clear();
     components_.clear();
     unstarted_.clear();
+    for (auto& list : hooked_)
+        list.clear();
     scenes_.clear();
     active_ = nullptr;
     persistent_ = nullptr;

@@ -127,6 +127,9 @@ private:
         size_t size_ = 0;
     };
     void EnableComponent(Component& c);
+    bool WaitsForStart(const Component& c) const;
+    void SyncHooks(Component& c);
+    void RunHook(ComponentHook hook, void (Component::*call)());
     void DisableComponent(Component& c);
     void StopRoutines(GameObject& go);
     void AddRoot(GameObject& go, Scene* scene);
@@ -140,7 +143,12 @@ private:
     // of the frame: hooks keep running in the order components were added.
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
-    std::vector<Component*> unstarted_; // in the order they were added; emptied entries skipped
+    std::vector<Component*> unstarted_; // enabled, not started, in the order they were enabled
+    struct HookEntry {
+        Component* component = nullptr;
+        bool live = false; // started, enabled and not being destroyed
+    };
+    std::vector<HookEntry> hooked_[kComponentHookCount]; // per frame hook, the components that use it
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::pair<std::string, Builder>> builders_;
     Scene* active_ = nullptr;

@@ -1,14 +1,14 @@
 // Bad command lines end before the first frame with one line and exit code 2; good ones run.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -29,37 +29,12 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const fs::path& p) {
-    std::stringstream s;
-    s << std::ifstream(p).rdbuf();
-    return s.str();
-}
-
 // Without a display, as on a build machine; the user folders point into the scratch folder.
 Outcome Start(const std::vector<std::string>& args, const fs::path& tmp) {
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) +
-                      " " + Quote(TUMBRA_EXE);
-    for (const auto& a : args)
-        cmd += " " + Quote(a);
-    cmd += " >" + Quote((tmp / "out.txt").string()) + " 2>" + Quote((tmp / "err.txt").string());
-    int status = std::system(cmd.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = Slurp(tmp / "out.txt");
-    r.err = Slurp(tmp / "err.txt");
-    return r;
+    std::vector<std::string> command = {TUMBRA_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()),
+                      command, tmp);
 }
 
 std::string FirstLine(const std::string& s) {
@@ -153,6 +128,23 @@ INSTANTIATE_TEST_SUITE_P(Tumbra, CommandLine, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
+
+// The player's settings file is input too: a broken one is named, not skipped.
+TEST(CommandLineSettings, ABrokenPlayerSettingsFileStopsTheStart) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "BrokenSettings";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "config" / "tumbra");
+    const fs::path file = tmp / "config" / "tumbra" / "settings.json";
+    for (const char* text : {"{\"backend\": ", "[1, 2]"}) {
+        std::ofstream(file) << text;
+        Outcome r = RunProgram("env XDG_CONFIG_HOME=" + Quote((tmp / "config").string()) +
+                                   " XDG_DATA_HOME=" + Quote((tmp / "home").string()),
+                               {TUMBRA_EXE, "--headless", "--seconds", "0.2"}, tmp);
+        EXPECT_EQ(r.code, 2) << text << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("tumbra: " + file.string(), 0), 0u) << text << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << text << ": one line: " << r.err;
+    }
+}
 
 TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {
     fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "ShotFiles";

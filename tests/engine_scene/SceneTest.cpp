@@ -332,3 +332,65 @@ TEST_F(SceneTest, AnObjectCanBeCopiedIntoItsOwnHierarchy) {
     EXPECT_EQ(deeper.transform().childCount(), 2) << "the cell and the first copy, not the copy being made";
     EXPECT_EQ(cell.transform().childCount(), 1);
 }
+
+namespace {
+
+// Writes its tag on every Update; LateUpdate is left to the base, which the walk then drops.
+class Ticker : public Component {
+    TUMBRA_COMPONENT(Ticker)
+public:
+    explicit Ticker(std::string tag = "t") : tag_(std::move(tag)) {}
+    void Start() override { journal.push_back(tag_ + ".Start"); }
+    void Update() override {
+        journal.push_back(tag_);
+        if (victim) Destroy(std::exchange(victim, nullptr));
+    }
+    Component* victim = nullptr;
+
+private:
+    std::string tag_;
+};
+
+} // namespace
+
+// The frame walk keeps its own lists of who runs each hook; pooled objects that wake later, a
+// component disabled before its first frame and one destroyed mid-walk must all keep the rules.
+TEST_F(SceneTest, FrameWalkKeepsAddOrderAcrossPoolingDisablingAndDestruction) {
+    auto& pooled = GameObject::Create("pooled");
+    pooled.SetActive(false);
+    pooled.AddComponent<Ticker>("p");
+    auto& a = GameObject::Create("a").AddComponent<Ticker>("a");
+    auto& late = GameObject::Create("late").AddComponent<Ticker>("l");
+    late.SetEnabled(false);
+    auto& b = GameObject::Create("b").AddComponent<Ticker>("b");
+    eng().Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "b.Start", "a", "b"}));
+
+    // Woken and enabled later, both start once and then update in the order they were added.
+    journal.clear();
+    late.SetEnabled(true);
+    pooled.SetActive(true);
+    eng().Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"l.Start", "p.Start", "p", "a", "l", "b"}));
+
+    // Disabled and enabled again, a started component does not start a second time.
+    journal.clear();
+    late.SetEnabled(false);
+    eng().Step();
+    late.SetEnabled(true);
+    eng().Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"p", "a", "b", "p", "a", "l", "b"}));
+
+    // Destroyed by an earlier component in the same walk: no Update after that.
+    journal.clear();
+    a.victim = &b;
+    eng().Step();
+    eng().Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"p", "a", "l", "p", "a", "l"}));
+
+    // A copy of a pooled object starts and updates like its original.
+    journal.clear();
+    Instantiate(pooled);
+    eng().Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"p.Start", "p", "a", "l", "p"}));
+}

@@ -1,9 +1,12 @@
-// Draws the game's small pictures (coin, star, gear) into data/pictures as PNGs. The art is made
-// from shapes with 4x4 supersampling so the edges are smooth at any size the game shows them.
+// Draws the game's small pictures (coin, star, gear) into data/pictures as PNGs, and the desktop
+// icon at the sizes of the icon theme. The art is made from shapes with 4x4 supersampling so the
+// edges are smooth at any size the game shows them.
 //   make_pictures <output folder>
+//   make_pictures --icon <output folder>
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -27,6 +30,12 @@ public:
 
     // inside(x, y) in picture units (0..size, y down) says whether a point is covered.
     void Paint(const std::function<bool(float, float)>& inside, Rgba c) {
+        Paint(inside, [c](float, float) { return c; });
+    }
+
+    // The colour may change across the shape (a gradient); it is taken at each pixel's centre.
+    void Paint(const std::function<bool(float, float)>& inside,
+               const std::function<Rgba(float, float)>& colorAt) {
         for (int y = 0; y < n_; ++y)
             for (int x = 0; x < n_; ++x) {
                 int hits = 0;
@@ -34,6 +43,7 @@ public:
                     for (int sx = 0; sx < 4; ++sx)
                         if (inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4)) ++hits;
                 if (!hits) continue;
+                const Rgba c = colorAt(x + 0.5f, y + 0.5f);
                 float a = c.a * hits / 16.0f;
                 Rgba& d = px_[static_cast<size_t>(y * n_ + x)];
                 float outA = a + d.a * (1 - a);
@@ -142,9 +152,77 @@ Canvas Gear() {
     return k;
 }
 
+Rgba Mix(Rgba a, Rgba b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+auto RoundedSquare(float x0, float y0, float x1, float y1, float r) {
+    return [=](float x, float y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        float dx = std::max({x0 + r - x, 0.0f, x - (x1 - r)});
+        float dy = std::max({y0 + r - y, 0.0f, y - (y1 - r)});
+        return dx * dx + dy * dy <= r * r;
+    };
+}
+
+// The desktop icon: the runner on the top ground of the square course, a thorn ahead of it, on the
+// game's sky. Drawn on a 256-unit grid and scaled, so every size is drawn afresh rather than shrunk.
+Canvas Icon(int size) {
+    const float k = size / 256.0f;
+    Canvas c(size);
+    const Rgba skyTop = Hex(0x2A6FCF), skyBottom = Hex(0x7A4FE0);
+    c.Paint(RoundedSquare(8 * k, 8 * k, 248 * k, 248 * k, 52 * k),
+            [&](float, float y) { return Mix(skyTop, skyBottom, (y / k - 8) / 240); });
+    // The course: a ground of the game's dark violet with a lighter top, framed by its white edge.
+    c.Paint(RoundedSquare(62 * k, 96 * k, 194 * k, 214 * k, 10 * k), Hex(0x2E2A5C));
+    c.Paint(RoundedSquare(62 * k, 96 * k, 194 * k, 116 * k, 10 * k), Hex(0x4A43A0));
+    c.Paint(
+        [&](float x, float y) {
+            return RoundedSquare(56 * k, 90 * k, 200 * k, 220 * k, 14 * k)(x, y) &&
+                   !RoundedSquare(62 * k, 96 * k, 194 * k, 214 * k, 10 * k)(x, y);
+        },
+        Hex(0xFFFFFF));
+    // A thorn on the top ground, ahead of the runner.
+    const std::vector<std::pair<float, float>> thorn = {
+        {150 * k, 90 * k}, {180 * k, 90 * k}, {165 * k, 58 * k}};
+    c.Paint([&](float x, float y) { return InPolygon(thorn, x, y); }, Hex(0xFF4F79));
+    // The runner in mid-jump: a round body with a darker underside, a white face and an eye.
+    const float rx = 100 * k, ry = 52 * k, r = 30 * k;
+    c.Paint(Disc(rx, ry + 3 * k, r), Hex(0xC8700A));
+    c.Paint(Disc(rx, ry, r), Hex(0xFF9F1C));
+    c.Paint(Disc(rx + 12 * k, ry - 4 * k, 12 * k), Hex(0xFFFFFF));
+    c.Paint(Disc(rx + 15 * k, ry - 4 * k, 6 * k), Hex(0x2B2D42));
+    // Speed lines behind it.
+    for (int i = 0; i < 3; ++i) {
+        const float y = (40 + i * 12) * k, x1 = (62 - i * 6) * k;
+        c.Paint(RoundedSquare(x1 - 26 * k, y - 3 * k, x1, y + 3 * k, 3 * k), Hex(0xFFFFFF, 0.7f));
+    }
+    return c;
+}
+
+bool Write(const Canvas& canvas, const std::string& file) {
+    if (!canvas.Save(file)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), SDL_GetError());
+        return false;
+    }
+    std::printf("wrote %s\n", file.c_str());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--icon") {
+        // make_pictures --icon <folder>: <folder>/<size>x<size>/org.tumbra.Tumbra.png, the folders
+        // of the desktop's icon theme.
+        std::string dir = argc > 2 ? argv[2] : "apps/tumbra/icons";
+        int failures = 0;
+        for (int size : {48, 128, 256}) {
+            const std::string name = std::to_string(size) + "x" + std::to_string(size);
+            if (!Write(Icon(size), dir + "/" + name + "/org.tumbra.Tumbra.png")) ++failures;
+        }
+        return failures ? 1 : 0;
+    }
     std::string dir = argc > 1 ? argv[1] : "data/pictures";
     struct Item {
         const char* name;
@@ -152,14 +230,7 @@ int main(int argc, char** argv) {
     };
     const Item items[] = {{"coin", Coin}, {"star", Star}, {"gear", Gear}};
     int failures = 0;
-    for (const Item& it : items) {
-        std::string file = dir + "/" + it.name + ".png";
-        if (!it.make().Save(file)) {
-            std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), SDL_GetError());
-            ++failures;
-        } else {
-            std::printf("wrote %s\n", file.c_str());
-        }
-    }
+    for (const Item& it : items)
+        if (!Write(it.make(), dir + "/" + it.name + ".png")) ++failures;
     return failures ? 1 : 0;
 }
