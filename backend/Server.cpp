@@ -1,6 +1,7 @@
 #include "backend/Server.h"
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include <spdlog/spdlog.h>
@@ -88,8 +89,9 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     AuthService* auth = parts->auth.get();
     DatabaseRoutes::Limits limits;
     limits.maxBodyBytes = settings.maxBodyBytes;
+    // Rounded up: a small cap with a share still lets one client without a token listen.
     auto caps = [](int maxStreams, double anonymousShare) {
-        return DatabaseRoutes::StreamCaps{maxStreams, static_cast<int>(maxStreams * anonymousShare)};
+        return DatabaseRoutes::StreamCaps{maxStreams, static_cast<int>(std::ceil(maxStreams * anonymousShare))};
     };
     limits.streams = caps(settings.maxStreams, settings.anonymousStreamShare);
     for (const InstanceSettings& instance : settings.instances)
