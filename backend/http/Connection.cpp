@@ -67,6 +67,10 @@ Connection::~Connection() {
     server_.Forget(this);
 }
 
+void Connection::Begin() {
+    net::post(stream_.get_executor(), [self = shared_from_this()] { self->Start(); });
+}
+
 void Connection::Start() {
     // A new connection's silence counts against the header deadline: connecting costs nothing.
     stream_.expires_after(server_.Limits().headerTimeout);

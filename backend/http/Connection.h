@@ -28,13 +28,15 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    void Start();
+    // From any thread: starts reading requests on the connection's own thread.
+    void Begin();
     // From any thread: ends the connection once the answer in flight, if any, is written.
     void Close();
 
 private:
     using error_code = boost::beast::error_code;
 
+    void Start();
     void AwaitRequest();
     void ReadHeader();
     void OnHeader(error_code ec);

@@ -81,7 +81,8 @@ void HttpServer::Accept() {
                 connections_.emplace(connection.get(), connection);
             }
         }
-        if (connection) connection->Start();
+        // Everything a connection does happens on its own context's thread, its start included.
+        if (connection) connection->Begin();
         Accept();
     });
 }
