@@ -4,6 +4,7 @@
 
 #include "bench/BenchWorld.h"
 
+#include "cloud/GlobalDataManager.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/RenderSystem.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/Button.h"
 #include "flow/GameFlowManager.h"
 #include "flow/InGameScene.h"
-#include "flow/ShowTutorialPref.h"
 #include "runners/AutoPlayer.h"
 #include "runners/PlayerManager.h"
 #include "ui/TitlePopup.h"
@@ -33,7 +33,7 @@ void BM_GameFrame_AI(benchmark::State& state) {
     const auto prefs =
         std::filesystem::temp_directory_path() / ("tumbra-bench-" + std::to_string(::getpid()) + ".json");
     engine::Preferences::Instance().Open(prefs);
-    ShowTutorialPref::SetIsShowTutorial(true);
+    engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>().SetIsShowTutorial(true);
     engine::RenderSystem::Instance().UseNull({1080, 1920});
     Korvel::Random::Seed(1);
     InGameScene scene = BuildInGameScene();

@@ -9,6 +9,7 @@
 
 #include "cloud/CloudStartup.h"
 #include "cloud/EmbeddedBackend.h"
+#include "cloud/GlobalTimeManager.h"
 #include "core/ContentCheck.h"
 #include "course/CourseBuilder.h"
 #include "engine/anim/AnimationLibrary.h"
@@ -50,11 +51,12 @@ void StartCloudServices(const Korvel::DeploySettings& deploy) {
     auto& analytics = go.AddComponent<Korvel::GlobalAnalyticsManager>();
     analytics.ingestUrl = deploy.GetString("analyticsUrl");
     analytics.flushSeconds = deploy.GetNumber("analyticsFlushSeconds", 2);
-    Korvel::StartCloud(deploy, [&analytics] {
+    Korvel::CloudStartup& cloud = Korvel::StartCloud(deploy, [&analytics] {
         analytics.CompleteFirebaseInit();
         analytics.SendEvent(Key::Analytics::Event::StartApp);
         analytics.SendEventParam(Key::Analytics::Event::StartGame, nullptr);
     });
+    cloud.GetComponent<Korvel::GlobalTimeManager>()->onSessionId = Korvel::SessionIdForAnalytics();
 }
 
 // Bad content is reported now, with its file and field, rather than in the middle of a run.

@@ -1,6 +1,12 @@
 #include "cloud/DatabaseListener.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "backend/protocol/JsonPath.h"
+#include "engine/time/Time.h"
+#include "util/Utils.h"
 
 namespace Korvel {
 
@@ -45,38 +51,108 @@ DataSnapshot Snapshot(const std::string& key, const json& value) {
 } // namespace
 
 DatabaseListener::DatabaseListener(bool value, ChildChangedType type, OnEvent onEvent)
-    : value_(value), type_(type), onEvent_(std::move(onEvent)) {}
+    : value_(value), type_(type), onEvent_(std::move(onEvent)), jitter_(std::random_device{}()) {}
 
-void DatabaseListener::Open(const DatabaseReference& node, const std::string& idToken) {
+void DatabaseListener::Open(const DatabaseReference& node, TokenSource tokens) {
+    Close();
+    node_ = node;
+    tokens_ = std::move(tokens);
     const auto segments = tumbra::protocol::SplitPath(node.Path());
     key_ = segments.empty() ? std::string() : segments.back();
-    std::vector<std::pair<std::string, std::string>> parameters;
-    if (!idToken.empty()) parameters.emplace_back("auth", idToken);
-    stream_ = engine::HttpStream::Create(node.RestUrl(parameters));
-    stream_->SetHeader("Accept", "text/event-stream");
-    stream_->Open();
+    data_ = nullptr;
+    listening_ = true;
+    failedTries_ = 0;
+    refreshed_ = revoked_ = false;
+    Connect(false);
+}
+
+void DatabaseListener::Connect(bool refreshToken) {
+    retryAt_ = -1;
+    const int connection = ++connection_;
+    std::weak_ptr<DatabaseListener> weak = weak_from_this();
+    auto start = [weak, connection](bool ok, const std::string& token) {
+        auto self = weak.lock();
+        if (!self || !self->listening_ || self->connection_ != connection) return;
+        if (!ok) return self->RetryLater("no valid sign-in for the listener");
+        std::vector<std::pair<std::string, std::string>> parameters;
+        if (!token.empty()) parameters.emplace_back("auth", token);
+        self->stream_ = engine::HttpStream::Create(self->node_.RestUrl(parameters));
+        self->stream_->SetHeader("Accept", "text/event-stream");
+        self->stream_->SetIdleTimeout(IdleSeconds);
+        self->stream_->Open();
+        self->fresh_ = true;
+    };
+    if (tokens_)
+        tokens_(refreshToken, start);
+    else
+        start(true, {});
 }
 
 void DatabaseListener::Close() {
+    listening_ = false;
+    retryAt_ = -1;
     if (stream_) stream_->Close();
     stream_.reset();
 }
 
 void DatabaseListener::Poll() {
-    if (!stream_) return;
+    if (!listening_) return;
+    if (!stream_) {
+        if (retryAt_ >= 0 && engine::Time::realtimeSinceStartup() >= retryAt_) {
+            ++reconnections_;
+            Connect(false);
+        }
+        return;
+    }
     std::vector<engine::SseEvent> events;
     stream_->Poll(events);
-    for (const auto& event : events)
-        Apply(event.event, event.data);
-    if (!stream_->IsOpen() && !failed_) {
-        const std::string why = stream_->Error().empty() ? "the listener's stream ended" : stream_->Error();
-        Fail(why);
+    if (!events.empty()) {
+        // The server took this connection: the next drop starts again from the shortest pause.
+        failedTries_ = 0;
+        refreshed_ = false;
     }
+    for (const auto& event : events) {
+        Apply(event.event, event.data);
+        if (!listening_) return;
+    }
+    if (stream_ && !stream_->IsOpen()) Dropped();
+}
+
+void DatabaseListener::Dropped() {
+    const long status = stream_->Status();
+    const std::string error = stream_->Error();
+    stream_.reset();
+    // The database answers a refused token and a refused read alike: one new token tells them apart.
+    if ((status == 401 || revoked_) && !refreshed_) {
+        revoked_ = false;
+        refreshed_ = true;
+        ++reconnections_;
+        return Connect(true);
+    }
+    revoked_ = false;
+    if (status >= 400 && status < 500 && status != 408 && status != 429) return Fail(error);
+    RetryLater(error.empty() ? "the server ended the stream" : error);
+}
+
+void DatabaseListener::RetryLater(const std::string& why) {
+    const double longest = std::min(LongestRetrySeconds, FirstRetrySeconds * std::pow(2.0, failedTries_));
+    ++failedTries_;
+    const double pause = std::uniform_real_distribution<double>(longest / 2, longest)(jitter_);
+    retryAt_ = engine::Time::realtimeSinceStartup() + pause;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", pause);
+    Utils::MakeLog(Utils::LogCategory::RECONNECT, "The listener on /" + node_.Path() + " lost its stream (" +
+                                                      why + "); it connects again in " + seconds + " s");
 }
 
 void DatabaseListener::Apply(const std::string& event, const std::string& data) {
     if (event == "keep-alive") return;
-    if (event == "cancel" || event == "auth_revoked") {
+    if (event == "auth_revoked") {
+        // The server ends the stream; the next connection goes with a new token.
+        revoked_ = true;
+        return;
+    }
+    if (event == "cancel") {
         json reason = json::parse(data, nullptr, false);
         return Fail(reason.is_string() ? reason.get<std::string>() : event);
     }
@@ -84,32 +160,32 @@ void DatabaseListener::Apply(const std::string& event, const std::string& data) 
     json body = json::parse(data, nullptr, false);
     if (!body.is_object() || !body.contains("path") || !body["path"].is_string() || !body.contains("data"))
         return Fail("the listener received an event that is not a database change");
-    const json before = node_;
+    const json before = data_;
     const std::string path = body["path"].get<std::string>();
     if (event == "put") {
-        SetAt(node_, path, body["data"]);
+        SetAt(data_, path, body["data"]);
     } else if (body["data"].is_object()) {
         for (auto it = body["data"].begin(); it != body["data"].end(); ++it)
-            SetAt(node_, path + "/" + it.key(), it.value());
+            SetAt(data_, path + "/" + it.key(), it.value());
     }
-    Prune(node_);
-    if (node_.is_object() && node_.empty()) node_ = nullptr;
-    const bool first = !received_;
-    received_ = true;
+    Prune(data_);
+    if (data_.is_object() && data_.empty()) data_ = nullptr;
+    const bool first = fresh_;
+    fresh_ = false;
     if (value_) {
-        if (first || before != node_) {
-            DataSnapshot snapshot = Snapshot(key_, node_);
+        if (first || before != data_) {
+            DataSnapshot snapshot = Snapshot(key_, data_);
             onEvent_(&snapshot, {});
         }
         return;
     }
-    Report(first ? json(nullptr) : before);
+    Report(before);
 }
 
 void DatabaseListener::Report(const json& before) {
     static const json kEmpty = json::object();
     const json& was = before.is_object() ? before : kEmpty;
-    const json& now = node_.is_object() ? node_ : kEmpty;
+    const json& now = data_.is_object() ? data_ : kEmpty;
     auto report = [&](const std::string& key, const json& value) {
         DataSnapshot snapshot = Snapshot(key, value);
         onEvent_(&snapshot, {});
@@ -128,7 +204,7 @@ void DatabaseListener::Report(const json& before) {
 }
 
 void DatabaseListener::Fail(const std::string& message) {
-    failed_ = true;
+    Close();
     onEvent_(nullptr, message);
 }
 

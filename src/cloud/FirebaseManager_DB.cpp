@@ -265,14 +265,12 @@ std::shared_ptr<DatabaseListener> FirebaseManager_DB::Listen(const std::optional
             AddCallBack(onSuccess);
         });
     const DatabaseReference node = childPath ? reference.Child(*childPath) : reference;
-    std::weak_ptr<DatabaseListener> weak = listener;
-    auto open = [weak, node](bool ok, const std::string& token) {
-        if (auto l = weak.lock(); l && ok) l->Open(node, token);
-    };
-    if (FirebaseManager_Auth* auth = auth_.Get())
-        auth->WithIdToken(false, open);
-    else
-        open(true, {});
+    listener->Open(node, [auth = auth_](bool refresh, DatabaseListener::TokenCallBack use) {
+        if (FirebaseManager_Auth* signIn = auth.Get())
+            signIn->WithIdToken(refresh, std::move(use));
+        else
+            use(true, {});
+    });
     return listener;
 }
 

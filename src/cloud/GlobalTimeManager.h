@@ -24,7 +24,8 @@ public:
     // Where "/time" is asked; set before GetServerTime.
     std::string timeUrl;
     double timeoutSeconds = 10;
-    // Receives the server time as the analytics session number (set by whoever wires analytics).
+    // Receives the server time as the analytics session number (SessionIdForAnalytics of the
+    // analytics, set by whoever makes both).
     std::function<void(int64_t)> onSessionId;
 
     void Awake() override;

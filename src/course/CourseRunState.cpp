@@ -1,11 +1,12 @@
 #include "course/CourseRunState.h"
 
+#include "cloud/GlobalDataManager.h"
+#include "core/GlobalManagerTable.h"
 #include "course/CourseRunner.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "flow/ShowTutorialPref.h"
 
 namespace Korvel::Tumbra {
 
@@ -30,7 +31,8 @@ CourseRunner* CourseRunState::FindRunner(int32_t id) {
 }
 
 bool CourseRunState::IsShowTutorial() {
-    return ShowTutorialPref::IsShowTutorial();
+    const GlobalDataManager* data = GlobalManagerTable::DataManager();
+    return data && data->IsShowTutorial();
 }
 
 CourseRunner* CourseRunner::OnBody(const engine::Collider2D& collider) {

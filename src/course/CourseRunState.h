@@ -22,7 +22,8 @@ public:
     static int32_t Rounds();
     // The runner registered under the id (searched among the scene's runners).
     static CourseRunner* FindRunner(int32_t id);
-    // The stored flag of the user's local data: true once the tutorial has been shown.
+    // The stored flag of the user's local data: true once the tutorial has been shown (false while
+    // no data manager is up, as on a device that never stored it).
     static bool IsShowTutorial();
 };
 

@@ -7,6 +7,7 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/HapticManager.h"
 #include "audio/KeySound.h"
+#include "cloud/GlobalDataManager.h"
 #include "cloud/RankingManager.h"
 #include "core/Const.h"
 #include "core/GameConfigData.h"
@@ -16,13 +17,11 @@
 #include "course/CoinController.h"
 #include "course/MapManager.h"
 #include "engine/log/Log.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/scene/GameObject.h"
 #include "engine/task/Cancellation.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "flow/BestScoreRecord.h"
-#include "flow/ShowTutorialPref.h"
 #include "runners/CameraMover.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
@@ -94,8 +93,10 @@ void GameFlowManager::SwitchFeverBackgroundOff() {
 }
 
 engine::Task<void> GameFlowManager::StartUp() {
-    if (HapticManager* haptic = HapticManager::Instance())
-        haptic->SetActiveHaptic(engine::Preferences::Instance().GetInt("activateHaptic", 0) == 0);
+    if (HapticManager* haptic = HapticManager::Instance()) {
+        const GlobalDataManager* data = GlobalManagerTable::DataManager();
+        haptic->SetActiveHaptic(!data || data->ActivateHaptic() == 0);
+    }
     PlayCurtain(TitleLoadPanel::ProgressType::LoadingIdle);
     for (int i = 0; i < 3; ++i) {
         auto frame = engine::NextFrame();
@@ -419,7 +420,7 @@ void GameFlowManager::OnShowTutorial() {
 
 void GameFlowManager::OnEndTutorial() {
     engine::Time::SetTimeScale(1);
-    ShowTutorialPref::SetIsShowTutorial(true);
+    if (GlobalDataManager* data = GlobalManagerTable::DataManager()) data->SetIsShowTutorial(true);
     if (UIManager* ui = ManagerTable::UIManager()) ui->ClosePanel<TouchAlarmPanel>();
     if (Player* local = LocalPlayer()) local->Jump();
 }

@@ -9,6 +9,7 @@
 #include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
 #include "core/PlayerConfigData.h"
+#include "course/CourseRunState.h"
 #include "course/GroundDepth.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -20,7 +21,6 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "flow/GameFlowManager.h"
-#include "flow/ShowTutorialPref.h"
 #include "runners/PlayerAnimation.h"
 #include "util/Helper.h"
 
@@ -191,7 +191,7 @@ bool BasePlayer::GroundCheck() {
 }
 
 void BasePlayer::Jump() {
-    if (playerState == PlayerState::Jump || !ShowTutorialPref::IsShowTutorial()) return;
+    if (playerState == PlayerState::Jump || !CourseRunState::IsShowTutorial()) return;
     playerState = PlayerState::Jump;
     if (engine::Rigidbody2D* rb = Rigidbody()) {
         const float force = playerConfigData ? playerConfigData->JumpForce() : 0.0f;

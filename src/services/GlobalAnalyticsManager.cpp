@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/GlobalManagerTable.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
@@ -105,6 +106,13 @@ void GlobalAnalyticsManager::Update() {
     if (queued_.size() >= maxBatchEvents ||
         engine::Time::realtimeSinceStartup() - firstQueuedAt_ >= flushSeconds)
         Flush();
+}
+
+std::function<void(int64_t)> SessionIdForAnalytics() {
+    return [](int64_t sessionId) {
+        if (GlobalAnalyticsManager* analytics = GlobalManagerTable::AnalyticsManager())
+            analytics->SetSessionId(sessionId);
+    };
 }
 
 } // namespace Korvel

@@ -2,6 +2,7 @@
 // Sends named events with typed parameters to the back end's analytics ingest, in batches. Silent
 // until the cloud has started: events before that are dropped, not kept.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,5 +64,10 @@ private:
     double firstQueuedAt_ = 0;
     std::shared_ptr<engine::HttpRequest> inFlight_;
 };
+
+// What the server clock calls with each reading it takes from the time endpoint (its onSessionId):
+// the reading becomes the session number of the analytics manager up at that moment. The clock
+// lives in the cloud, which knows nothing of the analytics, so whoever makes the two links them.
+std::function<void(int64_t)> SessionIdForAnalytics();
 
 } // namespace Korvel

@@ -3,10 +3,10 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/HapticManager.h"
 #include "audio/HelperButton.h"
+#include "cloud/GlobalDataManager.h"
 #include "core/GlobalManagerTable.h"
 #include "engine/anim/Animator.h"
 #include "engine/app/Application.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "services/GDPRManager.h"
@@ -66,8 +66,8 @@ void SettingPopUp::RefreshSwitches() {
     const GlobalSoundManager* sound = GlobalManagerTable::SoundManager();
     if (engine::GameObject* off = sfxOffImage.Get()) off->SetActive(sound && !sound->IsOnSFX());
     if (engine::GameObject* off = bgmOffImage.Get()) off->SetActive(sound && !sound->IsOnBGM());
-    if (engine::GameObject* off = hapticOffImage.Get())
-        off->SetActive(engine::Preferences::Instance().GetInt(KeyActivateHaptic, 0) != 0);
+    const GlobalDataManager* data = GlobalManagerTable::DataManager();
+    if (engine::GameObject* off = hapticOffImage.Get()) off->SetActive(data && data->ActivateHaptic() != 0);
 }
 
 void SettingPopUp::OpenPopUp(const PopupValues*) {
@@ -135,11 +135,11 @@ void SettingPopUp::OnSfx() {
 }
 
 void SettingPopUp::OnHaptic() {
-    engine::Preferences& prefs = engine::Preferences::Instance();
-    const int wasOff = prefs.GetInt(KeyActivateHaptic, 0);
-    if (HapticManager* haptic = HapticManager::Instance()) haptic->isOnHaptic = wasOff != 0;
-    prefs.SetInt(KeyActivateHaptic, wasOff == 0 ? 1 : 0);
-    (void)prefs.Save(); // a failure is logged
+    GlobalDataManager* data = GlobalManagerTable::DataManager();
+    if (!data) return;
+    data->SetActivateHaptic(data->ActivateHaptic() == 0 ? 1 : 0);
+    if (HapticManager* haptic = HapticManager::Instance())
+        haptic->SetActiveHaptic(data->ActivateHaptic() == 0);
     RefreshSwitches();
 }
 

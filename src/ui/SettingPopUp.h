@@ -27,7 +27,6 @@ class SettingPopUp : public PopUp, public engine::IAnimationEventReceiver {
     TUMBRA_COMPONENT(SettingPopUp)
 public:
     static constexpr const char* ShowAnimation = "Show";
-    static constexpr const char* KeyActivateHaptic = "activateHaptic";
     static const int32_t Hash_Show;
     static const int32_t Hash_Hide;
 

@@ -1,6 +1,7 @@
 // The server clock and what rests on it.
 #include "CloudFixture.h"
 #include "cloud/CultureDateTime.h"
+#include "services/GlobalAnalyticsManager.h"
 
 using namespace cloudtest;
 using namespace std::chrono;
@@ -17,15 +18,16 @@ DateTime At(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {
 TEST_F(CloudTest, TheClockStartsFromTheTimeEndpointAndRunsOnRealTime) {
     auto& go = Korvel::MakeCloudObject(SettingsFor(server_.Get().BaseUrl()));
     auto* time = go.GetComponent<GlobalTimeManager>();
-    int64_t session = 0;
-    time->onSessionId = [&](int64_t id) { session = id; };
+    auto& analytics = engine::GameObject::Create("Analytics").AddComponent<Korvel::GlobalAnalyticsManager>();
+    time->onSessionId = Korvel::SessionIdForAnalytics();
     bool got = false;
     const int64_t before = Helper::ConvertToUnixTimestamp(floor<microseconds>(system_clock::now()));
     time->GetServerTime([&] { got = true; });
     ASSERT_TRUE(PumpUntil([&] { return got; }));
     const int64_t read = Helper::ConvertToUnixTimestamp(time->NowTime());
     EXPECT_NEAR(static_cast<double>(read), static_cast<double>(before), 5000.0);
-    EXPECT_NEAR(static_cast<double>(session), static_cast<double>(before), 5000.0);
+    // The analytics session is the reading the clock started from.
+    EXPECT_NEAR(static_cast<double>(analytics.SessionId()), static_cast<double>(read), 1000.0);
     EXPECT_TRUE(time->RemainTimeStringToEndDay().has_value());
 
     // 1717243200000 is noon: not morning; five seconds of real time later it reads 12:00:05.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cloud/GlobalDataManager.h"
 #include "core/GlobalEventManager.h"
 #include "course/CourseRunState.h"
 #include "course/CourseRunner.h"
@@ -105,6 +106,7 @@ protected:
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(prefsDir_);
         engine::Preferences::Instance().Open(prefsDir_ / "prefs.json");
+        data = &engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>();
         SetTutorialDone(true);
         auto& busObj = engine::GameObject::Create("Bus");
         bus = &busObj.AddComponent<Korvel::GlobalEventManager>();
@@ -122,9 +124,7 @@ protected:
         FullWorldTest::TearDown();
         std::filesystem::remove_all(prefsDir_);
     }
-    static void SetTutorialDone(bool done) {
-        engine::Preferences::Instance().SetInt("showTutorial", done ? 0 : 1);
-    }
+    void SetTutorialDone(bool done) { data->SetIsShowTutorial(done); }
     void Frames(int n) { eng().StepFrames(n); }
     void Seconds(double s) { eng().StepSeconds(s); }
 
@@ -132,6 +132,7 @@ protected:
     std::vector<Korvel::Subscription> subscriptions;
     EventRecorder* recorder = nullptr;
     TestRunState* run = nullptr;
+    Korvel::GlobalDataManager* data = nullptr;
 
 private:
     std::filesystem::path prefsDir_;

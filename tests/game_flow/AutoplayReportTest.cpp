@@ -13,11 +13,10 @@ protected:
     nlohmann::json PlaySession(unsigned seed, double seconds, int continues) {
         NewWorld();
         engine::Preferences::Instance().DeleteAll();
-        // A fresh player: the bot also answers the tutorial prompt.
-        ShowTutorialPref::SetIsShowTutorial(false);
         auto& eng = engine::Engine::Instance();
         engine::LogCapture log;
-        BuildScene(seed);
+        // A fresh player: the bot also answers the tutorial prompt.
+        BuildScene(seed, false);
         engine::GameObject::Create("Bot").AddComponent<AutoPlayer>().continuesLeft = continues;
         auto& recorder = engine::GameObject::Create("Recorder").AddComponent<RunRecorder>();
         eng.RecordFrameTimes(true);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "audio/GlobalSoundManager.h"
+#include "audio/HapticManager.h"
 #include "audio/KeySound.h"
 #include "core/GlobalManagerTable.h"
 #include "engine/audio/AudioClip.h"
@@ -144,6 +145,15 @@ TEST_F(SceneTest, TheResetWaitsForTheBestScoreSaveAndGoesOnWhenItFails) {
     }
 }
 
+TEST_F(SceneTest, TheSceneStartsWithVibrationAsTheSettingsLeftIt) {
+    ASSERT_TRUE(HapticManager::Instance());
+    EXPECT_TRUE(HapticManager::Instance()->isOnHaptic) << "a fresh installation vibrates";
+    data->SetActivateHaptic(1);
+    RestartGame();
+    ASSERT_TRUE(HapticManager::Instance());
+    EXPECT_FALSE(HapticManager::Instance()->isOnHaptic);
+}
+
 class TutorialTest : public SceneTest {
 protected:
     bool TutorialShown() const override { return false; }
@@ -166,7 +176,7 @@ TEST_F(TutorialTest, TheTutorialHoldsTheGameUntilATouchAndThatTouchIsTheFirstJum
 
     TapScreen();
     EXPECT_EQ(engine::Time::timeScale(), 1);
-    EXPECT_TRUE(ShowTutorialPref::IsShowTutorial());
+    EXPECT_TRUE(data->IsShowTutorial());
     EXPECT_EQ(scene.player->PlayerState(), PlayerState::Jump);
     Seconds(0.5);
     EXPECT_FALSE(scene.touchPanel->gameObject().activeSelf());

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "cloud/GlobalDataManager.h"
 #include "core/GlobalEventManager.h"
 #include "core/ManagerTable.h"
 #include "engine/input/Input.h"
@@ -23,7 +24,6 @@
 #include "flow/BestScoreRecord.h"
 #include "flow/GameFlowManager.h"
 #include "flow/InGameScene.h"
-#include "flow/ShowTutorialPref.h"
 #include "runners/AutoPlayer.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
@@ -62,16 +62,25 @@ protected:
                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
         engine::Preferences::Instance().Open(prefsFile_);
         engine::Preferences::Instance().DeleteAll();
-        Korvel::Tumbra::ShowTutorialPref::SetIsShowTutorial(TutorialShown());
-        BuildScene(3);
+        BuildScene(3, TutorialShown());
         scene.flow->bestScoreRecord = &best;
         Seconds(1.2); // the start-up's frames and its second before the title
     }
-    // The game scene in a fresh world, its random draws seeded.
-    void BuildScene(unsigned seed) {
+    // The game scene in a fresh world, its random draws seeded, beside the device's data.
+    void BuildScene(unsigned seed, bool tutorialShown) {
         Korvel::Random::Seed(seed);
         engine::RenderSystem::Instance().UseNull({1080, 1920});
+        data = &engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>();
+        data->SetIsShowTutorial(tutorialShown);
         scene = Korvel::Tumbra::BuildInGameScene();
+    }
+    // The same device starting the game again: a new world on the preferences stored so far.
+    void RestartGame() {
+        NewWorld();
+        engine::Preferences::Instance().Open(prefsFile_);
+        BuildScene(3, TutorialShown());
+        scene.flow->bestScoreRecord = &best;
+        Seconds(1.2);
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
@@ -128,6 +137,7 @@ protected:
     std::unique_ptr<engine::LogCapture> log;
     FakeBestScore best;
     Korvel::Tumbra::InGameScene scene;
+    Korvel::GlobalDataManager* data = nullptr;
 
 private:
     std::filesystem::path prefsFile_;

@@ -16,7 +16,7 @@ TEST_F(RunnerTest, TouchJumpsOnlyWhenRunningAndTutorialDone) {
                           {"tutorial not shown yet", false, true, false},
                           {"standing before the run", true, false, false}};
     for (const Case& c : cases) {
-        ShowTutorialPref::SetIsShowTutorial(c.tutorialDone);
+        data->SetIsShowTutorial(c.tutorialDone);
         player->ResetGame();
         eng().StepFrames(2);
         player->ShowStandAnimation();

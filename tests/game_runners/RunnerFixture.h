@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cloud/GlobalDataManager.h"
 #include "core/EventListener.h"
 #include "core/GameConfigData.h"
 #include "core/GlobalEventManager.h"
@@ -22,7 +23,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "flow/GameFlowManager.h"
-#include "flow/ShowTutorialPref.h"
 #include "runners/AIBehaviour.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
@@ -84,7 +84,8 @@ protected:
                      ("tumbra-runner-prefs-" + std::to_string(::getpid()) + ".json");
         engine::Preferences::Instance().Open(prefsFile_);
         engine::Preferences::Instance().DeleteAll();
-        Korvel::Tumbra::ShowTutorialPref::SetIsShowTutorial(true);
+        data = &engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>();
+        data->SetIsShowTutorial(true);
 
         auto& bus = engine::GameObject::Create("Bus");
         bus.AddComponent<Korvel::GlobalEventManager>();
@@ -162,6 +163,7 @@ protected:
 
     EventTape* tape = nullptr;
     Korvel::Tumbra::GameFlowManager* flow = nullptr;
+    Korvel::GlobalDataManager* data = nullptr;
     Korvel::Tumbra::PlayerManager* manager = nullptr;
     Korvel::Tumbra::Player* player = nullptr;
     std::vector<engine::GameObject*> floor;

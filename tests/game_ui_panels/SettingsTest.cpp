@@ -2,6 +2,7 @@
 
 #include "PanelsFixture.h"
 #include "audio/HapticManager.h"
+#include "cloud/GlobalDataManager.h"
 #include "engine/app/Application.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/Text.h"
@@ -20,6 +21,7 @@ protected:
         PanelsTest::SetUp();
         engine::Preferences::Instance().DeleteAll();
         haptic = &engine::GameObject::Create("Haptic").AddComponent<HapticManager>();
+        engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>();
     }
     // Opens the plain settings and waits out the opening.
     void Open(const char* name = Key::Popup::Setting) {
@@ -44,7 +46,8 @@ TEST_F(SettingsTest, EachSwitchStoresItsPreferenceAndShowsItsOffPicture) {
          [](SettingPopUp& p) { return p.sfxOffImage.Get(); }, Korvel::GlobalSoundManager::KeyVolumeSfx, 0, 1},
         // "activateHaptic" holds 1 while vibration is off.
         {"vibration", [](SettingPopUp& p) { return p.hapticButton.Get(); },
-         [](SettingPopUp& p) { return p.hapticOffImage.Get(); }, SettingPopUp::KeyActivateHaptic, 1, 0},
+         [](SettingPopUp& p) { return p.hapticOffImage.Get(); }, Korvel::GlobalDataManager::KeyActivateHaptic,
+         1, 0},
     };
     Open();
     engine::Preferences& prefs = engine::Preferences::Instance();
