@@ -26,7 +26,7 @@ Settings TestSettings(const std::filesystem::path& dataDir) {
     settings.operatorToken = kOperatorToken;
     settings.threads = 4;
     settings.maxStreams = 4;
-    settings.anonymousStreamShare = 0.5;
+    settings.anonymousStreamShare = 1;
     settings.streamKeepAliveSeconds = 1;
     settings.maxBodyBytes = 64 * 1024;
     return settings;
