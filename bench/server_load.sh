@@ -134,11 +134,13 @@ reset_peak() { echo 5 >"/proc/$server_pid/clear_refs" 2>/dev/null || true; }
 probe() { wrk -t2 -c4 -d"$duration" --latency "$@"; }
 
 streams="${STREAMS:-10000}"
-stream_secs=$(( ${duration%s} + 30 ))
+stream_secs=$(( ${duration%s} + 130 ))
 python3 "$clients" streams "$host" "$port" "/ranking.json?ns=Ranking&auth=$token" "$streams" "$stream_secs" \
-  >"$work/streams.txt" &
+  "$work/streams.ready" >"$work/streams.txt" &
 streams_pid=$!
-sleep 20
+# Every listener first gets the whole ranking; the figures are taken once they all have it.
+for _ in $(seq 1200); do [ -f "$work/streams.ready" ] && break; sleep 0.1; done
+[ -f "$work/streams.ready" ] || echo "server_load: not every stream had its first event after 120 s" >&2
 # One write a second, fanned out to every listener.
 ( for i in $(seq $(( ${duration%s} + 5 ))); do
     curl -s -o /dev/null -X PUT -d "\"$i,1700000000000\"" \
@@ -148,7 +150,9 @@ sleep 20
 writer_pid=$!
 probe "$base/ranking.json?ns=Ranking&auth=$token" >"$work/beside.txt"
 streams_rss="$(rss_mb VmRSS)"
-wait "$writer_pid" "$streams_pid"
+wait "$writer_pid"
+touch "$work/streams.ready.stop"
+wait "$streams_pid"
 
 hostile=""
 if [ -z "${SKIP_HOSTILE:-}" ]; then
