@@ -1,5 +1,5 @@
-// The game's entry point: flags, the start-up checks of the content, then the game scene in the
-// engine loop, and the report of the session when one is asked for.
+// The game's entry point: flags, the start-up checks of the content, then the boot, login and game
+// scenes in the engine loop, and the report of the session when one is asked for.
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -7,10 +7,13 @@
 
 #include "Options.h"
 
-#include "cloud/CloudStartup.h"
+#include "boot/BootScenes.h"
+#include "boot/KeyScene.h"
 #include "cloud/EmbeddedBackend.h"
-#include "cloud/GlobalTimeManager.h"
+#include "cloud/FirebaseManager_Auth.h"
+#include "cloud/GlobalFirebaseManager.h"
 #include "core/ContentCheck.h"
+#include "core/GlobalManagerTable.h"
 #include "course/CourseBuilder.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
@@ -18,6 +21,7 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
@@ -31,8 +35,7 @@
 #include "flow/RunReport.h"
 #include "runners/AutoPlayer.h"
 #include "runners/RunnerTemplateCheck.h"
-#include "services/GlobalAnalyticsManager.h"
-#include "services/KeyAnalytics.h"
+#include "ui/TitlePopup.h"
 #include "util/DeploySettings.h"
 #include "util/Random.h"
 
@@ -44,20 +47,10 @@ constexpr int kWindowHeight = 960;
 // Every screen of the game is laid out for this portrait design.
 constexpr engine::Vec2 kDesignSize{1080, 1920};
 
-// Until the login scene exists: the cloud signs in and loads the record; analytics sends once it is up.
-void StartCloudServices(const Korvel::DeploySettings& deploy) {
-    auto& go = engine::GameObject::Create("GlobalAnalyticsManager");
-    engine::DontDestroyOnLoad(go);
-    auto& analytics = go.AddComponent<Korvel::GlobalAnalyticsManager>();
-    analytics.ingestUrl = deploy.GetString("analyticsUrl");
-    analytics.flushSeconds = deploy.GetNumber("analyticsFlushSeconds", 2);
-    Korvel::CloudStartup& cloud = Korvel::StartCloud(deploy, [&analytics] {
-        analytics.CompleteFirebaseInit();
-        analytics.SendEvent(Key::Analytics::Event::StartApp);
-        analytics.SendEventParam(Key::Analytics::Event::StartGame, nullptr);
-    });
-    cloud.GetComponent<Korvel::GlobalTimeManager>()->onSessionId = Korvel::SessionIdForAnalytics();
-}
+// Wall time a headless frame waits for the answers of the requests in flight. A working back end
+// answers well within it even on a loaded machine, so a headless session takes the same frames
+// whatever the machine's speed; a back end that does not answer costs its requests' own time limit.
+constexpr double kHeadlessAnswerWaitSeconds = 5;
 
 // Bad content is reported now, with its file and field, rather than in the middle of a run.
 bool ContentIsSound() {
@@ -76,6 +69,7 @@ bool ContentIsSound() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     auto parsed = tumbra::ParseOptions(argc, argv);
     if (auto* stop = std::get_if<tumbra::OptionsExit>(&parsed)) {
         (stop->code == tumbra::kExitOk ? std::cout : std::cerr)
@@ -172,20 +166,40 @@ int main(int argc, char** argv) {
     // A machine without sound runs silent; the output has said so.
     (void)engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
                                                         : engine::AudioOutputKind::Auto);
-    StartCloudServices(deploy);
 
-    // The game scene opens directly until the boot and login scenes exist.
     Korvel::Tumbra::RunRecorder* recorder = nullptr;
-    engine::SceneManager::Instance().RegisterScene(Korvel::Tumbra::InGameScene::Name, [&](engine::Scene&) {
-        Korvel::Tumbra::BuildInGameScene();
-        if (options.autoplay) {
-            auto& bot = engine::GameObject::Create("AutoPlayer").AddComponent<Korvel::Tumbra::AutoPlayer>();
-            bot.continuesLeft = options.continues;
-        }
+    engine::Ref<Korvel::Tumbra::TitlePopup> titlePopup;
+    Korvel::BootSettings boot;
+    boot.deploy = deploy;
+    const int continues = options.continues;
+    auto addBot = [autoplay = options.autoplay, continues] {
+        if (!autoplay) return;
+        auto& bot = engine::GameObject::Create("AutoPlayer").AddComponent<Korvel::Tumbra::AutoPlayer>();
+        bot.continuesLeft = continues;
+    };
+    // The bot answers the consent form of the login, then plays.
+    boot.onLoginScene = addBot;
+    boot.onInGameScene = [&](Korvel::Tumbra::InGameScene& scene) {
+        addBot();
+        titlePopup = scene.titlePopup;
         if (capture)
             recorder = &engine::GameObject::Create("RunRecorder").AddComponent<Korvel::Tumbra::RunRecorder>();
+    };
+    Korvel::RegisterBootScenes(boot);
+    engine::SceneManager::Instance().LoadScene(Key::Scene::Load);
+
+    // Start-up time: from the process's start to the first frame with the title popup open.
+    double startupMs = -1;
+    engine::FrameHook startupWatch = eng.AddHook(engine::FramePhase::EndOfFrame, [&] {
+        if (startupMs >= 0 || !titlePopup || !titlePopup->IsOpen()) return;
+        startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
+                        .count();
     });
-    engine::SceneManager::Instance().LoadScene(Korvel::Tumbra::InGameScene::Name);
+    engine::FrameHook answerWait;
+    if (headless)
+        answerWait = eng.AddHook(engine::FramePhase::Input, [] {
+            (void)engine::HttpClient::Instance().AwaitRequests(kHeadlessAnswerWaitSeconds);
+        });
     eng.RecordFrameTimes(true);
     const auto wallStart = std::chrono::steady_clock::now();
     const double simStart = engine::Time::unscaledTime();
@@ -195,6 +209,11 @@ int main(int argc, char** argv) {
     figures.simSeconds = engine::Time::unscaledTime() - simStart;
     figures.frameSeconds = eng.FrameTimes();
     figures.frames = static_cast<long>(figures.frameSeconds.size());
+    figures.startupMs = startupMs;
+    figures.backend = deploy.Backend();
+    if (Korvel::GlobalFirebaseManager* cloud = Korvel::GlobalManagerTable::FirebaseManager())
+        if (Korvel::FirebaseManager_Auth* auth = cloud->Auth())
+            figures.uid = auth->GetCurrentUserId().value_or("");
     engine::Log::Info("Ran " + std::to_string(figures.frames) + " frames" +
                       (shotEvery > 0
                            ? ", " + std::to_string(render.ScreenshotsWritten()) + " screenshots in " + shotDir

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <curl/curl.h>
 #include <mutex>
 #include <string_view>
@@ -261,6 +263,9 @@ struct HttpClient::Worker {
     // Worker thread only.
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers;
     std::thread thread;
+    // One-shot requests whose answer someone may wait for (AwaitRequests); guarded by mutex.
+    std::vector<std::weak_ptr<HttpExchange>> awaited;
+    std::condition_variable answered;
 
     void Run();
     void Start(std::shared_ptr<HttpExchange> exchange);
@@ -292,6 +297,11 @@ void HttpClient::Worker::Run() {
         int running = 0;
         curl_multi_perform(multi.get(), &running);
         Harvest();
+        {
+            // Under the lock, so a waiter that just found a request unanswered cannot miss this.
+            std::lock_guard lock(mutex);
+        }
+        answered.notify_all();
         curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
     }
     while (!transfers.empty()) {
@@ -367,6 +377,7 @@ void HttpClient::Submit(std::shared_ptr<HttpExchange> exchange) {
         std::lock_guard lock(worker_->mutex);
         if (!worker_->stopping && worker_->thread.joinable()) {
             worker_->incoming.push_back(exchange);
+            if (!exchange->Setup().eventStream) worker_->awaited.push_back(exchange);
             accepted = true;
         }
     }
@@ -379,6 +390,24 @@ void HttpClient::Submit(std::shared_ptr<HttpExchange> exchange) {
 
 void HttpClient::Wake() {
     worker_->Wake();
+}
+
+bool HttpClient::AwaitRequests(double maxSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, maxSeconds)));
+    std::unique_lock lock(worker_->mutex);
+    auto settled = [this] {
+        auto& awaited = worker_->awaited;
+        awaited.erase(std::remove_if(awaited.begin(), awaited.end(),
+                                     [](const std::weak_ptr<HttpExchange>& w) {
+                                         auto exchange = w.lock();
+                                         return !exchange || exchange->IsDone();
+                                     }),
+                      awaited.end());
+        return awaited.empty() || worker_->stopping;
+    };
+    return worker_->answered.wait_until(lock, deadline, settled);
 }
 
 } // namespace engine

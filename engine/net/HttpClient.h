@@ -26,6 +26,11 @@ public:
     void Submit(std::shared_ptr<HttpExchange> exchange);
     // Makes the worker look at its transfers now, e.g. after an abort.
     void Wake();
+    // Blocks until every one-shot request submitted so far has its answer (event streams do not
+    // count), or maxSeconds of wall time have passed; false when some are still out. A headless run
+    // calls it once a frame, so each answer of a fast server arrives in the frame after its request
+    // and the simulated run does not depend on how fast this machine is.
+    bool AwaitRequests(double maxSeconds);
 
 private:
     struct Worker;

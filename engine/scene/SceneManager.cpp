@@ -54,6 +54,11 @@ Scene& SceneManager::PersistentScene() {
     return *persistent_;
 }
 
+std::string SceneManager::SceneNameAt(int buildIndex) const {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= builders_.size()) return {};
+    return builders_[static_cast<size_t>(buildIndex)].first;
+}
+
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<SceneLoadOperation>();
     op->sceneName = name;

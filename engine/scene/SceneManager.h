@@ -47,6 +47,8 @@ public:
     // Scenes that can be loaded by name, in build order.
     void RegisterScene(const std::string& name, Builder builder);
     bool HasScene(const std::string& name) const;
+    // The name of the scene registered at that place of the build order; empty when none is.
+    std::string SceneNameAt(int buildIndex) const;
     // An empty loaded scene; the first one created becomes the active scene.
     Scene& CreateScene(const std::string& name);
     Scene* ActiveScene() const { return active_; }

@@ -21,10 +21,14 @@ template <> const char* CompleteLine<int64_t>() {
     return "Complete update long.";
 }
 
-void QueueEntry(const std::string& path, nlohmann::json value, std::function<void()> onSuccess, bool isSave) {
+void QueueEntry(const std::string& path, nlohmann::json value, std::function<void()> onSuccess, bool isSave,
+                std::function<void()> onFailed = {}) {
     GlobalFirebaseManager* manager = GlobalManagerTable::FirebaseManager();
-    if (!manager) return;
-    manager->UpdateSaveData({{path, std::move(value)}}, std::move(onSuccess), nullptr);
+    if (!manager) {
+        if (onFailed) onFailed();
+        return;
+    }
+    manager->UpdateSaveData({{path, std::move(value)}}, std::move(onSuccess), std::move(onFailed));
     if (isSave) manager->SaveDataAtOnce();
 }
 
@@ -50,7 +54,8 @@ template <class T> void NumberData<T>::UpdateLocalData(double value) {
 }
 
 template <class T>
-void NumberData<T>::UpdateServerData(T value, std::function<void()> callback, bool isSave) {
+void NumberData<T>::UpdateServerData(T value, std::function<void()> callback, bool isSave,
+                                     std::function<void()> failedCallback) {
     QueueEntry(
         path_, value,
         [cell = value_, value, callback] {
@@ -58,7 +63,7 @@ void NumberData<T>::UpdateServerData(T value, std::function<void()> callback, bo
             if (callback) callback();
             engine::Log::Info(CompleteLine<T>());
         },
-        isSave);
+        isSave, std::move(failedCallback));
 }
 
 template class NumberData<int32_t>;

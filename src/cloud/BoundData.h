@@ -21,7 +21,9 @@ public:
     void UpdateLocalData(T value) { *value_ = value; }
     // NaN (what a missing number reads as) becomes 0; anything else is truncated toward zero.
     void UpdateLocalData(double value);
-    void UpdateServerData(T value, std::function<void()> callback, bool isSave);
+    // failedCallback: the batch holding the entry could not be written (the local value stays).
+    void UpdateServerData(T value, std::function<void()> callback, bool isSave,
+                          std::function<void()> failedCallback = {});
 
 private:
     std::string path_;

@@ -93,11 +93,13 @@ void GlobalTimeManager::SetNowTime(int64_t timestamp) {
     Utils::MakeLog(Category::OUTGAME, "Now datetime is - " + CultureDateTime::Format(nowTime));
 }
 
-void GlobalTimeManager::GetServerTime(CallBack successCallBack) {
-    StartRoutine([this, successCallBack] { return RequestServerTime(successCallBack); });
+void GlobalTimeManager::GetServerTime(CallBack successCallBack, CallBack failedCallBack) {
+    StartRoutine([this, successCallBack, failedCallBack] {
+        return RequestServerTime(successCallBack, failedCallBack);
+    });
 }
 
-engine::Task<void> GlobalTimeManager::RequestServerTime(CallBack successCallBack) {
+engine::Task<void> GlobalTimeManager::RequestServerTime(CallBack successCallBack, CallBack failedCallBack) {
     auto request = engine::HttpRequest::Get(timeUrl + "/time");
     request->SetTimeout(timeoutSeconds);
     request->Send();
@@ -108,6 +110,7 @@ engine::Task<void> GlobalTimeManager::RequestServerTime(CallBack successCallBack
         Utils::MakeLog(Category::COMMON, "Failed get server time");
         // The device's clock, in UTC like the server's, so ranking times stay comparable.
         SetBase(DeviceNow());
+        if (failedCallBack) failedCallBack();
         co_return;
     }
     // An answer that is not a number (an error page) counts as the device's time.

@@ -31,7 +31,8 @@ public:
     void Awake() override;
     void Update() override;
 
-    void GetServerTime(CallBack successCallBack);
+    // failedCallBack: no answer; the clock runs on the device's time meanwhile.
+    void GetServerTime(CallBack successCallBack, CallBack failedCallBack = {});
     // Unix milliseconds; 0: the device clock.
     void SetNowTime(int64_t timestamp);
 
@@ -66,7 +67,7 @@ private:
         int id;
         CallBack callBack;
     };
-    engine::Task<void> RequestServerTime(CallBack successCallBack);
+    engine::Task<void> RequestServerTime(CallBack successCallBack, CallBack failedCallBack);
     engine::Task<void> EndTimeCheck();
     engine::Task<void> CountdownTexts();
     void SetBase(DateTime base);

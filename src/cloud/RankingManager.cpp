@@ -83,10 +83,14 @@ void RankingManager::LoadRankingCallBack(const DataSnapshot& snapshot,
 }
 
 void RankingManager::UpdateRanking(int32_t score) {
+    UpdateRanking(score, NowTime());
+}
+
+void RankingManager::UpdateRanking(int32_t score, DateTime playedAt) {
     GlobalFirebaseManager* manager = Manager();
     if (!manager || !Const::GetUid() || !manager->DB()) return;
     isLoadingDataBase = true;
-    const ScoreData record(score, NowTime());
+    const ScoreData record(score, playedAt);
     manager->DB()->SaveDataAtOnce(
         targetKey, {{Const::FBDBRankingUidPath(), record.ToString()}}, [this] { LoadDataBase(nullptr); },
         [this] {

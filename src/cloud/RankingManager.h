@@ -19,6 +19,8 @@ public:
 
     void LoadDataBase(std::function<void()> callback);
     void UpdateRanking(int32_t score);
+    // A record of a run played at the given time (one kept on the device while offline).
+    void UpdateRanking(int32_t score, DateTime playedAt);
     // 1 for the top; equal scores do not push the given one down.
     int GetMyRanking(int32_t score) const;
     bool IsNewBestScore(int32_t score) const { return score > myScoreData.Score(); }

@@ -19,8 +19,9 @@ void UserStateData::ParseData(const nlohmann::json& data) {
                                                                   : std::numeric_limits<double>::quiet_NaN());
 }
 
-void UserStateData::UpdateBestScore(int32_t value, std::function<void()> callback, bool isSave) {
-    bestScore.UpdateServerData(value, std::move(callback), isSave);
+void UserStateData::UpdateBestScore(int32_t value, std::function<void()> callback, bool isSave,
+                                    std::function<void()> failedCallback) {
+    bestScore.UpdateServerData(value, std::move(callback), isSave, std::move(failedCallback));
 }
 
 nlohmann::json UserStateData::ToJson() const {
@@ -31,17 +32,21 @@ void UserData::RebuildState() {
     state = UserStateData(Helper::MakePath("state", true));
 }
 
-void UserData::NewUser(const std::string& uid, std::function<void()> callback) {
+void UserData::NewUser(const std::string& uid, std::function<void()> callback,
+                       std::function<void()> failedCallback) {
     RebuildState();
     GlobalFirebaseManager* manager = GlobalManagerTable::FirebaseManager();
-    if (!manager) return;
+    if (!manager) {
+        if (failedCallback) failedCallback();
+        return;
+    }
     manager->UpdateSaveData(
         {{Helper::MakeAuthPath(uid, "state"), state.ToJson()}},
         [callback] {
             if (callback) callback();
             engine::Log::Info("Complete make new user.");
         },
-        nullptr);
+        std::move(failedCallback));
     manager->SaveDataAtOnce();
 }
 

@@ -19,7 +19,8 @@ public:
     int32_t BestScore() const { return bestScore.Value(); }
     // From the section's JSON object; anything else leaves it as it is.
     void ParseData(const nlohmann::json& data);
-    void UpdateBestScore(int32_t bestScore, std::function<void()> callback, bool isSave);
+    void UpdateBestScore(int32_t bestScore, std::function<void()> callback, bool isSave,
+                         std::function<void()> failedCallback = {});
     nlohmann::json ToJson() const;
 
     IntData bestScore;
@@ -31,7 +32,8 @@ public:
     const UserStateData& State() const { return state; }
 
     // Writes {bestScore: 0} as the new user's state section; callback runs once it is stored.
-    void NewUser(const std::string& uid, std::function<void()> callback);
+    void NewUser(const std::string& uid, std::function<void()> callback,
+                 std::function<void()> failedCallback = {});
     // From the JSON of a stored record.
     void LoadUser(const nlohmann::json& userData);
     // Writes whatever is pending and reports the outcome.

@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "flow/GameFlowManager.h"
+#include "flow/UserBestScoreRecord.h"
 #include "runners/CameraMover.h"
 #include "runners/CameraSetting.h"
 #include "runners/Player.h"
@@ -47,7 +48,8 @@ constexpr int kUnitSize = 93;
 constexpr float kCloseOrthoSize = 4.5f;
 const engine::Vec3 kCloseViewOffset{2.0f, 2.2f, 0};
 
-// Until a boot scene makes them, the bus and the music are made here and kept across scenes.
+// The boot scene makes them; a game scene built on its own (tests, benchmarks) makes the bus, the
+// advertising and the music here and keeps them across scenes.
 void EnsureGlobalManagers() {
     auto& scenes = engine::SceneManager::Instance();
     if (!scenes.FindObjectOfType<GlobalEventManager>(true)) {
@@ -132,6 +134,7 @@ InGameScene BuildInGameScene(const InGameSceneSettings& settings) {
     auto& flowObj = engine::GameObject::Create("GameFlowManager");
     scene.flow = &flowObj.AddComponent<GameFlowManager>();
     scene.flow->gameConfigData = GameConfigData::Instance();
+    scene.flow->bestScoreRecord = &flowObj.AddComponent<UserBestScoreRecord>();
 
     engine::Transform& canvas = UIBuilder::CreateCanvas("Canvas").transform();
     scene.mainPanel = &BuildMainPanel(canvas);

@@ -42,6 +42,9 @@ nlohmann::json MakeReport(const SessionFigures& session, const RunRecorder* reco
     j["frames"] = session.frames;
     j["sim_seconds"] = session.simSeconds;
     j["wall_seconds"] = session.wallSeconds;
+    j["startup_ms"] = session.startupMs >= 0 ? nlohmann::json(session.startupMs) : nlohmann::json();
+    j["backend"] = session.backend;
+    j["uid"] = session.uid;
     nlohmann::json runs = nlohmann::json::array();
     int rounds = 0, score = 0;
     if (recorder) {

@@ -1,7 +1,7 @@
 #pragma once
 // The JSON report of a session (--report FILE): what the game did, from the run recorder, and what
-// the frames cost. Everything but the wall-clock fields (wall_seconds, frame_ms) is the same for the
-// same seed and flags.
+// the frames cost. Everything but the wall-clock fields (wall_seconds, frame_ms, startup_ms) and the
+// session's back end and user (backend, uid) is the same for the same seed and flags.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +21,10 @@ struct SessionFigures {
     double simSeconds = 0;
     double wallSeconds = 0;
     std::vector<float> frameSeconds; // the simulation's own cost of each frame
+    // Wall milliseconds from the process's start to the title popup; negative: it never opened.
+    double startupMs = -1;
+    std::string backend; // base URL
+    std::string uid;     // the signed-in user; empty when nobody is
 };
 
 // Error lines of the log, less the trace lines the game writes at error level on purpose.

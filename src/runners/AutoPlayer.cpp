@@ -19,6 +19,7 @@
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerTemplates.h"
+#include "ui/ConsentFormScreen.h"
 #include "ui/ContinueButton.h"
 #include "ui/HouseAdsScreen.h"
 #include "ui/KeyPopup.h"
@@ -114,20 +115,24 @@ void AutoPlayer::AnswerPopups(float dt) {
     const bool titleUp = title && title->IsOpen();
     const bool resultUp = result && result->IsOpen();
     const bool promptUp = prompt && prompt->gameObject().activeInHierarchy();
+    ConsentFormScreen* consent = engine::SceneManager::Instance().FindObjectOfType<ConsentFormScreen>();
+    const bool consentUp = consent && consent->IsFormShown();
     // A rewarded advertisement is watched to its end, then closed.
     HouseAdsScreen* ad = engine::SceneManager::Instance().FindObjectOfType<HouseAdsScreen>();
     if (ad && ad->IsCardShown()) {
         if (Button(ad->closeButton.Get())) popupWait_ = 0;
         return;
     }
-    if (!titleUp && !resultUp && !promptUp) {
+    if (!titleUp && !resultUp && !promptUp && !consentUp) {
         popupWait_ = 0;
         return;
     }
     popupWait_ += dt;
     if (popupWait_ < ReadSeconds) return;
     popupWait_ = 0;
-    if (promptUp) {
+    if (consentUp) {
+        Button(consent->acceptButton.Get());
+    } else if (promptUp) {
         Tap(centre);
     } else if (resultUp) {
         engine::Button* cont = result->continueButton.Get();

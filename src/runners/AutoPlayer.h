@@ -1,7 +1,8 @@
 #pragma once
 // The autoplay bot (--autoplay): plays the game through the same taps a person makes, so headless
-// runs and demos exercise the whole game. It presses play on the title, taps the touch prompts, and
-// on the result popup takes a continue while it has some left and goes home otherwise. In a run it
+// runs and demos exercise the whole game. It allows the consent form when it asks, presses play on
+// the title, taps the touch prompts, and on the result popup takes a continue while it has some left
+// and goes home otherwise. In a run it
 // looks ahead of the local runner with ray and overlap queries and taps so that each jump is centred
 // over the hazard ahead, as a skilled player times it.
 #include "engine/math/Vector.h"

@@ -6,6 +6,7 @@
 #include "cloud/GlobalTimeManager.h"
 #include "cloud/RankingManager.h"
 #include "core/GlobalManagerTable.h"
+#include "core/ManagerTable.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -13,6 +14,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "flow/BestScoreRecord.h"
+#include "flow/GameFlowManager.h"
 #include "services/EventParam.h"
 #include "services/GlobalAnalyticsManager.h"
 #include "ui/ContinueButton.h"
@@ -135,6 +138,9 @@ void LinkResultToTheCloud(ResultPopup& popup, RankingPanel& board) {
     };
     popup.userId = SignedInUserId;
     popup.storedBestScore = [] {
+        // The game flow's record also counts the best kept on the device while offline.
+        if (GameFlowManager* flow = ManagerTable::GameFlowManager(); flow && flow->bestScoreRecord)
+            return flow->bestScoreRecord->StoredBestScore();
         GlobalDataManager* data = GlobalManagerTable::DataManager();
         return data ? data->GetUserData().State().BestScore() : 0;
     };

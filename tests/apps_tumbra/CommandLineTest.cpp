@@ -175,6 +175,10 @@ TEST(CommandLineReport, AnAutoplayRunWritesItsReport) {
         EXPECT_TRUE(report.contains(field)) << field;
     EXPECT_EQ(report["frames"], 480);
     EXPECT_EQ(report["events"]["StartGame"], 1) << "the bot pressed play";
+    // Through the boot and the login on the game's own back end to the title.
+    EXPECT_FALSE(report.value("uid", "").empty());
+    EXPECT_EQ(report.value("backend", "").rfind("http://127.0.0.1:", 0), 0u) << report["backend"];
+    EXPECT_GT(report.value("startup_ms", 0.0), 0.0);
     EXPECT_EQ(report["log_errors"], nlohmann::json::array()) << report["log_errors"].dump();
 }
 
