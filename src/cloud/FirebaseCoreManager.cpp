@@ -1,5 +1,9 @@
 #include "cloud/FirebaseCoreManager.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "cloud/DatabaseReference.h"
@@ -82,8 +86,22 @@ void FirebaseCoreManager::Init(const std::map<std::string, std::optional<std::st
                    [finish](const CloudAnswer& answer) { finish(StatusOf(answer)); });
 }
 
+namespace {
+
+// The callback's type as its source spells it, rather than the compiler's mangled name.
+std::string Describe(const FirebaseCoreManager::CallBack& callBack) {
+    if (!callBack) return {};
+    const char* mangled = callBack.target_type().name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> readable(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    return status == 0 && readable ? readable.get() : mangled;
+}
+
+} // namespace
+
 void FirebaseCoreManager::AddCallBack(CallBack callBack) {
-    engine::Log::Info(std::string("callback : ") + (callBack ? callBack.target_type().name() : ""));
+    engine::Log::Info("callback : " + Describe(callBack));
     if (callBack) mainThreadCallBack.push_back(std::move(callBack));
 }
 
