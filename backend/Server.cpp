@@ -1,34 +1,19 @@
 #include "backend/Server.h"
 
-#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
-#include <sys/socket.h>
 
-#include <httplib.h>
 #include <spdlog/spdlog.h>
 
-#include "backend/LogText.h"
 #include "backend/analytics/AnalyticsService.h"
 #include "backend/db/Database.h"
 #include "backend/http/DatabaseRoutes.h"
+#include "backend/http/HttpServer.h"
 #include "backend/store/DataDirLock.h"
 #include "backend/time/TimeService.h"
 
 namespace tumbra::backend {
-
-namespace {
-
-// cpp-httplib listens with a backlog of 5, too few for a burst of connecting clients; Linux lets
-// a listening socket's backlog be raised by calling listen() again.
-constexpr int kListenBacklog = 1024;
-
-// Request paths carry user text: keep log lines on one line, valid UTF-8 and of bounded size.
-std::string Printable(const std::string& text) {
-    return LogText(text);
-}
-
-} // namespace
 
 struct Server::Parts {
     Settings settings;
@@ -38,10 +23,9 @@ struct Server::Parts {
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<AnalyticsService> analytics;
     std::unique_ptr<DatabaseRoutes> routes;
-    httplib::Server http;
-    int socket = -1;
+    // Last: its connections end before the services they call.
+    std::unique_ptr<HttpServer> http;
     int port = 0;
-    std::atomic<bool> listenEnded{false};
 };
 
 Server::Server() = default;
@@ -111,7 +95,16 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     AuthService* auth = parts->auth.get();
     DatabaseRoutes::Limits limits;
     limits.maxBodyBytes = settings.maxBodyBytes;
-    limits.maxStreams = settings.maxStreams;
+    // Rounded up: a small cap with a share still lets one client without a token listen.
+    auto caps = [](int maxStreams, double anonymousShare) {
+        return DatabaseRoutes::StreamCaps{maxStreams,
+                                          static_cast<int>(std::ceil(maxStreams * anonymousShare))};
+    };
+    limits.streams = caps(settings.maxStreams, settings.anonymousStreamShare);
+    for (const InstanceSettings& instance : settings.instances)
+        limits.instanceStreams[instance.key] =
+            caps(instance.maxStreams.value_or(settings.maxStreams),
+                 instance.anonymousStreamShare.value_or(settings.anonymousStreamShare));
     limits.keepAlive = std::chrono::seconds(settings.streamKeepAliveSeconds);
     parts->routes = std::make_unique<DatabaseRoutes>(
         *parts->database,
@@ -127,73 +120,26 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
         },
         limits);
 
-    httplib::Server& http = parts->http;
-    const int threads = settings.threads;
-    // httplib's API takes ownership of the pool through a raw pointer.
-    http.new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
-    http.set_keep_alive_max_count(100000);
-    // httplib offers no way to close idle kept-alive connections at stop; it waits for each to time
-    // out. A short idle time keeps stopping quick, and loopback reconnects cost little.
-    http.set_keep_alive_timeout(1);
-    http.set_payload_max_length(settings.maxBodyBytes);
-    http.set_tcp_nodelay(true);
-    int* socketOut = &parts->socket;
-    http.set_socket_options([socketOut](int sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        *socketOut = sock;
-    });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        int status = res.status;
-        const char* message = status == 404   ? "Not found"
-                              : status == 413 ? "Payload too large"
-                              : status == 414 ? "Request URI too long"
-                                              : "Bad request";
-        SendError(res, status, message);
-    });
-    http.set_exception_handler(
-        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-            std::string what = "unknown error";
-            try {
-                if (error) std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                what = e.what();
-            } catch (...) {
-            }
-            spdlog::error("{} {} failed: {}", req.method, Printable(req.path), what);
-            SendError(res, 500, "Internal server error");
-        });
-    // One line a request. The query string is left out on purpose: it carries auth= tokens.
-    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::string ns = req.has_param("ns") ? " ns=" + Printable(req.get_param_value("ns")) : "";
-        spdlog::info("{} {}{} {} {}B", req.method, Printable(req.path), ns, res.status, res.body.size());
-    });
+    Router router;
+    parts->auth->RegisterRoutes(router);
+    RegisterTimeRoutes(router);
+    parts->analytics->RegisterRoutes(router);
+    parts->routes->Register(router);
 
-    parts->auth->RegisterRoutes(http);
-    RegisterTimeRoutes(http);
-    parts->analytics->RegisterRoutes(http);
-    parts->routes->Register(http);
-
-    if (settings.port == 0)
-        parts->port = http.bind_to_any_port(settings.bind);
-    else
-        parts->port = http.bind_to_port(settings.bind, settings.port) ? settings.port : -1;
-    if (parts->port <= 0)
-        return common::Fail("cannot listen on " + settings.bind + ":" + std::to_string(settings.port) +
-                            " (address in use or not available)");
-    if (parts->socket >= 0) ::listen(parts->socket, kListenBacklog);
-
+    HttpLimits httpLimits;
+    httpLimits.threads = settings.threads;
+    auto millis = [](double seconds) { return std::chrono::milliseconds(static_cast<long>(seconds * 1000)); };
+    httpLimits.headerTimeout = millis(settings.headerTimeoutSeconds);
+    httpLimits.idleTimeout = millis(settings.idleTimeoutSeconds);
+    httpLimits.maxHeaderBytes = settings.maxHeaderBytes;
+    httpLimits.maxHeaderCount = settings.maxHeaderCount;
+    httpLimits.maxConnections = settings.maxConnections;
+    parts->http = std::make_unique<HttpServer>(std::move(router), httpLimits);
+    common::Result<int> port = parts->http->Listen(settings.bind, settings.port);
+    if (!port) return port.Error();
+    parts->port = *port;
+    parts->http->Start();
     parts_ = std::move(parts);
-    std::atomic<bool>& listenEnded = parts_->listenEnded;
-    thread_ = std::thread([&http, &listenEnded] {
-        http.listen_after_bind();
-        listenEnded = true;
-    });
-    // httplib's stop() does nothing until the accept loop has begun: a Stop() that came before it
-    // would leave the server listening and the join waiting for ever.
-    while (!http.is_running() && !listenEnded)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
     return {};
 }
 
@@ -207,13 +153,12 @@ std::vector<InstanceConfig> LoadInstances(const Settings& settings) {
 void Server::Stop() {
     if (!parts_) return;
     parts_->routes->CloseStreams();
-    parts_->http.stop();
-    if (thread_.joinable()) thread_.join();
+    parts_->http->Stop();
     parts_.reset();
 }
 
 bool Server::Running() const {
-    return parts_ && parts_->http.is_running();
+    return parts_ && parts_->http->Running();
 }
 
 int Server::Port() const {

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "backend/Settings.h"
@@ -19,7 +18,7 @@ struct ServerHooks {
 };
 
 // tumbra-server as a library: the database, sign-in, time and analytics services on one HTTP
-// server running on a background thread. The game starts it in-process on 127.0.0.1 with a free
+// server running on a few background threads. The game starts it in-process on 127.0.0.1 with a free
 // port (Settings::Embedded); the program tumbra-server runs the same thing standalone.
 class Server {
 public:
@@ -44,7 +43,6 @@ public:
 private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
-    std::thread thread_;
 };
 
 // Reads every instance's rules file; throws rules::RulesError naming the file and the rule. What

@@ -68,15 +68,29 @@ json RateLimitJson(const RateLimit& limit) {
 
 // A misspelt key would otherwise be ignored and its setting silently left at the default.
 void RefuseUnknownKeys(const json& document) {
-    static const std::set<std::string> kKeys = {"bind",          "port",
-                                                "dataDir",       "apiKey",
-                                                "operatorToken", "idTokenLifetimeSeconds",
-                                                "maxBodyBytes",  "maxStreams",
-                                                "threads",       "streamKeepAliveSeconds",
-                                                "logLevel",      "defaultNs",
-                                                "sync",          "instances",
-                                                "rateLimits",    "quotas"};
-    static const std::set<std::string> kInstanceKeys = {"ns", "rules"};
+    static const std::set<std::string> kKeys = {"bind",
+                                                "port",
+                                                "dataDir",
+                                                "apiKey",
+                                                "operatorToken",
+                                                "idTokenLifetimeSeconds",
+                                                "maxBodyBytes",
+                                                "maxStreams",
+                                                "anonymousStreamShare",
+                                                "threads",
+                                                "streamKeepAliveSeconds",
+                                                "headerTimeoutSeconds",
+                                                "idleTimeoutSeconds",
+                                                "maxHeaderBytes",
+                                                "maxHeaderCount",
+                                                "maxConnections",
+                                                "logLevel",
+                                                "defaultNs",
+                                                "sync",
+                                                "instances",
+                                                "rateLimits",
+                                                "quotas"};
+    static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare"};
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
     }
@@ -144,8 +158,14 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "idTokenLifetimeSeconds", settings.idTokenLifetimeSeconds);
     Read(document, "maxBodyBytes", settings.maxBodyBytes);
     Read(document, "maxStreams", settings.maxStreams);
+    Read(document, "anonymousStreamShare", settings.anonymousStreamShare);
     Read(document, "threads", settings.threads);
     Read(document, "streamKeepAliveSeconds", settings.streamKeepAliveSeconds);
+    Read(document, "headerTimeoutSeconds", settings.headerTimeoutSeconds);
+    Read(document, "idleTimeoutSeconds", settings.idleTimeoutSeconds);
+    Read(document, "maxHeaderBytes", settings.maxHeaderBytes);
+    Read(document, "maxHeaderCount", settings.maxHeaderCount);
+    Read(document, "maxConnections", settings.maxConnections);
     Read(document, "logLevel", settings.logLevel);
     Read(document, "defaultNs", settings.defaultNs);
     Read(document, "sync", sync);
@@ -180,6 +200,16 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
             std::string rules = entry->value("rules", "");
             if (rules.empty()) throw SettingsError("instance \"" + entry.key() + "\" names no rules file");
             instance.rulesFile = Resolve(baseDir, rules);
+            if (entry->contains("maxStreams")) {
+                int cap = 0;
+                Read(*entry, "maxStreams", cap);
+                instance.maxStreams = cap;
+            }
+            if (entry->contains("anonymousStreamShare")) {
+                double share = 0;
+                Read(*entry, "anonymousStreamShare", share);
+                instance.anonymousStreamShare = share;
+            }
             settings.instances.push_back(std::move(instance));
         }
     }
@@ -236,10 +266,21 @@ void Settings::Check() const {
         idTokenLifetimeSeconds > kMaxIdTokenLifetimeSeconds)
         throw SettingsError("idTokenLifetimeSeconds is 60 to 86400");
     if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
-    if (threads < 4 || threads > 4096) throw SettingsError("threads is 4 to 4096");
-    if (maxStreams < 0 || maxStreams > threads / 2)
-        throw SettingsError("maxStreams is 0 to half of threads, so that listeners leave room for requests");
+    if (threads < 1 || threads > 256) throw SettingsError("threads is 1 to 256");
+    auto checkStreams = [](const std::string& where, int all, double share) {
+        if (all < 0) throw SettingsError(where + "maxStreams is at least 0");
+        if (!(share >= 0 && share <= 1)) throw SettingsError(where + "anonymousStreamShare is 0 to 1");
+    };
+    checkStreams("", maxStreams, anonymousStreamShare);
     if (streamKeepAliveSeconds < 1) throw SettingsError("streamKeepAliveSeconds is at least 1");
+    if (!(headerTimeoutSeconds >= 0.05 && headerTimeoutSeconds <= 3600))
+        throw SettingsError("headerTimeoutSeconds is 0.05 to 3600");
+    if (!(idleTimeoutSeconds >= 0.05 && idleTimeoutSeconds <= 86400))
+        throw SettingsError("idleTimeoutSeconds is 0.05 to 86400");
+    if (maxHeaderBytes < 1024 || maxHeaderBytes > (1u << 24))
+        throw SettingsError("maxHeaderBytes is 1024 to 16777216");
+    if (maxHeaderCount < 8 || maxHeaderCount > 10000) throw SettingsError("maxHeaderCount is 8 to 10000");
+    if (maxConnections < 1) throw SettingsError("maxConnections is at least 1");
     if (rateLimits.passwordChecks < 0 || rateLimits.passwordChecks > 256)
         throw SettingsError("rateLimits.passwordChecks is 0 (no bound) to 256");
     // The logger reads a name it does not know as "off", which would silence the server unasked.
@@ -255,6 +296,8 @@ void Settings::Check() const {
             throw SettingsError("instance \"" + instance.key + "\" has a bad name");
         if (!keys.insert(instance.key).second || !names.insert(instance.ns).second)
             throw SettingsError("instance \"" + instance.key + "\" is listed twice");
+        checkStreams("instance \"" + instance.key + "\": ", instance.maxStreams.value_or(maxStreams),
+                     instance.anonymousStreamShare.value_or(anonymousStreamShare));
     }
     if (!instances.empty() && !names.count(defaultNs))
         throw SettingsError("defaultNs \"" + defaultNs + "\" is not among the instances");
@@ -262,8 +305,12 @@ void Settings::Check() const {
 
 json Settings::ToJson(bool withSecrets) const {
     json instancesJson = json::object();
-    for (const InstanceSettings& instance : instances)
-        instancesJson[instance.key] = {{"ns", instance.ns}, {"rules", instance.rulesFile.string()}};
+    for (const InstanceSettings& instance : instances) {
+        json entry = {{"ns", instance.ns}, {"rules", instance.rulesFile.string()}};
+        if (instance.maxStreams) entry["maxStreams"] = *instance.maxStreams;
+        if (instance.anonymousStreamShare) entry["anonymousStreamShare"] = *instance.anonymousStreamShare;
+        instancesJson[instance.key] = entry;
+    }
     std::string token = operatorToken.empty() ? "" : (withSecrets ? operatorToken : "********");
     return {{"bind", bind},
             {"port", port},
@@ -273,8 +320,14 @@ json Settings::ToJson(bool withSecrets) const {
             {"idTokenLifetimeSeconds", idTokenLifetimeSeconds},
             {"maxBodyBytes", maxBodyBytes},
             {"maxStreams", maxStreams},
+            {"anonymousStreamShare", anonymousStreamShare},
             {"threads", threads},
             {"streamKeepAliveSeconds", streamKeepAliveSeconds},
+            {"headerTimeoutSeconds", headerTimeoutSeconds},
+            {"idleTimeoutSeconds", idleTimeoutSeconds},
+            {"maxHeaderBytes", maxHeaderBytes},
+            {"maxHeaderCount", maxHeaderCount},
+            {"maxConnections", maxConnections},
             {"sync", sync == SyncMode::Full ? "full" : "normal"},
             {"logLevel", logLevel},
             {"defaultNs", defaultNs},

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct InstanceSettings {
     std::string key;                 // the game's instance key ("User3")
     std::string ns;                  // the ?ns= name clients use; the key unless set
     std::filesystem::path rulesFile; // absolute once loaded
+    // The instance's own listener caps; the server-wide ones when unset.
+    std::optional<int> maxStreams;
+    std::optional<double> anonymousStreamShare;
 };
 
 // The server's effective settings: the shipped settings file with the operator's files layered over
@@ -36,10 +40,20 @@ struct Settings {
     std::string operatorToken; // secret; empty: no remote operator
     int idTokenLifetimeSeconds = 3600;
     size_t maxBodyBytes = 1u << 20;
-    int maxStreams = 32;
-    // Worker threads; every open connection, and every listener, holds one while it lasts.
-    int threads = 64;
+    // Listeners an instance takes at once (429 beyond), and the part of them that clients without
+    // a token may hold, so that they never take the signed-in players' slots.
+    int maxStreams = 10000;
+    double anonymousStreamShare = 0.2;
+    // Threads that serve every connection, and as many again for password hashing.
+    int threads = 4;
     int streamKeepAliveSeconds = 30;
+    // From a request's first byte to the end of its header; a kept-alive connection's wait for
+    // its next request, and the time a body or an answer may take.
+    double headerTimeoutSeconds = 10;
+    double idleTimeoutSeconds = 30;
+    size_t maxHeaderBytes = 32 * 1024;
+    size_t maxHeaderCount = 100;
+    size_t maxConnections = 16384;
     SyncMode sync = SyncMode::Normal;
     std::string logLevel = "info";
     std::string defaultNs = "Common";

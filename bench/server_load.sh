@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Load figures of tumbra-server beside nginx, on loopback, in one run:
 #   GET of a ranking node of 1,000 records (tumbra-server vs nginx serving the same JSON as a file)
-#   PATCH of one ranking record with a valid ID token (acknowledged writes a second).
-# Usage: bench/server_load.sh [path/to/tumbra-server]   (DURATION=10s CONNECTIONS=64 THREADS=4)
+#   PATCH of one ranking record with a valid ID token (acknowledged writes a second)
+#   10,000 open event streams with one write a second fanned out to all of them: resident memory
+#   and the latency of GETs beside them
+#   hostile clients (nested bodies, endless headers, trickled headers): peak resident memory and
+#   the latency of a probe GET during each
+# Usage: bench/server_load.sh [path/to/tumbra-server]
+#   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000; SKIP_HOSTILE=1 for the first two only)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -123,6 +128,49 @@ run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
 run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
 run -s "$work/patch.lua" "$base" >"$work/patch.txt"
 
+host="${base#http://}"; port="${host##*:}"; host="${host%:*}"
+clients="$here/bench/server_clients.py"
+rss_mb() { awk -v key="$1:" '$1 == key {printf "%.0f", $2 / 1024}' "/proc/$server_pid/status"; }
+p99() { awk '$1 == "99%" {print $2}' "$1"; }
+# The peak resident size counts from here.
+reset_peak() { echo 5 >"/proc/$server_pid/clear_refs" 2>/dev/null || true; }
+probe() { wrk -t2 -c4 -d"$duration" --latency "$@"; }
+
+streams="${STREAMS:-10000}"
+stream_secs=$(( ${duration%s} + 130 ))
+python3 "$clients" streams "$host" "$port" "/ranking.json?ns=Ranking&auth=$token" "$streams" "$stream_secs" \
+  "$work/streams.ready" >"$work/streams.txt" &
+streams_pid=$!
+# Every listener first gets the whole ranking; the figures are taken once they all have it.
+for _ in $(seq 1200); do [ -f "$work/streams.ready" ] && break; sleep 0.1; done
+[ -f "$work/streams.ready" ] || echo "server_load: not every stream had its first event after 120 s" >&2
+# One write a second, fanned out to every listener.
+( for i in $(seq $(( ${duration%s} + 5 ))); do
+    curl -s -o /dev/null -X PUT -d "\"$i,1700000000000\"" \
+      "$base/ranking/$uid.json?ns=Ranking&print=silent&auth=$token"
+    sleep 1
+  done ) &
+writer_pid=$!
+probe "$base/ranking.json?ns=Ranking&auth=$token" >"$work/beside.txt"
+streams_rss="$(rss_mb VmRSS)"
+wait "$writer_pid"
+touch "$work/streams.ready.stop"
+wait "$streams_pid"
+
+hostile=""
+if [ -z "${SKIP_HOSTILE:-}" ]; then
+  for attack in nesting headers slowloris; do
+    reset_peak
+    python3 "$clients" attack "$attack" "$host" "$port" $(( ${duration%s} + 4 )) &
+    attack_pid=$!
+    sleep 2
+    probe "$base/time" >"$work/$attack.txt"
+    wait "$attack_pid"
+    hostile+="$(printf '%-10s peak resident %5s MB   probe GET p99 %s (errors: %s)' "$attack" "$(rss_mb VmHWM)" \
+      "$(p99 "$work/$attack.txt")" "$(rates "$work/$attack.txt" | cut -d' ' -f3)")"$'\n'
+  done
+fi
+
 read -r nginx_rps _ nginx_err <<<"$(rates "$work/nginx.txt")"
 read -r get_rps get_ok get_err <<<"$(rates "$work/get.txt")"
 read -r patch_rps patch_ok patch_err <<<"$(rates "$work/patch.txt")"
@@ -131,8 +179,8 @@ python3 - "$nginx_rps" "$get_rps" "$get_ok" "$patch_rps" "$patch_ok" "$stored" <
 import sys
 nginx, get, get_ok, patch, patch_ok = map(float, sys.argv[1:6])
 print("nginx GET            %10.0f req/s" % nginx)
-print("tumbra-server GET    %10.0f req/s (2xx %.0f/s)  ratio to nginx %.2f  (aim >= 0.30)" % (get, get_ok, get_ok / nginx))
-print("tumbra-server PATCH  %10.0f req/s (2xx %.0f/s acknowledged)  (aim >= 5000/s)" % (patch, patch_ok))
+print("tumbra-server GET    %10.0f req/s (2xx %.0f/s)  ratio to nginx %.2f  (aim >= 0.80)" % (get, get_ok, get_ok / nginx))
+print("tumbra-server PATCH  %10.0f req/s (2xx %.0f/s acknowledged)  (aim >= 10000/s)" % (patch, patch_ok))
 print("last stored record   %s" % sys.argv[6])
 PY
 echo "socket errors: nginx $nginx_err, GET $get_err, PATCH $patch_err"
@@ -140,3 +188,6 @@ for run in nginx get patch; do
   printf 'latency %-6s p50 %s  p99 %s\n' "$run" \
     "$(awk '$1 == "50%" {print $2}' "$work/$run.txt")" "$(awk '$1 == "99%" {print $2}' "$work/$run.txt")"
 done
+echo "streams: $(cat "$work/streams.txt"); resident $streams_rss MB (aim < 300); GET beside them p99 $(p99 "$work/beside.txt") (aim < 20ms)"
+[ -n "$hostile" ] && printf 'hostile clients (aim: peak < 200 MB, probe p99 < 50ms):\n%s' "$hostile"
+true

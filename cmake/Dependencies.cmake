@@ -12,6 +12,8 @@ pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(NOT TARGET httplib::httplib)
   add_library(httplib::httplib ALIAS PkgConfig::CPP_HTTPLIB)
 endif()
+# Beast and Asio, header-only.
+find_package(Boost 1.74 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)

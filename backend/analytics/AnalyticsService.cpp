@@ -2,7 +2,6 @@
 
 #include "backend/analytics/AnalyticsBatch.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -33,9 +32,9 @@ std::filesystem::path StoreFile(const std::filesystem::path& dataDir) {
     return dataDir / "analytics.sqlite";
 }
 
-void SendError(httplib::Response& res, int status, const std::string& message) {
+void SendError(Response& res, int status, const std::string& message) {
     res.status = status;
-    res.set_content(json{{"error", message}}.dump(), "application/json");
+    res.Set(json{{"error", message}}.dump(), "application/json");
 }
 
 std::int64_t NowMillis() {
@@ -89,12 +88,13 @@ std::size_t AnalyticsService::StoreOrThrow(const AnalyticsBatch& batch) {
     return batch.events.size();
 }
 
-void AnalyticsService::RegisterRoutes(httplib::Server& server) {
-    server.Post("/analytics/v1/batch", [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.body.size() > kMaxBatchBytes) {
-            SendError(res, 413, "the batch exceeds 1 MiB; send fewer events at a time");
-            return;
-        }
+void AnalyticsService::RegisterRoutes(Router& router) {
+    RouteOptions options;
+    options.maxBodyBytes = kMaxBatchBytes;
+    options.tooLarge = "the batch exceeds 1 MiB; send fewer events at a time";
+    options.tooDeep = "the batch nests deeper than 32 levels";
+    options.refuse = SendError;
+    router.Add("POST", "/analytics/v1/batch", [this](const Request& req, Response& res) {
         common::Result<AnalyticsBatch> parsed = ParseAnalyticsBatch(req.body);
         if (!parsed) {
             SendError(res, parsed.Error().code, parsed.Error().message);
@@ -106,8 +106,8 @@ void AnalyticsService::RegisterRoutes(httplib::Server& server) {
             SendError(res, 500, "the analytics store failed; see the server log");
             return;
         }
-        res.set_content(json{{"accepted", *accepted}}.dump(), "application/json");
-    });
+        res.Set(json{{"accepted", *accepted}}.dump(), "application/json");
+    }, options);
 }
 
 common::Status AnalyticsService::Export(const std::filesystem::path& dataDir, std::ostream& out) {

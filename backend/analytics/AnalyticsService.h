@@ -9,9 +9,7 @@
 
 #include "common/Result.h"
 
-namespace httplib {
-class Server;
-}
+#include "backend/http/Router.h"
 
 namespace tumbra::backend {
 
@@ -26,7 +24,7 @@ public:
     explicit AnalyticsService(lite::Database db);
 
     // POST /analytics/v1/batch: {"appInstanceId", "events": [...]} -> {"accepted": n}.
-    void RegisterRoutes(httplib::Server& server);
+    void RegisterRoutes(Router& router);
 
     // Stores every event of the batch in one transaction; returns how many were stored.
     common::Result<std::size_t> Store(const AnalyticsBatch& batch);

@@ -5,7 +5,6 @@
 #include "backend/LogText.h"
 #include "backend/auth/Crypto.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -26,8 +25,7 @@ const char* StatusName(int status) {
     return status < 500 ? "INVALID_ARGUMENT" : "INTERNAL";
 }
 
-void SendError(httplib::Response& res, int status, const std::string& message,
-               const char* reason = "invalid") {
+void SendError(Response& res, int status, const std::string& message, const char* reason = "invalid") {
     const json body = {
         {"error",
          {{"code", status},
@@ -35,44 +33,25 @@ void SendError(httplib::Response& res, int status, const std::string& message,
           {"errors", json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})},
           {"status", StatusName(status)}}}};
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    res.Set(body.dump(), "application/json");
 }
 
-void SendJson(httplib::Response& res, const json& body) {
+// The refusals the server makes before a route runs, in the service's own format.
+void Refuse(Response& res, int status, const std::string& message) {
+    SendError(res, status, message);
+}
+
+void SendJson(Response& res, const json& body) {
     res.status = 200;
-    res.set_content(body.dump(), "application/json");
+    res.Set(body.dump(), "application/json");
     // Answers carry tokens: no cache may keep them.
-    res.set_header("Cache-Control", "no-store");
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string FormDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    res.SetHeader("Cache-Control", "no-store");
 }
 
 // A JSON object body or an application/x-www-form-urlencoded one (the token endpoint accepts
 // both); nullopt when it is neither.
-std::optional<json> ParseBody(const httplib::Request& req, bool allowForm) {
-    const std::string type = req.get_header_value("Content-Type");
+std::optional<json> ParseBody(const Request& req, bool allowForm) {
+    const std::string type = req.Header("Content-Type");
     const bool isForm = type.rfind("application/x-www-form-urlencoded", 0) == 0;
     if (allowForm && isForm) {
         json fields = json::object();
@@ -83,8 +62,8 @@ std::optional<json> ParseBody(const httplib::Request& req, bool allowForm) {
             rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
             if (pair.empty()) continue;
             const auto eq = pair.find('=');
-            fields[FormDecode(pair.substr(0, eq))] =
-                eq == std::string_view::npos ? std::string() : FormDecode(pair.substr(eq + 1));
+            fields[PercentDecode(pair.substr(0, eq), true)] =
+                eq == std::string_view::npos ? std::string() : PercentDecode(pair.substr(eq + 1), true);
         }
         return fields;
     }
@@ -129,158 +108,158 @@ json UserBody(const Account& account) {
 constexpr const char* kInternalError = "INTERNAL_ERROR : the sign-in service failed; see the server log";
 
 // Each route's work, given the parsed body and the request; answers through `res`.
-using RouteBody = std::function<void(const json& body, const httplib::Request& req, httplib::Response& res)>;
+using RouteBody = std::function<void(const json& body, const Request& req, Response& res)>;
 
-std::string BearerOf(const httplib::Request& req) {
-    const std::string header = req.get_header_value("Authorization");
+std::string BearerOf(const Request& req) {
+    const std::string header = req.Header("Authorization");
     return header.rfind("Bearer ", 0) == 0 ? header.substr(7) : std::string();
 }
 
-AccountRequest AccountRequestOf(const json& body, const httplib::Request& req) {
+AccountRequest AccountRequestOf(const json& body, const Request& req) {
     return {StringField(body, "idToken"), StringField(body, "localId"), BearerOf(req)};
 }
 
 } // namespace
 
-void AuthService::RegisterRoutes(httplib::Server& server) {
+void AuthService::RegisterRoutes(Router& router) {
     // Wraps a route with the checks every sign-in request passes first, and turns an unexpected
     // failure into a 500 answer instead of a dropped connection.
     auto route = [this](bool allowForm, RouteBody work) {
-        return
-            [this, allowForm, work = std::move(work)](const httplib::Request& req, httplib::Response& res) {
-                try {
-                    std::string key = req.get_param_value("key");
-                    if (key.empty()) key = req.get_header_value("X-Goog-Api-Key");
-                    if (!crypto::ConstantTimeEquals(key, settings_.apiKey)) {
-                        SendError(res, 400, "API key not valid. Please pass a valid API key.", "badRequest");
-                        return;
-                    }
-                    if (req.body.size() > kMaxBodySize) {
-                        SendError(res, 413, "PAYLOAD_TOO_LARGE : the request body exceeds 64 KiB");
-                        return;
-                    }
-                    const auto body = ParseBody(req, allowForm);
-                    if (!body) {
-                        SendError(res, 400, "INVALID_JSON : the request body must be a JSON object");
-                        return;
-                    }
-                    work(*body, req, res);
-                } catch (const std::exception& error) {
-                    spdlog::error("auth: {} {} failed: {}", req.method, LogText(req.path), error.what());
-                    SendError(res, 500, kInternalError, "backendError");
+        return [this, allowForm, work = std::move(work)](const Request& req, Response& res) {
+            try {
+                std::string key = req.Param("key");
+                if (key.empty()) key = req.Header("X-Goog-Api-Key");
+                if (!crypto::ConstantTimeEquals(key, settings_.apiKey)) {
+                    SendError(res, 400, "API key not valid. Please pass a valid API key.", "badRequest");
+                    return;
                 }
-            };
+                const auto body = ParseBody(req, allowForm);
+                if (!body) {
+                    SendError(res, 400, "INVALID_JSON : the request body must be a JSON object");
+                    return;
+                }
+                work(*body, req, res);
+            } catch (const std::exception& error) {
+                spdlog::error("auth: {} {} failed: {}", req.method, LogText(req.path), error.what());
+                SendError(res, 500, kInternalError, "backendError");
+            }
+        };
     };
-    auto fail = [](httplib::Response& res, const common::Error& error) {
+    auto fail = [](Response& res, const common::Error& error) {
         if (error.code < 500) return SendError(res, error.code, error.message);
         spdlog::error("auth: {}", error.message);
         SendError(res, 500, kInternalError, "backendError");
     };
-    auto answer = [fail](httplib::Response& res, const auto& outcome, const auto& onSuccess) {
+    auto answer = [fail](Response& res, const auto& outcome, const auto& onSuccess) {
         if (outcome) return onSuccess(*outcome);
         fail(res, outcome.Error());
     };
-    auto settle = [fail](httplib::Response& res, const common::Status& outcome, const json& onSuccess) {
+    auto settle = [fail](Response& res, const common::Status& outcome, const json& onSuccess) {
         if (outcome) return SendJson(res, onSuccess);
         fail(res, outcome.Error());
     };
 
-    const std::string accounts = R"((?:/identitytoolkit\.googleapis\.com)?/v1/accounts:)";
+    // Each route answers on its own path and under the hosted service's host name as a prefix.
+    RouteOptions options;
+    options.maxBodyBytes = kMaxBodySize;
+    options.tooLarge = "PAYLOAD_TOO_LARGE : the request body exceeds 64 KiB";
+    options.tooDeep = "INVALID_JSON : the request body must be a JSON object";
+    options.refuse = Refuse;
+    options.blocking = true;
+    auto post = [&router, &options](const std::string& host, const std::string& path, Handler handler) {
+        router.Add("POST", path, handler, options);
+        router.Add("POST", "/" + host + path, std::move(handler), options);
+    };
+    const std::string identity = "identitytoolkit.googleapis.com";
+    const std::string accounts = "/v1/accounts:";
 
-    server.Post(
-        accounts + "signUp",
-        route(false, [this, answer](const json& body, const httplib::Request& req, httplib::Response& res) {
-            const std::string email = StringField(body, "email");
-            const std::string password = StringField(body, "password");
-            const char* kind = "identitytoolkit#SignupNewUserResponse";
-            if (email.empty() && password.empty()) {
-                if (body.contains("email") || body.contains("password")) {
-                    SendError(res, 400, "INVALID_EMAIL");
-                    return;
-                }
-                answer(res, SignInAnonymously(req.remote_addr),
-                       [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
-                return;
-            }
-            if (email.empty()) return SendError(res, 400, "MISSING_EMAIL");
-            if (password.empty()) return SendError(res, 400, "MISSING_PASSWORD");
-            answer(res, SignUpWithPassword(email, password, req.remote_addr),
-                   [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
-        }));
+    post(identity, accounts + "signUp",
+         route(false, [this, answer](const json& body, const Request& req, Response& res) {
+             const std::string email = StringField(body, "email");
+             const std::string password = StringField(body, "password");
+             const char* kind = "identitytoolkit#SignupNewUserResponse";
+             if (email.empty() && password.empty()) {
+                 if (body.contains("email") || body.contains("password")) {
+                     SendError(res, 400, "INVALID_EMAIL");
+                     return;
+                 }
+                 answer(res, SignInAnonymously(req.clientAddress),
+                        [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
+                 return;
+             }
+             if (email.empty()) return SendError(res, 400, "MISSING_EMAIL");
+             if (password.empty()) return SendError(res, 400, "MISSING_PASSWORD");
+             answer(res, SignUpWithPassword(email, password, req.clientAddress),
+                    [&](const SignInResult& result) { SendJson(res, SignInBody(result, kind)); });
+         }));
 
-    server.Post(
-        accounts + "signInWithPassword",
-        route(false, [this, answer](const json& body, const httplib::Request& req, httplib::Response& res) {
-            const std::string email = StringField(body, "email");
-            if (email.empty()) return SendError(res, 400, "INVALID_EMAIL");
-            answer(res, SignInWithPassword(email, StringField(body, "password"), req.remote_addr),
-                   [&](const SignInResult& result) {
-                       json answerBody = SignInBody(result, "identitytoolkit#VerifyPasswordResponse");
-                       answerBody["registered"] = true;
-                       answerBody["displayName"] = "";
-                       SendJson(res, answerBody);
-                   });
-        }));
-
-    server.Post(accounts + "lookup", route(false, [this, answer](const json& body, const httplib::Request&,
-                                                                 httplib::Response& res) {
-                    answer(res, Lookup(StringField(body, "idToken")), [&](const Account& account) {
-                        SendJson(res, {{"kind", "identitytoolkit#GetAccountInfoResponse"},
-                                       {"users", json::array({UserBody(account)})}});
+    post(identity, accounts + "signInWithPassword",
+         route(false, [this, answer](const json& body, const Request& req, Response& res) {
+             const std::string email = StringField(body, "email");
+             if (email.empty()) return SendError(res, 400, "INVALID_EMAIL");
+             answer(res, SignInWithPassword(email, StringField(body, "password"), req.clientAddress),
+                    [&](const SignInResult& result) {
+                        json answerBody = SignInBody(result, "identitytoolkit#VerifyPasswordResponse");
+                        answerBody["registered"] = true;
+                        answerBody["displayName"] = "";
+                        SendJson(res, answerBody);
                     });
-                }));
+         }));
+
+    post(identity, accounts + "lookup",
+         route(false, [this, answer](const json& body, const Request&, Response& res) {
+             answer(res, Lookup(StringField(body, "idToken")), [&](const Account& account) {
+                 SendJson(res, {{"kind", "identitytoolkit#GetAccountInfoResponse"},
+                                {"users", json::array({UserBody(account)})}});
+             });
+         }));
 
     // Deletion and revocation take the account's own ID token, or the operator's token as a bearer
     // with the account's localId, as the hosted service's administrators send it.
-    server.Post(
-        accounts + "delete",
-        route(false, [this, settle](const json& body, const httplib::Request& req, httplib::Response& res) {
-            settle(res, DeleteAccount(AccountRequestOf(body, req)),
-                   {{"kind", "identitytoolkit#DeleteAccountResponse"}});
-        }));
+    post(identity, accounts + "delete",
+         route(false, [this, settle](const json& body, const Request& req, Response& res) {
+             settle(res, DeleteAccount(AccountRequestOf(body, req)),
+                    {{"kind", "identitytoolkit#DeleteAccountResponse"}});
+         }));
     // A revocation is an update that sets validSince, the moment before which tokens are void; the
     // server takes its own clock for it, so the request's ID token is void too. Other changes to an
     // account are not offered.
-    server.Post(
-        accounts + "update",
-        route(false, [this, settle](const json& body, const httplib::Request& req, httplib::Response& res) {
-            for (auto it = body.begin(); it != body.end(); ++it) {
-                if (it.key() != "idToken" && it.key() != "localId" && it.key() != "validSince" &&
-                    it.key() != "returnSecureToken")
-                    return SendError(res, 400, "OPERATION_NOT_ALLOWED : only validSince can be updated");
-            }
-            if (!body.contains("validSince"))
-                return SendError(res, 400, "OPERATION_NOT_ALLOWED : only validSince can be updated");
-            settle(res, RevokeSessions(AccountRequestOf(body, req)),
-                   {{"kind", "identitytoolkit#SetAccountInfoResponse"}});
-        }));
+    post(identity, accounts + "update",
+         route(false, [this, settle](const json& body, const Request& req, Response& res) {
+             for (auto it = body.begin(); it != body.end(); ++it) {
+                 if (it.key() != "idToken" && it.key() != "localId" && it.key() != "validSince" &&
+                     it.key() != "returnSecureToken")
+                     return SendError(res, 400, "OPERATION_NOT_ALLOWED : only validSince can be updated");
+             }
+             if (!body.contains("validSince"))
+                 return SendError(res, 400, "OPERATION_NOT_ALLOWED : only validSince can be updated");
+             settle(res, RevokeSessions(AccountRequestOf(body, req)),
+                    {{"kind", "identitytoolkit#SetAccountInfoResponse"}});
+         }));
 
     // Provider sign-ins need a verifier that checks the provider's credential; without one,
     // accepting them would let anybody claim any identity.
-    server.Post(accounts + "signInWithIdp",
-                route(false, [](const json&, const httplib::Request&, httplib::Response& res) {
-                    SendError(
-                        res, 400,
-                        "OPERATION_NOT_ALLOWED : no identity provider verifier is configured on this server");
-                }));
+    post(identity, accounts + "signInWithIdp", route(false, [](const json&, const Request&, Response& res) {
+             SendError(res, 400,
+                       "OPERATION_NOT_ALLOWED : no identity provider verifier is configured on this server");
+         }));
 
-    server.Post(
-        R"((?:/securetoken\.googleapis\.com)?/v1/token)",
-        route(true, [this, answer](const json& body, const httplib::Request&, httplib::Response& res) {
-            const std::string grantType = StringField(body, "grant_type");
-            if (grantType != "refresh_token") {
-                return SendError(res, 400, grantType.empty() ? "MISSING_GRANT_TYPE" : "INVALID_GRANT_TYPE");
-            }
-            answer(res, Refresh(StringField(body, "refresh_token")), [&](const SignInResult& result) {
-                SendJson(res, {{"access_token", result.idToken},
-                               {"expires_in", std::to_string(result.expiresInSeconds)},
-                               {"token_type", "Bearer"},
-                               {"refresh_token", result.refreshToken},
-                               {"id_token", result.idToken},
-                               {"user_id", result.uid},
-                               {"project_id", settings_.projectId}});
-            });
-        }));
+    post("securetoken.googleapis.com", "/v1/token",
+         route(true, [this, answer](const json& body, const Request&, Response& res) {
+             const std::string grantType = StringField(body, "grant_type");
+             if (grantType != "refresh_token") {
+                 return SendError(res, 400, grantType.empty() ? "MISSING_GRANT_TYPE" : "INVALID_GRANT_TYPE");
+             }
+             answer(res, Refresh(StringField(body, "refresh_token")), [&](const SignInResult& result) {
+                 SendJson(res, {{"access_token", result.idToken},
+                                {"expires_in", std::to_string(result.expiresInSeconds)},
+                                {"token_type", "Bearer"},
+                                {"refresh_token", result.refreshToken},
+                                {"id_token", result.idToken},
+                                {"user_id", result.uid},
+                                {"project_id", settings_.projectId}});
+             });
+         }));
 }
 
 } // namespace tumbra::backend

@@ -15,9 +15,7 @@
 #include <unordered_map>
 
 struct sqlite3;
-namespace httplib {
-class Server;
-}
+#include "backend/http/Router.h"
 
 namespace tumbra::backend {
 
@@ -91,7 +89,7 @@ public:
     AuthService& operator=(const AuthService&) = delete;
 
     // The identity-toolkit and secure-token routes, bare (/v1/...) and under the hosted prefixes.
-    void RegisterRoutes(httplib::Server& server);
+    void RegisterRoutes(Router& router);
 
     // nullopt for a missing, forged, expired or revoked token (its account signed out or deleted
     // since it was minted); the operator's claims for the operator token.

@@ -198,6 +198,11 @@ common::Status Instance::Commit(Change change, const Caller& caller) {
         std::lock_guard textsLock(textsMutex_);
         texts_.clear();
     }
+    // Thousands of listeners take a while to serve: readers go on meanwhile. Events carry the
+    // image's values at the time they are written, so a later write published first still
+    // leaves every listener at the latest value.
+    lock.unlock();
+    std::shared_lock reading(mutex_);
     Publish(change);
     return {};
 }
@@ -209,6 +214,7 @@ void Instance::Publish(const Change& change) {
         return !subscription || subscription->Closed();
     });
     TreeView view(image_);
+    std::map<Path, Subscription::Text> events;
     for (const auto& weak : listeners_) {
         auto subscription = weak.lock();
         if (!subscription) continue;
@@ -231,20 +237,24 @@ void Instance::Publish(const Change& change) {
                 continue;
             }
         }
-        if (change.patch && protocol::IsPrefixOf(at, change.base)) {
-            json data = json::object();
-            for (const Write& write : change.writes)
-                data[protocol::JoinPath(Relative(write.path, change.base))] =
-                    tree::ValueAt(image_, write.path);
-            subscription->Push(
-                Subscription::Event("patch", EventData(EventPath(Relative(change.base, at)), data)));
-        } else if (!change.patch && protocol::IsPrefixOf(at, change.base)) {
-            subscription->Push(Subscription::Event(
-                "put", EventData(EventPath(Relative(change.base, at)), tree::ValueAt(image_, change.base))));
-        } else {
-            subscription->Push(Subscription::Event("put", EventData("/", tree::ValueAt(image_, at))));
-        }
+        // Listeners at one place get the same text, written out once for all of them.
+        auto [cached, fresh] = events.try_emplace(at);
+        if (fresh) cached->second = std::make_shared<const std::string>(EventFor(change, at));
+        subscription->Push(cached->second);
     }
+}
+
+std::string Instance::EventFor(const Change& change, const Path& at) const {
+    if (change.patch && protocol::IsPrefixOf(at, change.base)) {
+        json data = json::object();
+        for (const Write& write : change.writes)
+            data[protocol::JoinPath(Relative(write.path, change.base))] = tree::ValueAt(image_, write.path);
+        return Subscription::Event("patch", EventData(EventPath(Relative(change.base, at)), data));
+    }
+    if (protocol::IsPrefixOf(at, change.base))
+        return Subscription::Event(
+            "put", EventData(EventPath(Relative(change.base, at)), tree::ValueAt(image_, change.base)));
+    return Subscription::Event("put", EventData("/", tree::ValueAt(image_, at)));
 }
 
 common::Status Instance::Listen(const std::shared_ptr<Subscription>& subscription) {

@@ -83,6 +83,8 @@ private:
 
     common::Status Commit(Change change, const Caller& caller);
     void Publish(const Change& change);
+    // The event a listener at `at` gets for a committed change.
+    std::string EventFor(const Change& change, const Path& at) const;
 
     InstanceConfig config_;
     Store& store_;

@@ -1,40 +1,63 @@
 #include "backend/db/Subscription.h"
 
+#include <chrono>
+
 namespace tumbra::backend {
 
 namespace {
 // A listener that does not read its events must not make the server hold them without end.
 constexpr size_t kMaxQueuedBytes = 8u << 20;
+constexpr std::chrono::milliseconds kValidFor{1000};
 } // namespace
+
+bool Subscription::AuthStillValid() const {
+    if (!authStillValid_) return true;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (now < validUntilMs_.load()) return true;
+    if (!authStillValid_()) return false;
+    validUntilMs_ = now + kValidFor.count();
+    return true;
+}
 
 std::string Subscription::Event(const std::string& name, const std::string& data) {
     return "event: " + name + "\ndata: " + data + "\n\n";
 }
 
-void Subscription::Push(std::string event) {
+void Subscription::Push(Text event) {
+    std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
         if (closed_) return;
-        queuedBytes_ += event.size();
+        queuedBytes_ += event->size();
         if (queuedBytes_ > kMaxQueuedBytes) {
             queue_.clear();
-            queue_.push_back(Event("cancel", "\"listener too slow\""));
+            queue_.push_back(std::make_shared<const std::string>(Event("cancel", "\"listener too slow\"")));
             closed_ = true;
         } else {
             queue_.push_back(std::move(event));
         }
+        wake = wake_;
     }
-    ready_.notify_all();
+    if (wake) wake();
 }
 
 void Subscription::Close(std::string lastEvent) {
+    std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
         if (closed_) return;
-        if (!lastEvent.empty()) queue_.push_back(std::move(lastEvent));
+        if (!lastEvent.empty()) queue_.push_back(std::make_shared<const std::string>(std::move(lastEvent)));
         closed_ = true;
+        wake = wake_;
     }
-    ready_.notify_all();
+    if (wake) wake();
+}
+
+void Subscription::OnReady(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
 }
 
 bool Subscription::Closed() const {
@@ -42,16 +65,13 @@ bool Subscription::Closed() const {
     return closed_;
 }
 
-Subscription::Next Subscription::Wait(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    ready_.wait_for(lock, timeout, [&] { return !queue_.empty() || closed_; });
+Subscription::Next Subscription::Take() {
+    std::lock_guard lock(mutex_);
     Next next;
-    while (!queue_.empty()) {
-        next.text += queue_.front();
-        queue_.pop_front();
-    }
+    next.texts.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+    queue_.clear();
     queuedBytes_ = 0;
-    next.closed = closed_ && next.text.empty();
+    next.closed = closed_ && next.texts.empty();
     return next;
 }
 

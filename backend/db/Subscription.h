@@ -1,8 +1,10 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <deque>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -14,7 +16,7 @@
 namespace tumbra::backend {
 
 // One listener on a database location: the events for it wait here, already written as
-// server-sent-event text, until the connection's thread sends them.
+// server-sent-event text, until its connection takes them.
 class Subscription {
 public:
     Subscription(Path path, Caller caller, std::function<bool()> authStillValid)
@@ -22,20 +24,28 @@ public:
 
     const Path& Location() const { return path_; }
     const Caller& Who() const { return caller_; }
-    // False once the listener's token has expired or been withdrawn.
-    bool AuthStillValid() const { return !authStillValid_ || authStillValid_(); }
+    // False once the listener's token has expired or been withdrawn. A check that passed holds for
+    // a second: a write fanned out to thousands of listeners checks each token at most that often.
+    bool AuthStillValid() const;
 
-    void Push(std::string event);
+    // Event texts are shared: one text written out for many listeners is held once.
+    using Text = std::shared_ptr<const std::string>;
+    void Push(std::string event) { Push(std::make_shared<const std::string>(std::move(event))); }
+    void Push(Text event);
     // Queues a last event (may be empty) and ends the stream after it.
     void Close(std::string lastEvent = {});
     bool Closed() const;
 
+    // Called, on the thread that queued it and without the subscription's lock, whenever text is
+    // queued or the stream ends. Calls already under way may still finish after it is replaced.
+    void OnReady(std::function<void()> wake);
+
     struct Next {
-        std::string text; // empty after a timeout
+        std::vector<Text> texts; // empty when nothing is queued
         bool closed = false;
     };
-    // Waits up to `timeout` for queued text; `closed` once the stream has ended and is drained.
-    Next Wait(std::chrono::milliseconds timeout);
+    // The queued text, without waiting; `closed` once the stream has ended and is drained.
+    Next Take();
 
     // The text of one server-sent event.
     static std::string Event(const std::string& name, const std::string& data);
@@ -44,9 +54,10 @@ private:
     const Path path_;
     const Caller caller_;
     std::function<bool()> authStillValid_;
+    mutable std::atomic<std::int64_t> validUntilMs_{0};
     mutable std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::string> queue_;
+    std::function<void()> wake_;
+    std::deque<Text> queue_;
     size_t queuedBytes_ = 0;
     bool closed_ = false;
 };

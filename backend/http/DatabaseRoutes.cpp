@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "backend/db/Query.h"
@@ -17,80 +16,133 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
-constexpr const char* kRoute = R"(/.*\.json)";
 constexpr const char* kBadJson = "Invalid data; couldn't parse JSON object, array, or value.";
 
-std::optional<std::string> Param(const httplib::Request& req, const char* name) {
-    if (!req.has_param(name)) return std::nullopt;
-    return req.get_param_value(name);
+std::optional<std::string> Param(const Request& req, const char* name) {
+    if (!req.HasParam(name)) return std::nullopt;
+    return req.Param(name);
 }
 
 // The ID token of a request: ?auth=, ?access_token= or an Authorization: Bearer header.
-std::string TokenOf(const httplib::Request& req) {
-    if (req.has_param("auth")) return req.get_param_value("auth");
-    if (req.has_param("access_token")) return req.get_param_value("access_token");
-    std::string header = req.get_header_value("Authorization");
+std::string TokenOf(const Request& req) {
+    if (req.HasParam("auth")) return req.Param("auth");
+    if (req.HasParam("access_token")) return req.Param("access_token");
+    std::string header = req.Header("Authorization");
     if (header.rfind("Bearer ", 0) == 0) return header.substr(7);
     return {};
 }
 
-} // namespace
-
-void SendError(httplib::Response& res, int status, const std::string& message) {
-    res.status = status;
-    res.set_content(json{{"error", message}}.dump(-1, ' ', false, json::error_handler_t::replace), kJsonType);
+void Refuse(Response& res, int status, const std::string& message) {
+    SendError(res, status, message);
 }
 
-void SendError(httplib::Response& res, const common::Error& error) {
+// A listener's events as the connection takes them; its end gives back the slot.
+class DatabaseStream : public Stream {
+public:
+    DatabaseStream(std::shared_ptr<Subscription> subscription, std::unique_ptr<DatabaseRoutes::Slot> slot,
+                   std::chrono::milliseconds keepAlive)
+        : subscription_(std::move(subscription)), slot_(std::move(slot)), keepAlive_(keepAlive) {}
+    ~DatabaseStream() override { subscription_->Close(); }
+
+    void Begin(std::function<void()> wake) override { subscription_->OnReady(std::move(wake)); }
+    Piece Take() override {
+        Subscription::Next next = subscription_->Take();
+        return {std::move(next.texts), next.closed};
+    }
+    std::chrono::milliseconds Interval() const override { return keepAlive_; }
+    void Quiet() override {
+        if (!subscription_->AuthStillValid())
+            subscription_->Close(Subscription::Event("auth_revoked", "\"credential is no longer valid\""));
+        else
+            subscription_->Push(Subscription::Event("keep-alive", "null"));
+    }
+    void End() override {
+        subscription_->OnReady(nullptr);
+        subscription_->Close();
+        slot_.reset();
+    }
+
+private:
+    std::shared_ptr<Subscription> subscription_;
+    std::unique_ptr<DatabaseRoutes::Slot> slot_;
+    const std::chrono::milliseconds keepAlive_;
+};
+
+} // namespace
+
+class DatabaseRoutes::Slot {
+public:
+    Slot(DatabaseRoutes& owner, const Instance& instance, bool anonymous)
+        : owner_(owner), instance_(instance), anonymous_(anonymous) {}
+    ~Slot() { owner_.GiveBack(instance_, anonymous_); }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+private:
+    DatabaseRoutes& owner_;
+    const Instance& instance_;
+    const bool anonymous_;
+};
+
+void SendError(Response& res, int status, const std::string& message) {
+    RefuseWithError(res, status, message);
+}
+
+void SendError(Response& res, const common::Error& error) {
     SendError(res, error.code, error.message);
 }
 
 DatabaseRoutes::DatabaseRoutes(Database& database, Verifier verifier, Limits limits)
-    : database_(database), verifier_(std::move(verifier)), limits_(limits) {}
+    : database_(database), verifier_(std::move(verifier)), limits_(std::move(limits)) {}
 
-void DatabaseRoutes::Register(httplib::Server& server) {
-    // Bodies are read here rather than by httplib, which would take a form-encoded body (what
-    // curl sends by default) as query parameters and refuse it beyond 8 KiB.
-    auto route = [this](const char* method) {
-        return [this, method](const httplib::Request& req, httplib::Response& res,
-                              const httplib::ContentReader& reader) {
-            if (req.is_multipart_form_data()) return SendError(res, 400, kBadJson);
-            std::string body;
-            bool tooLarge = false;
-            bool read = reader([&](const char* data, size_t size) {
-                if (body.size() + size > limits_.maxBodyBytes) {
-                    tooLarge = true;
-                    return false;
-                }
-                body.append(data, size);
-                return true;
-            });
-            // httplib refuses a declared length beyond the limit before any byte arrives.
-            if (tooLarge || res.status == 413) return SendError(res, 413, "Payload too large");
-            if (!read) return SendError(res, 400, "The request body could not be read");
-            Handle(method, req, res, body);
-        };
-    };
-    server.Get(kRoute,
-               [this](const httplib::Request& req, httplib::Response& res) { Handle("GET", req, res, {}); });
-    server.Put(kRoute, route("PUT"));
-    server.Patch(kRoute, route("PATCH"));
-    server.Post(kRoute, route("POST"));
-    server.Delete(kRoute, route("DELETE"));
-    server.Options(kRoute, [](const httplib::Request&, httplib::Response& res) {
-        SendError(res, 405, "Method not allowed");
-    });
+void DatabaseRoutes::Register(Router& router) {
+    RouteOptions options;
+    options.maxBodyBytes = limits_.maxBodyBytes;
+    options.refuse = Refuse;
+    for (const char* method : {"GET", "PUT", "PATCH", "POST", "DELETE"}) {
+        // A write waits for its commit and then serves every listener of what it changed: off the
+        // connections' threads, so reads never wait behind it.
+        options.blocking = std::string_view(method) != "GET";
+        router.AddSuffix(
+            method, ".json", [this, method](const Request& req, Response& res) { Handle(method, req, res); },
+            options);
+    }
+    options.blocking = false;
+    router.AddSuffix(
+        "OPTIONS", ".json", [](const Request&, Response& res) { SendError(res, 405, "Method not allowed"); },
+        options);
 }
 
 void DatabaseRoutes::CloseStreams() {
     database_.CloseListeners();
 }
 
-void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, httplib::Response& res,
-                            const std::string& requestBody) {
+std::unique_ptr<DatabaseRoutes::Slot> DatabaseRoutes::TakeSlot(const Instance& instance, bool anonymous) {
+    auto caps = limits_.instanceStreams.find(instance.Key());
+    const StreamCaps& cap = caps == limits_.instanceStreams.end() ? limits_.streams : caps->second;
+    std::lock_guard lock(slotsMutex_);
+    Counts& counts = slots_[&instance];
+    if (counts.all >= cap.maxStreams || (anonymous && counts.anonymous >= cap.maxAnonymousStreams))
+        return nullptr;
+    ++counts.all;
+    if (anonymous) ++counts.anonymous;
+    return std::make_unique<Slot>(*this, instance, anonymous);
+}
+
+void DatabaseRoutes::GiveBack(const Instance& instance, bool anonymous) {
+    std::lock_guard lock(slotsMutex_);
+    Counts& counts = slots_[&instance];
+    --counts.all;
+    if (anonymous) --counts.anonymous;
+}
+
+void DatabaseRoutes::Handle(std::string method, const Request& req, Response& res) {
+    const std::string& requestBody = req.body;
+    if (method != "GET" && req.Header("Content-Type").rfind("multipart/form-data", 0) == 0)
+        return SendError(res, 400, kBadJson);
     // Clients that cannot send PATCH or DELETE tunnel them through POST.
     if (method == "POST") {
-        std::string override = req.get_header_value("X-HTTP-Method-Override");
+        std::string override = req.Header("X-HTTP-Method-Override");
         if (override.empty()) override = Param(req, "x-http-method").value_or("");
         if (!override.empty()) {
             std::transform(override.begin(), override.end(), override.begin(),
@@ -115,7 +167,7 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
         if (!verified) return SendError(res, 401, "Invalid or expired auth token");
         caller = *verified;
     }
-    caller.address = req.remote_addr;
+    caller.address = req.clientAddress;
 
     std::string print = Param(req, "print").value_or("");
     if (print != "" && print != "pretty" && print != "silent")
@@ -128,22 +180,25 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
             return;
         }
         res.status = 200;
-        res.set_content(body, kJsonType);
+        res.Set(body, kJsonType);
     };
 
     if (method == "GET") {
         Query query;
         auto get = [&](const char* name) { return Param(req, name); };
         if (common::Status parsed = Query::Parse(get, query); !parsed) return SendError(res, parsed.Error());
-        if (req.get_header_value("Accept").find("text/event-stream") != std::string::npos) {
+        if (req.Header("Accept").find("text/event-stream") != std::string::npos) {
             if (query.Filters() || query.shallow)
                 return SendError(res, 400, "Listeners take no query parameters");
-            return Listen(*instance, path, caller, token, req, res);
+            return Listen(*instance, path, caller, token, res);
         }
         if (!query.shallow && !query.Filters()) {
             auto text = instance->ReadText(path, caller, pretty);
             if (!text) return SendError(res, text.Error());
-            return answer(**text);
+            if (silent) return answer({});
+            // The text is shared with the instance's cache of texts, not copied.
+            res.status = 200;
+            return res.Share(std::move(*text), kJsonType);
         }
         std::string body;
         common::Status read = instance->Read(path, caller, [&](const json* node) {
@@ -159,13 +214,9 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
         return answer(body);
     }
 
+    // The server has held the body to the size and nesting limits before the route runs.
     if (common::Status admitted = database_.AdmitWrite(caller, requestBody.size()); !admitted)
         return SendError(res, admitted.Error());
-    if (method != "DELETE") {
-        if (requestBody.size() > limits_.maxBodyBytes) return SendError(res, 413, "Payload too large");
-        if (!NestingWithin(requestBody, kMaxDepth + 1))
-            return SendError(res, 400, "Invalid data: deeper than 32 levels");
-    }
     json body;
     if (method != "DELETE") {
         body = json::parse(requestBody, nullptr, false);
@@ -185,46 +236,18 @@ void DatabaseRoutes::Handle(std::string method, const httplib::Request& req, htt
 }
 
 void DatabaseRoutes::Listen(Instance& instance, const Path& path, const Caller& caller,
-                            const std::string& token, const httplib::Request&, httplib::Response& res) {
-    if (streams_.fetch_add(1) >= limits_.maxStreams) {
-        streams_.fetch_sub(1);
-        return SendError(res, 429, "Too many listeners; try again later");
-    }
+                            const std::string& token, Response& res) {
+    std::unique_ptr<Slot> slot = TakeSlot(instance, token.empty());
+    if (!slot) return SendError(res, 429, "Too many listeners; try again later");
     std::function<bool()> stillValid;
     if (!token.empty()) stillValid = [verifier = verifier_, token] { return verifier(token).has_value(); };
     auto subscription = std::make_shared<Subscription>(path, caller, std::move(stillValid));
-    if (common::Status listening = instance.Listen(subscription); !listening) {
-        streams_.fetch_sub(1);
+    if (common::Status listening = instance.Listen(subscription); !listening)
         return SendError(res, listening.Error());
-    }
     res.status = 200;
-    res.set_header("Cache-Control", "no-cache");
-    const auto keepAlive = limits_.keepAlive;
-    res.set_chunked_content_provider(
-        "text/event-stream",
-        [subscription, keepAlive](size_t, httplib::DataSink& sink) {
-            Subscription::Next next = subscription->Wait(keepAlive);
-            if (next.closed) {
-                sink.done();
-                return true;
-            }
-            if (next.text.empty()) {
-                if (!subscription->AuthStillValid())
-                    subscription->Close(
-                        Subscription::Event("auth_revoked", "\"credential is no longer valid\""));
-                else
-                    next.text = Subscription::Event("keep-alive", "null");
-            }
-            if (!next.text.empty() && !sink.write(next.text.data(), next.text.size())) {
-                subscription->Close();
-                return false;
-            }
-            return true;
-        },
-        [this, subscription](bool) {
-            subscription->Close();
-            streams_.fetch_sub(1);
-        });
+    res.SetHeader("Cache-Control", "no-cache");
+    res.stream =
+        std::make_shared<DatabaseStream>(std::move(subscription), std::move(slot), limits_.keepAlive);
 }
 
 } // namespace tumbra::backend

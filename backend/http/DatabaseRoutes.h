@@ -1,20 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "backend/db/Caller.h"
 #include "backend/db/Database.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-class ContentReader;
-} // namespace httplib
+#include "backend/http/Request.h"
+#include "backend/http/Router.h"
 
 namespace tumbra::backend {
 
@@ -23,10 +19,16 @@ namespace tumbra::backend {
 // server-sent events.
 class DatabaseRoutes {
 public:
+    // Listeners an instance takes at once; clients without a token may hold only their share,
+    // so they can never take the slots of signed-in players.
+    struct StreamCaps {
+        int maxStreams = 10000;
+        int maxAnonymousStreams = 2000;
+    };
     struct Limits {
         size_t maxBodyBytes = 1u << 20;
-        // Each listener holds one of the server's worker threads for as long as it listens.
-        int maxStreams = 32;
+        StreamCaps streams;                        // for instances not in `instanceStreams`
+        std::map<std::string, StreamCaps> instanceStreams; // by instance key
         std::chrono::milliseconds keepAlive{30000};
     };
     // nullopt for a token that is missing, forged or expired.
@@ -34,25 +36,36 @@ public:
 
     DatabaseRoutes(Database& database, Verifier verifier, Limits limits);
 
-    void Register(httplib::Server& server);
-    // Ends every listener's stream, so that their threads come free for the server to stop.
+    void Register(Router& router);
+    // Ends every listener's stream.
     void CloseStreams();
 
+    // A listener's place under its instance's cap, given back when it ends.
+    class Slot;
+
 private:
-    void Handle(std::string method, const httplib::Request& req, httplib::Response& res,
-                const std::string& body);
+    struct Counts {
+        int all = 0;
+        int anonymous = 0;
+    };
+
+    void Handle(std::string method, const Request& req, Response& res);
     void Listen(Instance& instance, const Path& path, const Caller& caller, const std::string& token,
-                const httplib::Request& req, httplib::Response& res);
+                Response& res);
+    // nullptr when the instance's cap, or the share of clients without a token, is full.
+    std::unique_ptr<Slot> TakeSlot(const Instance& instance, bool anonymous);
+    void GiveBack(const Instance& instance, bool anonymous);
 
     Database& database_;
     Verifier verifier_;
     Limits limits_;
-    std::atomic<int> streams_{0};
+    std::mutex slotsMutex_;
+    std::map<const Instance*, Counts> slots_;
 };
 
 // Sets a {"error": message} answer.
-void SendError(httplib::Response& res, int status, const std::string& message);
+void SendError(Response& res, int status, const std::string& message);
 // The same for a failed result, whose code is the HTTP status.
-void SendError(httplib::Response& res, const common::Error& error);
+void SendError(Response& res, const common::Error& error);
 
 } // namespace tumbra::backend

@@ -195,14 +195,14 @@ public:
     common::Status Commit(const std::string& instance, const std::vector<Write>& writes) override {
         std::lock_guard lock(mutex_);
         try {
-            Exec("BEGIN IMMEDIATE;");
+            begin_->Run();
         } catch (const StoreError& error) {
             return common::Fail(error.what());
         }
         try {
             for (const Write& write : writes)
                 Apply(instance, write);
-            Exec("COMMIT;");
+            commit_->Run();
         } catch (const std::exception& error) {
             // Whatever stopped the writes, none of them may stay half applied.
             sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);

@@ -1,12 +1,10 @@
 #pragma once
 
-namespace httplib {
-class Server;
-}
+#include "backend/http/Router.h"
 
 namespace tumbra::backend {
 
 // GET /time: the server's clock as Unix milliseconds in decimal text, the game's one trusted clock.
-void RegisterTimeRoutes(httplib::Server& server);
+void RegisterTimeRoutes(Router& router);
 
 } // namespace tumbra::backend

@@ -128,7 +128,10 @@ TEST(StreamTest, ListenersNeedReadPermissionAndEndWhenTheirTokenExpires) {
 }
 
 TEST(StreamTest, ListenersBeyondTheCapAreTurnedAway) {
-    TestServer server([](Settings& settings) { settings.maxStreams = 1; });
+    TestServer server([](Settings& settings) {
+        settings.maxStreams = 1;
+        settings.anonymousStreamShare = 1;
+    });
     Listener first(server.Port(), Target("/.json", "Common"));
     ASSERT_TRUE(first.WaitFor("event: put\n"));
     Listener second(server.Port(), Target("/.json", "Common"));

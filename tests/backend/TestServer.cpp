@@ -24,8 +24,9 @@ Settings TestSettings(const std::filesystem::path& dataDir) {
     settings.port = 0;
     settings.dataDir = dataDir / "data";
     settings.operatorToken = kOperatorToken;
-    settings.threads = 16;
+    settings.threads = 4;
     settings.maxStreams = 4;
+    settings.anonymousStreamShare = 1;
     settings.streamKeepAliveSeconds = 1;
     settings.maxBodyBytes = 64 * 1024;
     // As in the game's own server; the tests of the limits set the ones they need.

@@ -35,7 +35,7 @@ protected:
 
     TempDir dir_;
     std::unique_ptr<AnalyticsService> service_ = AnalyticsService::Open(dir_.Path()).Value();
-    LoopbackServer server_{[this](httplib::Server& s) { service_->RegisterRoutes(s); }};
+    LoopbackServer server_{[this](Router& s) { service_->RegisterRoutes(s); }};
 };
 
 TEST_F(Analytics, StoredBatchIsExportedInOrderWithTypedParameters) {

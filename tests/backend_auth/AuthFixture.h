@@ -29,7 +29,7 @@ class AuthFixture : public ::testing::Test {
 protected:
     AuthFixture() {
         auth_ = MakeService(dir_.Path());
-        server_ = std::make_unique<LoopbackServer>([this](httplib::Server& s) { auth_->RegisterRoutes(s); });
+        server_ = std::make_unique<LoopbackServer>([this](Router& s) { auth_->RegisterRoutes(s); });
     }
 
     common::Result<std::unique_ptr<AuthService>> OpenService(const std::filesystem::path& dataDir,

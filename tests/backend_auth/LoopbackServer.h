@@ -2,13 +2,15 @@
 
 #include <httplib.h>
 
+#include "backend/http/HttpServer.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <memory>
 
 namespace tumbra::backend::testing {
 
@@ -32,25 +34,21 @@ private:
     std::filesystem::path path_;
 };
 
-// A real HTTP server on 127.0.0.1 and a port the system picks, serving the routes `install` sets.
+// The server's own HTTP layer on 127.0.0.1 and a port the system picks, serving the routes
+// `install` sets.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(const std::function<void(httplib::Server&)>& install) {
-        install(server_);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    explicit LoopbackServer(const std::function<void(Router&)>& install) {
+        Router router;
+        install(router);
+        server_ = std::make_unique<HttpServer>(std::move(router), HttpLimits{});
+        common::Result<int> port = server_->Listen("127.0.0.1", 0);
+        if (!port) throw std::runtime_error("cannot bind a loopback port");
+        port_ = *port;
+        server_->Start();
     }
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
 
     httplib::Client Client() const {
         httplib::Client client("127.0.0.1", port_);
@@ -59,9 +57,8 @@ public:
     }
 
 private:
-    httplib::Server server_;
+    std::unique_ptr<HttpServer> server_;
     int port_ = 0;
-    std::thread thread_;
 };
 
 } // namespace tumbra::backend::testing

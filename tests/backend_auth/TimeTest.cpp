@@ -14,7 +14,7 @@ std::int64_t NowMillis() {
 }
 
 TEST(TimeRoute, AnswersTheServerClockInUnixMilliseconds) {
-    LoopbackServer server([](httplib::Server& s) { RegisterTimeRoutes(s); });
+    LoopbackServer server([](Router& s) { RegisterTimeRoutes(s); });
     const std::int64_t before = NowMillis();
     auto client = server.Client();
     const auto answer = client.Get("/time");

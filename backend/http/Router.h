@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/http/Request.h"
+
+namespace tumbra::backend {
+
+using Handler = std::function<void(const Request&, Response&)>;
+// Writes a refusal in the answer format of a family of routes.
+using RefusalWriter = void (*)(Response& res, int status, const std::string& message);
+
+// What the server checks for a route before its handler runs, and where the handler runs.
+struct RouteOptions {
+    size_t maxBodyBytes = 0; // refused with 413 and `tooLarge` beyond it, while it is read
+    std::string tooLarge = "Payload too large";
+    // Every body is held to one nesting depth before anything parses it; refused with 400.
+    std::string tooDeep = "Invalid data: deeper than 32 levels";
+    RefusalWriter refuse = nullptr; // null: {"error": message}
+    // Slow work (password hashing) runs on a pool of its own, so the connections' threads never
+    // wait for it.
+    bool blocking = false;
+};
+
+struct Route {
+    Handler handler;
+    RouteOptions options;
+};
+
+// Routes by method and decoded path: exact paths first, then paths by their ending.
+class Router {
+public:
+    void Add(const std::string& method, const std::string& path, Handler handler, RouteOptions options);
+    void AddSuffix(const std::string& method, const std::string& suffix, Handler handler,
+                   RouteOptions options);
+
+    // nullptr when no route takes the request.
+    const Route* Find(std::string_view method, std::string_view path) const;
+    // The largest body any route takes.
+    size_t MaxBodyBytes() const { return maxBodyBytes_; }
+
+private:
+    struct SuffixRoute {
+        std::string method;
+        std::string suffix;
+        Route route;
+    };
+    std::unordered_map<std::string, Route> exact_; // "METHOD path"
+    std::vector<SuffixRoute> suffixes_;
+    size_t maxBodyBytes_ = 0;
+};
+
+// {"error": message}: the refusal of every route without its own format.
+void RefuseWithError(Response& res, int status, const std::string& message);
+
+} // namespace tumbra::backend
