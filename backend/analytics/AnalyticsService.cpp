@@ -94,20 +94,23 @@ void AnalyticsService::RegisterRoutes(Router& router) {
     options.tooLarge = "the batch exceeds 1 MiB; send fewer events at a time";
     options.tooDeep = "the batch nests deeper than 32 levels";
     options.refuse = SendError;
-    router.Add("POST", "/analytics/v1/batch", [this](const Request& req, Response& res) {
-        common::Result<AnalyticsBatch> parsed = ParseAnalyticsBatch(req.body);
-        if (!parsed) {
-            SendError(res, parsed.Error().code, parsed.Error().message);
-            return;
-        }
-        common::Result<std::size_t> accepted = Store(*parsed);
-        if (!accepted) {
-            spdlog::error("analytics: {}", accepted.Error().message);
-            SendError(res, 500, "the analytics store failed; see the server log");
-            return;
-        }
-        res.Set(json{{"accepted", *accepted}}.dump(), "application/json");
-    }, options);
+    router.Add(
+        "POST", "/analytics/v1/batch",
+        [this](const Request& req, Response& res) {
+            common::Result<AnalyticsBatch> parsed = ParseAnalyticsBatch(req.body);
+            if (!parsed) {
+                SendError(res, parsed.Error().code, parsed.Error().message);
+                return;
+            }
+            common::Result<std::size_t> accepted = Store(*parsed);
+            if (!accepted) {
+                spdlog::error("analytics: {}", accepted.Error().message);
+                SendError(res, 500, "the analytics store failed; see the server log");
+                return;
+            }
+            res.Set(json{{"accepted", *accepted}}.dump(), "application/json");
+        },
+        options);
 }
 
 common::Status AnalyticsService::Export(const std::filesystem::path& dataDir, std::ostream& out) {

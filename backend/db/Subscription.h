@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <memory>
-#include <vector>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/db/Caller.h"
 #include "backend/store/Store.h"

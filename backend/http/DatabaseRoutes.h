@@ -27,7 +27,7 @@ public:
     };
     struct Limits {
         size_t maxBodyBytes = 1u << 20;
-        StreamCaps streams;                        // for instances not in `instanceStreams`
+        StreamCaps streams;                                // for instances not in `instanceStreams`
         std::map<std::string, StreamCaps> instanceStreams; // by instance key
         std::chrono::milliseconds keepAlive{30000};
     };

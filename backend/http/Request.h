@@ -49,7 +49,7 @@ public:
     virtual void Begin(std::function<void()> wake) = 0;
     struct Piece {
         std::vector<std::shared_ptr<const std::string>> texts; // written out in order, unchanged
-        bool ended = false; // nothing more will come after `texts`
+        bool ended = false;                                    // nothing more will come after `texts`
     };
     virtual Piece Take() = 0;
     // How long the stream may stay silent; after that Quiet() is called, which may queue a

@@ -17,7 +17,8 @@ public:
     using error_code = boost::beast::error_code;
     using string_view = boost::beast::string_view;
 
-    RequestParser(Request& request, size_t maxHeaderCount) : request_(request), maxHeaderCount_(maxHeaderCount) {}
+    RequestParser(Request& request, size_t maxHeaderCount)
+        : request_(request), maxHeaderCount_(maxHeaderCount) {}
 
     // The route's limit, set once the header is read and before the body is.
     void BodyLimit(size_t bytes) { bodyLimit_ = bytes; }

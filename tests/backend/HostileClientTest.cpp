@@ -52,7 +52,8 @@ public:
         while (Clock::now() < deadline && !closed_) {
             if (!until.empty() && received_.find(until) != std::string::npos) break;
             pollfd fd{fd_, POLLIN, 0};
-            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
             if (::poll(&fd, 1, std::max(left, 1)) <= 0) continue;
             char buffer[65536];
             ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
@@ -266,7 +267,8 @@ TEST(HostileClientTest, KeepAliveAndPipeliningAnswerInOrder) {
 
     // A declared body beyond the limit is refused before the client sends it.
     RawClient waiting(server.Port());
-    waiting.Send("PUT " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\nExpect: 100-continue\r\n\r\n");
+    waiting.Send("PUT " + target +
+                 " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\nExpect: 100-continue\r\n\r\n");
     EXPECT_EQ(StatusOf(waiting.Read()), 413);
 }
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <memory>
 
 namespace tumbra::backend::testing {
 
