@@ -108,6 +108,15 @@ int main(int argc, char** argv) {
     }
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
+    // Every way out closes the sound and the window (ending SDL) while the world still stands, as
+    // the normal end does: an open window's resources outliving the render module would abort.
+    struct Teardown {
+        engine::RenderSystem& render;
+        ~Teardown() {
+            engine::AudioOutput::Instance().Close();
+            render.Shutdown();
+        }
+    } teardown{render};
 
     if (!headless) {
         common::Status window = tumbra::DisplayAvailable()
@@ -228,7 +237,5 @@ int main(int argc, char** argv) {
             code = tumbra::kExitFailure;
         }
     }
-    engine::AudioOutput::Instance().Close();
-    render.Shutdown(); // closes the window and ends SDL; the world's objects go with the world
-    return code;
+    return code; // the teardown closes the window; the world's objects go with the world
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -183,3 +184,26 @@ TEST(CommandLineReport, AnAutoplayRunWritesItsReport) {
 }
 
 } // namespace
+
+// With a window open, a start that fails later (here the game's own back end, on a settings file
+// with a wrong key) still ends with its one line and exit 1: the window closes before the world
+// goes, rather than aborting on the way out.
+TEST(CommandLineWindow, AFailedStartClosesItsWindowCleanly) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "WindowFailedStart";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    fs::copy(TUMBRA_SOURCE_DATA_DIR, tmp / "data", fs::copy_options::recursive);
+    const fs::path settings = tmp / "data" / "backend" / "settings.json";
+    nlohmann::json j = nlohmann::json::parse(std::ifstream(settings));
+    j["noSuchSetting"] = 1;
+    std::ofstream(settings) << j.dump();
+    Outcome r =
+        RunProgram("env TUMBRA_CONTENT_DIR=" + Quote((tmp / "data").string()) + " SDL_AUDIODRIVER=dummy" +
+                       " XDG_DATA_HOME=" + Quote((tmp / "home").string()) + " xvfb-run -a",
+                   {TUMBRA_EXE, "--seconds", "1"}, tmp);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("unknown setting \"noSuchSetting\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Aborted"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("engine:"), std::string::npos) << r.err;
+}
