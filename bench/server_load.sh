@@ -7,7 +7,8 @@
 #   hostile clients (nested bodies, endless headers, trickled headers): peak resident memory and
 #   the latency of a probe GET during each
 # Usage: bench/server_load.sh [path/to/tumbra-server]
-#   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000; SKIP_HOSTILE=1 for the first two only)
+#   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000 NGINX_WORKERS=<server threads>;
+#    SKIP_HOSTILE=1 for the first two only)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -41,6 +42,9 @@ for _ in $(seq 100); do grep -q "listening on" "$work/server.out" 2>/dev/null &&
 base="$(grep -o 'http://[0-9.:]*' "$work/server.out" | head -1)"
 [ -n "$base" ] || { echo "server_load: tumbra-server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
 api_key="$("$server" --print-settings | python3 -c 'import json,sys; print(json.load(sys.stdin)["apiKey"])')"
+# nginx gets as many workers as the server has connection threads, so the two are held to the
+# same cores (NGINX_WORKERS=auto gives it one a core).
+nginx_workers="${NGINX_WORKERS:-$("$server" --print-settings | python3 -c 'import json,sys; print(json.load(sys.stdin)["threads"])')}"
 
 signup="$(curl -sf -X POST -H 'Content-Type: application/json' -d '{"returnSecureToken":true}' \
   "$base/v1/accounts:signUp?key=$api_key")"
@@ -71,7 +75,7 @@ chmod -R a+rX "$work/www"
 mkdir -p "$work/nginx"
 cat >"$work/nginx/nginx.conf" <<CONF
 daemon off;
-worker_processes auto;
+worker_processes $nginx_workers;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log warn;
 events { worker_connections 4096; }
