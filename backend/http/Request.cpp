@@ -5,18 +5,9 @@
 #include <set>
 #include <string_view>
 
+#include "common/Hex.h"
+
 namespace tumbra::backend {
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string PercentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
@@ -29,8 +20,9 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace) {
         i = run;
         if (i == text.size()) break;
         char c = text[i];
-        if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && common::HexDigit(text[i + 1]) >= 0 &&
+            common::HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(common::HexDigit(text[i + 1]) * 16 + common::HexDigit(text[i + 2]));
             i += 2;
         } else if (c == '+' && plusIsSpace) {
             out += ' ';

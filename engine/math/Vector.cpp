@@ -2,16 +2,9 @@
 
 #include <cstring>
 
-namespace engine {
+#include "common/Hex.h"
 
-namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-} // namespace
+namespace engine {
 
 Color Color::FromHex(const char* hex) {
     if (!hex) return Magenta();
@@ -20,7 +13,7 @@ Color Color::FromHex(const char* hex) {
     if (n != 6 && n != 8) return Magenta();
     float ch[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < n / 2; ++i) {
-        int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
+        int hi = common::HexDigit(hex[2 * i]), lo = common::HexDigit(hex[2 * i + 1]);
         if (hi < 0 || lo < 0) return Magenta();
         ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
     }
