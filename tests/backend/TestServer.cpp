@@ -88,4 +88,12 @@ std::string Target(const std::string& path, const std::string& ns, const std::st
     return target;
 }
 
+nlohmann::json TestServer::OperatorRead(const std::string& path, const std::string& ns) {
+    return Send("GET", Target(path, ns, kOperatorToken)).Json();
+}
+
+void TestServer::OperatorWrite(const std::string& path, const std::string& ns, const nlohmann::json& value) {
+    Send("PUT", Target(path, ns, kOperatorToken), value.dump());
+}
+
 } // namespace tumbra::backend::test

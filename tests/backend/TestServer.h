@@ -53,6 +53,9 @@ public:
                const httplib::Headers& headers = {});
     // An anonymous account made through the sign-up route, as the game makes one.
     Account SignUp();
+    // The node as the operator reads it, and the operator's write of one.
+    nlohmann::json OperatorRead(const std::string& path, const std::string& ns);
+    void OperatorWrite(const std::string& path, const std::string& ns, const nlohmann::json& value);
     // Moves the sign-in clock and the rate limits' clock alike.
     void AdvanceClock(std::chrono::seconds by) { clockOffset_ += by.count(); }
 

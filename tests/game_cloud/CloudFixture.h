@@ -81,13 +81,10 @@ protected:
 
     // The node as the operator reads it.
     nlohmann::json Read(const std::string& path, const std::string& ns) {
-        return server_
-            .Send("GET", tumbra::backend::test::Target(path, ns, tumbra::backend::test::kOperatorToken))
-            .Json();
+        return server_.OperatorRead(path, ns);
     }
     void Write(const std::string& path, const std::string& ns, const nlohmann::json& value) {
-        server_.Send("PUT", tumbra::backend::test::Target(path, ns, tumbra::backend::test::kOperatorToken),
-                     value.dump());
+        server_.OperatorWrite(path, ns, value);
     }
 
     Korvel::GlobalFirebaseManager* Cloud() { return Korvel::GlobalManagerTable::FirebaseManager(); }
