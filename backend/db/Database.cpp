@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <span>
 
 #include <spdlog/spdlog.h>
 
@@ -36,7 +38,7 @@ Path Relative(const Path& path, const Path& base) {
 // rule check never copies the whole instance.
 class OverlayView final : public rules::DataView {
 public:
-    OverlayView(const json& root, const std::vector<Write>& writes) : root_(root), writes_(writes) {}
+    OverlayView(const json& root, std::span<const Write> writes) : root_(root), writes_(writes) {}
     json At(const Path& path) const override {
         json value = tree::ValueAt(root_, path);
         for (const Write& write : writes_) {
@@ -50,8 +52,30 @@ public:
 
 private:
     const json& root_;
-    const std::vector<Write>& writes_;
+    std::span<const Write> writes_;
 };
+
+// The write that puts back what a write at `path` replaces: the node there, or the leaf above it
+// that the write turns into an object. Put back in reverse order, such writes restore the tree.
+Write Replaced(const json& root, const Path& path) {
+    const json* node = &root;
+    for (size_t depth = 0; depth < path.size(); ++depth) {
+        if (node->is_null()) return {path, nullptr};
+        if (!node->is_object()) return {Path(path.begin(), path.begin() + static_cast<long>(depth)), *node};
+        auto it = node->find(path[depth]);
+        if (it == node->end()) return {path, nullptr};
+        node = &*it;
+    }
+    return {path, *node};
+}
+
+SizeLedger::Plan Reversed(const SizeLedger::Plan& plan) {
+    SizeLedger::Plan back;
+    back.instanceDelta = -plan.instanceDelta;
+    for (const auto& [record, delta] : plan.recordDeltas)
+        back.recordDeltas.emplace(record, -delta);
+    return back;
+}
 
 std::string EventPath(const Path& relative) {
     std::string path = "/";
@@ -175,8 +199,19 @@ common::Result<std::string> Instance::Push(const Path& path, json value, const C
     return key;
 }
 
+struct Instance::Pending : CommitQueue::Entry {
+    Change change;
+    const Caller* caller = nullptr;
+};
+
 common::Status Instance::Commit(Change change, const Caller& caller) {
-    std::unique_lock lock(mutex_);
+    Pending pending;
+    pending.change = std::move(change);
+    pending.caller = &caller;
+    return commits_.Submit(pending, [this](CommitQueue::Batch batch) { CommitBatch(batch); });
+}
+
+common::Result<SizeLedger::Plan> Instance::Admit(const Change& change, const Caller& caller) const {
     if (!caller.isOperator) {
         json auth = caller.AuthObject();
         TreeView data(image_);
@@ -187,33 +222,81 @@ common::Status Instance::Commit(Change change, const Caller& caller) {
     if (!caller.isOperator) {
         if (common::Status within = sizes_.Check(sizes, quotas_); !within) return within.Error();
     }
-    if (common::Status stored = store_.Commit(config_.key, change.writes); !stored) {
-        spdlog::error("store: a write to {} could not be stored: {}", config_.key, stored.Error().message);
-        return common::Fail("The write could not be stored", 503);
+    return sizes;
+}
+
+void Instance::CommitBatch(CommitQueue::Batch batch) {
+    // A change goes into the image as soon as it is admitted, so that the next one of the batch is
+    // checked against the tree and the sizes it leaves; what it replaced is kept to take it out
+    // again should the transaction fail.
+    struct Admitted {
+        Pending* pending;
+        SizeLedger::Plan sizes;
+        size_t undoEnd = 0; // its writes' entries in `undo` end here
+    };
+    std::vector<Admitted> admitted;
+    std::vector<Write> undo;
+    std::unique_lock lock(mutex_);
+    auto undoAll = [&] {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            tree::SetAt(image_, it->path, std::move(it->value));
+        for (auto it = admitted.rbegin(); it != admitted.rend(); ++it)
+            sizes_.Apply(Reversed(it->sizes));
+    };
+    std::vector<const std::vector<Write>*> groups;
+    try {
+        for (CommitQueue::Entry* entry : batch) {
+            auto& pending = static_cast<Pending&>(*entry);
+            common::Result<SizeLedger::Plan> sizes = Admit(pending.change, *pending.caller);
+            if (!sizes) {
+                pending.result = sizes.Error();
+                continue;
+            }
+            sizes_.Apply(*sizes);
+            admitted.push_back({&pending, std::move(*sizes)});
+            for (const Write& write : pending.change.writes) {
+                undo.push_back(Replaced(image_, write.path));
+                tree::SetAt(image_, write.path, write.value);
+            }
+            admitted.back().undoEnd = undo.size();
+            groups.push_back(&pending.change.writes);
+        }
+    } catch (...) {
+        undoAll();
+        throw;
     }
-    sizes_.Apply(sizes);
-    for (const Write& write : change.writes)
-        tree::SetAt(image_, write.path, write.value);
+    if (admitted.empty()) return;
+    if (common::Status stored = store_.CommitBatch(config_.key, groups); !stored) {
+        spdlog::error("store: a write to {} could not be stored: {}", config_.key, stored.Error().message);
+        undoAll();
+        for (Admitted& failed : admitted)
+            failed.pending->result = common::Fail("The write could not be stored", 503);
+        return;
+    }
     {
         std::lock_guard textsLock(textsMutex_);
         texts_.clear();
     }
-    // Thousands of listeners take a while to serve: readers go on meanwhile. Events carry the
-    // image's values at the time they are written, so a later write published first still
-    // leaves every listener at the latest value.
+    // Thousands of listeners take a while to serve: readers go on meanwhile. No other write can
+    // come between, as only the leader of a batch writes and this thread leads until the batch is
+    // published.
     lock.unlock();
     std::shared_lock reading(mutex_);
-    Publish(change);
-    return {};
+    // Each change's events show the tree as that change left it: the image with the later changes
+    // of the batch taken out again.
+    std::vector<Write> later(std::make_move_iterator(undo.rbegin()), std::make_move_iterator(undo.rend()));
+    for (const Admitted& change : admitted) {
+        OverlayView data(image_, std::span<const Write>(later).first(undo.size() - change.undoEnd));
+        Publish(change.pending->change, data);
+    }
 }
 
-void Instance::Publish(const Change& change) {
+void Instance::Publish(const Change& change, const rules::DataView& data) {
     std::lock_guard lock(listenersMutex_);
     std::erase_if(listeners_, [](const std::weak_ptr<Subscription>& weak) {
         auto subscription = weak.lock();
         return !subscription || subscription->Closed();
     });
-    TreeView view(image_);
     std::map<Path, Subscription::Text> events;
     for (const auto& weak : listeners_) {
         auto subscription = weak.lock();
@@ -232,29 +315,29 @@ void Instance::Publish(const Change& change) {
         const Caller& caller = subscription->Who();
         if (!caller.isOperator) {
             json auth = caller.AuthObject();
-            if (!config_.rules->CanRead(at, &auth, view, NowMs())) {
+            if (!config_.rules->CanRead(at, &auth, data, NowMs())) {
                 subscription->Close(Subscription::Event("cancel", "\"Permission denied\""));
                 continue;
             }
         }
         // Listeners at one place get the same text, written out once for all of them.
         auto [cached, fresh] = events.try_emplace(at);
-        if (fresh) cached->second = std::make_shared<const std::string>(EventFor(change, at));
+        if (fresh) cached->second = std::make_shared<const std::string>(EventFor(change, at, data));
         subscription->Push(cached->second);
     }
 }
 
-std::string Instance::EventFor(const Change& change, const Path& at) const {
+std::string Instance::EventFor(const Change& change, const Path& at, const rules::DataView& data) const {
     if (change.patch && protocol::IsPrefixOf(at, change.base)) {
-        json data = json::object();
+        json members = json::object();
         for (const Write& write : change.writes)
-            data[protocol::JoinPath(Relative(write.path, change.base))] = tree::ValueAt(image_, write.path);
-        return Subscription::Event("patch", EventData(EventPath(Relative(change.base, at)), data));
+            members[protocol::JoinPath(Relative(write.path, change.base))] = data.At(write.path);
+        return Subscription::Event("patch", EventData(EventPath(Relative(change.base, at)), members));
     }
     if (protocol::IsPrefixOf(at, change.base))
-        return Subscription::Event(
-            "put", EventData(EventPath(Relative(change.base, at)), tree::ValueAt(image_, change.base)));
-    return Subscription::Event("put", EventData("/", tree::ValueAt(image_, at)));
+        return Subscription::Event("put",
+                                   EventData(EventPath(Relative(change.base, at)), data.At(change.base)));
+    return Subscription::Event("put", EventData("/", data.At(at)));
 }
 
 common::Status Instance::Listen(const std::shared_ptr<Subscription>& subscription) {

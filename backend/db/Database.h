@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/db/Caller.h"
+#include "backend/db/CommitQueue.h"
 #include "backend/db/PushId.h"
 #include "backend/db/Subscription.h"
 #include "backend/limits/RateLimiter.h"
@@ -37,7 +38,9 @@ struct DatabaseLimits {
 };
 
 // One database instance: the memory image of its tree, its rules and its listeners. The store
-// stays the truth: a write reaches the image only after its transaction has committed.
+// stays the truth: a write is seen by readers and listeners only after its transaction has
+// committed. Writes that arrive together share one transaction, each checked against the tree as
+// the ones before it left it.
 //
 // A refused or failed request changes nothing; its Error holds the HTTP status (code) and the
 // message of the {"error": ...} answer.
@@ -74,17 +77,25 @@ public:
     common::Status Listen(const std::shared_ptr<Subscription>& subscription);
     void CloseListeners();
 
+    // Writes waiting for the batch under way to be committed.
+    std::size_t QueuedWrites() const { return commits_.Queued(); }
+
 private:
     struct Change {
         bool patch = false;
         Path base;
         std::vector<Write> writes;
     };
+    struct Pending;
 
     common::Status Commit(Change change, const Caller& caller);
-    void Publish(const Change& change);
+    void CommitBatch(CommitQueue::Batch batch);
+    // The change's sizes once its rules and quotas let it in.
+    common::Result<SizeLedger::Plan> Admit(const Change& change, const Caller& caller) const;
+    // `data` is the tree as the change left it.
+    void Publish(const Change& change, const rules::DataView& data);
     // The event a listener at `at` gets for a committed change.
-    std::string EventFor(const Change& change, const Path& at) const;
+    std::string EventFor(const Change& change, const Path& at, const rules::DataView& data) const;
 
     InstanceConfig config_;
     Store& store_;
@@ -98,6 +109,7 @@ private:
     std::mutex listenersMutex_;
     std::vector<std::weak_ptr<Subscription>> listeners_;
     bool listenersClosed_ = false; // the server is stopping: no new listeners
+    CommitQueue commits_;
 };
 
 // The served instances, found by their `ns` name or by their key.

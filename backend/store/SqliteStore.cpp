@@ -192,7 +192,8 @@ public:
         }
     }
 
-    common::Status Commit(const std::string& instance, const std::vector<Write>& writes) override {
+    common::Status CommitBatch(const std::string& instance,
+                               std::span<const std::vector<Write>* const> groups) override {
         std::lock_guard lock(mutex_);
         try {
             begin_->Run();
@@ -200,8 +201,10 @@ public:
             return common::Fail(error.what());
         }
         try {
-            for (const Write& write : writes)
-                Apply(instance, write);
+            for (const std::vector<Write>* writes : groups) {
+                for (const Write& write : *writes)
+                    Apply(instance, write);
+            }
             commit_->Run();
         } catch (const std::exception& error) {
             // Whatever stopped the writes, none of them may stay half applied.

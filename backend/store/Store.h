@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,17 @@ public:
     // The whole tree of one instance; null when it holds nothing.
     virtual common::Result<nlohmann::json> Load(const std::string& instance) = 0;
 
-    // Applies the writes in order as one transaction and returns once it is committed; fails, and
-    // changes nothing, when it cannot.
-    virtual common::Status Commit(const std::string& instance, const std::vector<Write>& writes) = 0;
+    // Applies the groups, and the writes of each, in order as one transaction and returns once it
+    // is committed; fails, and changes nothing, when it cannot. Writers committed together share
+    // the cost of one transaction, each bringing its own group.
+    virtual common::Status CommitBatch(const std::string& instance,
+                                       std::span<const std::vector<Write>* const> groups) = 0;
+
+    // One group of writes as a transaction of its own.
+    common::Status Commit(const std::string& instance, const std::vector<Write>& writes) {
+        const std::vector<Write>* group = &writes;
+        return CommitBatch(instance, {&group, 1});
+    }
 };
 
 enum class SyncMode {

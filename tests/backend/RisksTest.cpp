@@ -125,7 +125,7 @@ TEST(RisksTest, LogLinesAreUtf8WhateverBytesThePathHolds) {
 class FailingStore final : public Store {
 public:
     common::Result<json> Load(const std::string&) override { return json(); }
-    common::Status Commit(const std::string&, const std::vector<Write>&) override {
+    common::Status CommitBatch(const std::string&, std::span<const std::vector<Write>* const>) override {
         return common::Fail("disk I/O error");
     }
 };
