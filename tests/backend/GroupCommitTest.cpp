@@ -2,7 +2,9 @@
 // its batch, each write checked against the tree the earlier ones of the batch left, refusals and a
 // failed transaction leaving nothing behind, and listeners shown each change as it was.
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,39 @@ TEST(GroupCommitTest, AFailedTransactionUndoesItsWholeBatchAndFailsEveryWriterOf
     json stored = expected;
     stored["ranking"]["a"] = big;
     EXPECT_EQ(fixture.Reopened(), stored);
+}
+
+// A writer whose batch could not even be tried is answered all the same, and the writers after it
+// are not left behind a leader that is gone.
+TEST(CommitQueueTest, ACommitThatThrowsAnswersItsWholeBatchAndTheQueueGoesOn) {
+    CommitQueue queue;
+    std::atomic<int> calls{0};
+    std::promise<void> held, release;
+    auto commit = [&, released = release.get_future().share()](CommitQueue::Batch) {
+        const int call = calls++;
+        if (call == 0) {
+            held.set_value();
+            released.wait();
+        }
+        if (call == 1) throw std::runtime_error("out of memory");
+    };
+    CommitQueue::Entry first, leader, follower, later;
+    common::Status followed;
+    std::thread firstThread([&] { EXPECT_TRUE(queue.Submit(first, commit)); });
+    held.get_future().wait();
+    std::thread leaderThread([&] { EXPECT_THROW((void)queue.Submit(leader, commit), std::runtime_error); });
+    while (queue.Queued() < 1)
+        std::this_thread::yield();
+    std::thread followerThread([&] { followed = queue.Submit(follower, commit); });
+    while (queue.Queued() < 2)
+        std::this_thread::yield();
+    release.set_value();
+    for (std::thread* thread : {&firstThread, &leaderThread, &followerThread})
+        thread->join();
+    ASSERT_FALSE(followed);
+    EXPECT_EQ(followed.Error().code, 500);
+    EXPECT_TRUE(queue.Submit(later, commit));
+    EXPECT_EQ(calls, 3);
 }
 
 } // namespace
