@@ -92,6 +92,11 @@ std::int64_t AuthService::NowMillis() const {
 
 std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& token) const {
     if (token.empty()) return std::nullopt;
+    // A kept token is a signed ID token, never the operator's: its digest need not be taken.
+    if (auto kept = verified_.Find(token, NowSeconds())) {
+        if (Revoked(*kept)) return std::nullopt;
+        return AuthClaims{kept->uid, kept->provider, false};
+    }
     if (!operatorTokenHash_.empty() &&
         crypto::ConstantTimeEquals(crypto::Sha256(token), operatorTokenHash_)) {
         return AuthClaims{"operator", "operator", true};
@@ -102,12 +107,21 @@ std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& token) c
 }
 
 std::optional<IdTokenClaims> AuthService::Claims(const std::string& idToken) const {
-    auto claims = signer_->Verify(idToken, NowSeconds());
-    if (!claims) return std::nullopt;
-    std::shared_lock lock(revokedMutex_);
-    auto revoked = revokedAtMillis_.find(claims->uid);
-    if (revoked != revokedAtMillis_.end() && claims->issuedAtMillis <= revoked->second) return std::nullopt;
+    const std::int64_t now = NowSeconds();
+    std::optional<IdTokenClaims> claims = verified_.Find(idToken, now);
+    if (!claims) {
+        claims = signer_->Verify(idToken, now);
+        if (!claims) return std::nullopt;
+        verified_.Keep(idToken, *claims);
+    }
+    if (Revoked(*claims)) return std::nullopt;
     return claims;
+}
+
+bool AuthService::Revoked(const IdTokenClaims& claims) const {
+    std::shared_lock lock(revokedMutex_);
+    auto revoked = revokedAtMillis_.find(claims.uid);
+    return revoked != revokedAtMillis_.end() && claims.issuedAtMillis <= revoked->second;
 }
 
 void AuthService::RememberRevocation(const std::string& uid, std::int64_t atMillis) {

@@ -2,6 +2,7 @@
 
 #include "backend/auth/AccountStore.h"
 #include "backend/auth/IdToken.h"
+#include "backend/auth/VerifiedTokens.h"
 #include "backend/limits/RateLimiter.h"
 #include "common/Result.h"
 
@@ -121,6 +122,7 @@ private:
     common::Result<SignInResult> RefreshSession(const std::string& refreshToken);
     common::Result<Account> LookupAccount(const std::string& idToken);
     std::optional<IdTokenClaims> Claims(const std::string& idToken) const;
+    bool Revoked(const IdTokenClaims& claims) const;
     common::Result<std::string> TargetOf(const AccountRequest& request) const;
     void RememberRevocation(const std::string& uid, std::int64_t atMillis);
 
@@ -128,6 +130,7 @@ private:
     std::string operatorTokenHash_;
     AuthClock clock_;
     std::unique_ptr<IdTokenSigner> signer_;
+    mutable VerifiedTokens verified_;
     std::unique_ptr<AccountStore> accounts_;
     RateLimiter signInByAddress_;
     RateLimiter signInByAccount_;
