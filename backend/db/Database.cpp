@@ -252,8 +252,8 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
                 pending.result = sizes.Error();
                 continue;
             }
-            sizes_.Apply(*sizes);
             admitted.push_back({&pending, std::move(*sizes)});
+            sizes_.Apply(admitted.back().sizes);
             for (const Write& write : pending.change.writes) {
                 undo.push_back(Replaced(image_, write.path));
                 tree::SetAt(image_, write.path, write.value);
