@@ -10,7 +10,7 @@ common::Status CommitQueue::Submit(Entry& entry, const std::function<void(Batch)
     std::unique_lock lock(mutex_);
     queue_.push_back(&entry);
     if (leading_) {
-        entry.wake.wait(lock, [&] { return entry.done || entry.leads; });
+        entry.wake.wait(lock, [&] { return entry.done || !leading_; });
         if (entry.done) return std::move(entry.result);
     }
     leading_ = true;
@@ -38,12 +38,8 @@ common::Status CommitQueue::Submit(Entry& entry, const std::function<void(Batch)
         }
     }
     std::erase(queue_, &entry);
-    if (queue_.empty()) {
-        leading_ = false;
-    } else {
-        queue_.front()->leads = true;
-        queue_.front()->wake.notify_one();
-    }
+    leading_ = false;
+    if (!queue_.empty()) queue_.front()->wake.notify_one();
     if (failure) std::rethrow_exception(failure);
     return std::move(entry.result);
 }

@@ -15,7 +15,9 @@ namespace tumbra::backend {
 // about the same for one change as for a hundred, and writers would otherwise queue for it one by
 // one. The first writer to find no batch under way leads: it takes what is queued right then, so a
 // lone writer never waits for company, commits it, answers each writer of it, and goes on until its
-// own change was in a batch; then the next queued writer leads.
+// own change was in a batch. Then the first waiting writer is woken to lead the next batch, unless
+// a writer arriving meanwhile takes the lead first: handing it to one chosen sleeper would make
+// every writer wait whenever the scheduler is slow to run that one.
 class CommitQueue {
 public:
     // The most changes one batch takes; the rest wait for the next.
@@ -29,7 +31,6 @@ public:
     private:
         friend class CommitQueue;
         bool done = false;
-        bool leads = false;
         std::condition_variable wake;
     };
     using Batch = std::span<Entry* const>;
