@@ -4,8 +4,9 @@
 #   PATCH of one ranking record with a valid ID token (acknowledged writes a second)
 #   10,000 open event streams with one write a second fanned out to all of them: resident memory
 #   and the latency of GETs beside them
-#   hostile clients (nested bodies, endless headers, trickled headers): peak resident memory and
-#   the latency of a probe GET during each
+#   hostile clients (nested bodies, endless headers, trickled headers, password guesses, a guest
+#   filling its record, oversized ranking records), against the server with its shipped limits:
+#   peak resident memory and the latency of a probe GET during each
 # Usage: bench/server_load.sh [path/to/tumbra-server]
 #   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000 NGINX_WORKERS=<server threads>;
 #    SKIP_HOSTILE=1 for the first two only)
@@ -35,12 +36,17 @@ operator_token="bench-$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 # The load comes from one address and one account: the rate limits would measure themselves, so
 # they are off; the figures are the server's capacity.
 echo '{"rateLimits": null}' >"$work/no-limits.json"
-TUMBRA_SERVER_OPERATOR_TOKEN="$operator_token" "$server" --port 0 --data-dir "$work/data" \
-  --settings "$work/no-limits.json" >"$work/server.out" 2>"$work/server.log" &
-server_pid=$!
-for _ in $(seq 100); do grep -q "listening on" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
-base="$(grep -o 'http://[0-9.:]*' "$work/server.out" | head -1)"
-[ -n "$base" ] || { echo "server_load: tumbra-server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
+# Starts tumbra-server on the data folder with the given arguments; sets server_pid and base.
+start_server() {
+  TUMBRA_SERVER_OPERATOR_TOKEN="$operator_token" "$server" --port 0 --data-dir "$work/data" "$@" \
+    >"$work/server.out" 2>"$work/server.log" &
+  server_pid=$!
+  for _ in $(seq 100); do grep -q "listening on" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+  base="$(grep -o 'http://[0-9.:]*' "$work/server.out" | head -1)"
+  [ -n "$base" ] || { echo "server_load: tumbra-server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
+  host="${base#http://}"; port="${host##*:}"; host="${host%:*}"
+}
+start_server --settings "$work/no-limits.json"
 api_key="$("$server" --print-settings | python3 -c 'import json,sys; print(json.load(sys.stdin)["apiKey"])')"
 # nginx gets as many workers as the server has connection threads, so the two are held to the
 # same cores (NGINX_WORKERS=auto gives it one a core).
@@ -132,13 +138,16 @@ run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
 run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
 run -s "$work/patch.lua" "$base" >"$work/patch.txt"
 
-host="${base#http://}"; port="${host##*:}"; host="${host%:*}"
 clients="$here/bench/server_clients.py"
 rss_mb() { awk -v key="$1:" '$1 == key {printf "%.0f", $2 / 1024}' "/proc/$server_pid/status"; }
-p99() { awk '$1 == "99%" {print $2}' "$1"; }
+p99() { grep -o 'p99 [^ ]*' "$1" | cut -d' ' -f2; }
+failures() { grep -o 'failures [0-9]*' "$1" | cut -d' ' -f2; }
 # The peak resident size counts from here.
 reset_peak() { echo 5 >"/proc/$server_pid/clear_refs" 2>/dev/null || true; }
-probe() { wrk -t2 -c4 -d"$duration" --latency "$@"; }
+# The latency of GETs beside a load: four connections, each request timed on its own. (wrk's
+# latency figures beside the streams came out larger than its own request count allows, so the
+# probe times requests itself.)
+probe() { python3 "$clients" probe "$host" "$port" "$1" 4 "${duration%s}"; }
 
 streams="${STREAMS:-10000}"
 stream_secs=$(( ${duration%s} + 130 ))
@@ -155,7 +164,7 @@ for _ in $(seq 1200); do [ -f "$work/streams.ready" ] && break; sleep 0.1; done
     sleep 1
   done ) &
 writer_pid=$!
-probe "$base/ranking.json?ns=Ranking&auth=$token" >"$work/beside.txt"
+probe "/ranking.json?ns=Ranking&auth=$token" >"$work/beside.txt"
 streams_rss="$(rss_mb VmRSS)"
 wait "$writer_pid"
 touch "$work/streams.ready.stop"
@@ -163,15 +172,19 @@ wait "$streams_pid"
 
 hostile=""
 if [ -z "${SKIP_HOSTILE:-}" ]; then
-  for attack in nesting headers slowloris; do
+  # Hostile clients meet the server as shipped, its rate limits on.
+  kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
+  start_server
+  export TUMBRA_API_KEY="$api_key"
+  for attack in nesting headers slowloris signin quota ranking; do
     reset_peak
-    python3 "$clients" attack "$attack" "$host" "$port" $(( ${duration%s} + 4 )) &
+    python3 "$clients" attack "$attack" "$host" "$port" $(( ${duration%s} + 4 )) >"$work/$attack.answers" &
     attack_pid=$!
     sleep 2
-    probe "$base/time" >"$work/$attack.txt"
+    probe "/time" >"$work/$attack.txt"
     wait "$attack_pid"
-    hostile+="$(printf '%-10s peak resident %5s MB   probe GET p99 %s (errors: %s)' "$attack" "$(rss_mb VmHWM)" \
-      "$(p99 "$work/$attack.txt")" "$(rates "$work/$attack.txt" | cut -d' ' -f3)")"$'\n'
+    hostile+="$(printf '%-10s peak resident %5s MB   probe GET p99 %s (failed requests: %s)' "$attack" "$(rss_mb VmHWM)" \
+      "$(p99 "$work/$attack.txt")" "$(failures "$work/$attack.txt")")  $(cat "$work/$attack.answers")"$'\n'
   done
 fi
 
