@@ -52,6 +52,9 @@ common::Result<int> HttpServer::Listen(const std::string& address, int port) {
 }
 
 void HttpServer::Start() {
+    // The log's registry is made on first use; made here, before the threads, it is never made by
+    // two of them at once.
+    spdlog::default_logger_raw();
     for (auto& context : contexts_)
         work_.push_back(net::make_work_guard(*context));
     running_ = true;
