@@ -42,7 +42,7 @@ DeploySettings DeploySettings::Load(std::vector<std::string>* problems) {
         }
         settings.Merge(*json);
     }
-    settings.ApplyEnvironment();
+    settings.ApplyEnvironment(problems);
     return settings;
 }
 
@@ -65,15 +65,26 @@ std::string DeploySettings::EnvironmentName(const std::string& key) {
     return name;
 }
 
-void DeploySettings::ApplyEnvironment() {
+void DeploySettings::ApplyEnvironment(std::vector<std::string>* problems) {
     for (auto it = values_.begin(); it != values_.end(); ++it) {
-        const char* text = std::getenv(EnvironmentName(it.key()).c_str());
+        const std::string name = EnvironmentName(it.key());
+        const char* text = std::getenv(name.c_str());
         if (!text) continue;
         if (it.value().is_string()) {
             it.value() = text;
-        } else {
-            auto parsed = nlohmann::json::parse(text, nullptr, false);
-            if (!parsed.is_discarded() && parsed.type() == it.value().type()) it.value() = parsed;
+            continue;
+        }
+        // A number setting takes any number ("10", "2.5"); a switch takes true or false.
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        const bool fits = !parsed.is_discarded() &&
+                          (it.value().is_number() ? parsed.is_number() : parsed.type() == it.value().type());
+        if (fits) {
+            it.value() = parsed;
+        } else if (problems) {
+            const char* wanted = it.value().is_number()    ? "a number"
+                                 : it.value().is_boolean() ? "true or false"
+                                                           : it.value().type_name();
+            problems->push_back(name + "=" + text + ": " + it.key() + " takes " + wanted);
         }
     }
 }

@@ -17,14 +17,15 @@ public:
     DeploySettings() = default;
     explicit DeploySettings(nlohmann::json values);
 
-    // The files and variables above; a file that is not a JSON object is reported and skipped.
+    // The files and variables above; a file that is not a JSON object, or a variable whose value
+    // is not of its setting's type, is reported and skipped.
     static DeploySettings Load(std::vector<std::string>* problems = nullptr);
     static std::filesystem::path ShippedFile();
     static std::filesystem::path PlayerFile();
 
     // Keys of `layer` replace those held; nulls remove them.
     void Merge(const nlohmann::json& layer);
-    void ApplyEnvironment();
+    void ApplyEnvironment(std::vector<std::string>* problems = nullptr);
 
     // The value with "{backend}" replaced; the fallback when absent or of another type.
     std::string GetString(const std::string& key, const std::string& fallback = "") const;

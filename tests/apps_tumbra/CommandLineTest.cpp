@@ -147,6 +147,33 @@ TEST(CommandLineSettings, ABrokenPlayerSettingsFileStopsTheStart) {
     }
 }
 
+// So is the environment: a TUMBRA_ variable of the wrong type is named, not ignored.
+TEST(CommandLineSettings, AVariableOfTheWrongTypeStopsTheStart) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "WrongVariable";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    const struct {
+        const char* variable;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"TUMBRA_REQUEST_TIMEOUT_SECONDS=soon", 2,
+         "tumbra: TUMBRA_REQUEST_TIMEOUT_SECONDS=soon: requestTimeoutSeconds takes a number\n"},
+        {"TUMBRA_USE_TEST_USER_DB=1", 2,
+         "tumbra: TUMBRA_USE_TEST_USER_DB=1: useTestUserDb takes true or false\n"},
+        {"TUMBRA_REQUEST_TIMEOUT_SECONDS=2.5", 0, ""},
+    };
+    for (const auto& c : cases) {
+        Outcome r =
+            RunProgram(std::string("env ") + c.variable + " XDG_DATA_HOME=" + Quote((tmp / "home").string()),
+                       {TUMBRA_EXE, "--headless", "--seconds", "0.2"}, tmp);
+        EXPECT_EQ(r.code, c.exitCode) << c.variable << ": " << r.err;
+        if (c.exitCode) {
+            EXPECT_EQ(r.err, c.says) << c.variable;
+        }
+    }
+}
+
 TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {
     fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "ShotFiles";
     fs::remove_all(tmp);
