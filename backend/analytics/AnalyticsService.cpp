@@ -32,11 +32,6 @@ std::filesystem::path StoreFile(const std::filesystem::path& dataDir) {
     return dataDir / "analytics.sqlite";
 }
 
-void SendError(Response& res, int status, const std::string& message) {
-    res.status = status;
-    res.Set(json{{"error", message}}.dump(), "application/json");
-}
-
 std::int64_t NowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -93,19 +88,18 @@ void AnalyticsService::RegisterRoutes(Router& router) {
     options.maxBodyBytes = kMaxBatchBytes;
     options.tooLarge = "the batch exceeds 1 MiB; send fewer events at a time";
     options.tooDeep = "the batch nests deeper than 32 levels";
-    options.refuse = SendError;
     router.Add(
         "POST", "/analytics/v1/batch",
         [this](const Request& req, Response& res) {
             common::Result<AnalyticsBatch> parsed = ParseAnalyticsBatch(req.body);
             if (!parsed) {
-                SendError(res, parsed.Error().code, parsed.Error().message);
+                RefuseWithError(res, parsed.Error().code, parsed.Error().message);
                 return;
             }
             common::Result<std::size_t> accepted = Store(*parsed);
             if (!accepted) {
                 spdlog::error("analytics: {}", accepted.Error().message);
-                SendError(res, 500, "the analytics store failed; see the server log");
+                RefuseWithError(res, 500, "the analytics store failed; see the server log");
                 return;
             }
             res.Set(json{{"accepted", *accepted}}.dump(), "application/json");

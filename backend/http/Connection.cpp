@@ -25,9 +25,9 @@ namespace http = beast::http;
 
 namespace {
 
-// Request paths carry user text: keep log lines on one line, valid UTF-8 and of bounded size.
-std::string Printable(const std::string& text) {
-    return LogText(text);
+// The refusal format of the route a request found, {"error": message} without one.
+RefusalWriter RefusalOf(const Route* route) {
+    return route && route->options.refuse ? route->options.refuse : RefuseWithError;
 }
 
 bool IsParseError(const beast::error_code& ec) {
@@ -152,8 +152,7 @@ void Connection::Run() {
         return Finish();
     }
     if (!request_.body.empty() && !NestingWithin(request_.body, kMaxDepth + 1)) {
-        (route_->options.refuse ? route_->options.refuse : RefuseWithError)(response_, 400,
-                                                                            route_->options.tooDeep);
+        RefusalOf(route_)(response_, 400, route_->options.tooDeep);
         return Finish();
     }
     if (!route_->options.blocking) {
@@ -170,7 +169,7 @@ void Connection::Handle() {
     try {
         route_->handler(request_, response_);
     } catch (const std::exception& error) {
-        spdlog::error("{} {} failed: {}", request_.method, Printable(request_.path), error.what());
+        spdlog::error("{} {} failed: {}", request_.method, LogText(request_.path), error.what());
         response_ = Response();
         RefuseWithError(response_, 500, "Internal server error");
     }
@@ -179,8 +178,8 @@ void Connection::Handle() {
 void Connection::Finish() {
     // One line a request. The query string is left out on purpose: it carries auth= tokens.
     if (spdlog::should_log(spdlog::level::info)) {
-        std::string ns = request_.HasParam("ns") ? " ns=" + Printable(request_.Param("ns")) : "";
-        spdlog::info("{} {}{} {} {}B", request_.method, Printable(request_.path), ns, response_.status,
+        std::string ns = request_.HasParam("ns") ? " ns=" + LogText(request_.Param("ns")) : "";
+        spdlog::info("{} {}{} {} {}B", request_.method, LogText(request_.path), ns, response_.status,
                      response_.Body().size());
     }
     if (response_.stream && !closing_) return BeginStream();
@@ -191,7 +190,7 @@ void Connection::Finish() {
 void Connection::Refuse(int status, const std::string& message) {
     keepAlive_ = false;
     response_ = Response();
-    (route_ && route_->options.refuse ? route_->options.refuse : RefuseWithError)(response_, status, message);
+    RefusalOf(route_)(response_, status, message);
     Write();
 }
 

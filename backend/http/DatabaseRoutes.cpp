@@ -32,10 +32,6 @@ std::string TokenOf(const Request& req) {
     return {};
 }
 
-void Refuse(Response& res, int status, const std::string& message) {
-    SendError(res, status, message);
-}
-
 // A listener's events as the connection takes them; its end gives back the slot.
 class DatabaseStream : public Stream {
 public:
@@ -98,7 +94,6 @@ DatabaseRoutes::DatabaseRoutes(Database& database, Verifier verifier, Limits lim
 void DatabaseRoutes::Register(Router& router) {
     RouteOptions options;
     options.maxBodyBytes = limits_.maxBodyBytes;
-    options.refuse = Refuse;
     for (const char* method : {"GET", "PUT", "PATCH", "POST", "DELETE"}) {
         // A write waits for its commit and then serves every listener of what it changed: off the
         // connections' threads, so reads never wait behind it.
