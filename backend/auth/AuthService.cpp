@@ -92,18 +92,16 @@ std::int64_t AuthService::NowMillis() const {
 
 std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& token) const {
     if (token.empty()) return std::nullopt;
-    // A kept token is a signed ID token, never the operator's: its digest need not be taken.
-    if (auto kept = verified_.Find(token, NowSeconds())) {
-        if (Revoked(*kept)) return std::nullopt;
-        return AuthClaims{kept->uid, kept->provider, false};
-    }
-    if (!operatorTokenHash_.empty() &&
-        crypto::ConstantTimeEquals(crypto::Sha256(token), operatorTokenHash_)) {
-        return AuthClaims{"operator", "operator", true};
-    }
-    auto claims = Claims(token);
-    if (!claims) return std::nullopt;
-    return AuthClaims{claims->uid, claims->provider, false};
+    // Players' ID tokens first: a kept one costs a lookup, where the operator's check takes a digest.
+    // The operator token is no signed token, so the order changes no answer.
+    if (auto claims = Claims(token)) return AuthClaims{claims->uid, claims->provider, false};
+    if (IsOperatorToken(token)) return AuthClaims{"operator", "operator", true};
+    return std::nullopt;
+}
+
+bool AuthService::IsOperatorToken(const std::string& token) const {
+    return !operatorTokenHash_.empty() &&
+           crypto::ConstantTimeEquals(crypto::Sha256(token), operatorTokenHash_);
 }
 
 std::optional<IdTokenClaims> AuthService::Claims(const std::string& idToken) const {
@@ -118,10 +116,16 @@ std::optional<IdTokenClaims> AuthService::Claims(const std::string& idToken) con
     return claims;
 }
 
-bool AuthService::Revoked(const IdTokenClaims& claims) const {
+std::optional<std::int64_t> AuthService::RevokedAt(const std::string& uid) const {
     std::shared_lock lock(revokedMutex_);
-    auto revoked = revokedAtMillis_.find(claims.uid);
-    return revoked != revokedAtMillis_.end() && claims.issuedAtMillis <= revoked->second;
+    auto revoked = revokedAtMillis_.find(uid);
+    if (revoked == revokedAtMillis_.end()) return std::nullopt;
+    return revoked->second;
+}
+
+bool AuthService::Revoked(const IdTokenClaims& claims) const {
+    const std::optional<std::int64_t> revoked = RevokedAt(claims.uid);
+    return revoked && claims.issuedAtMillis <= *revoked;
 }
 
 void AuthService::RememberRevocation(const std::string& uid, std::int64_t atMillis) {
@@ -133,9 +137,7 @@ void AuthService::RememberRevocation(const std::string& uid, std::int64_t atMill
 
 common::Result<std::string> AuthService::TargetOf(const AccountRequest& request) const {
     if (!request.bearer.empty()) {
-        if (operatorTokenHash_.empty() ||
-            !crypto::ConstantTimeEquals(crypto::Sha256(request.bearer), operatorTokenHash_))
-            return Refusal("INVALID_ID_TOKEN");
+        if (!IsOperatorToken(request.bearer)) return Refusal("INVALID_ID_TOKEN");
         if (request.localId.empty()) return Refusal("MISSING_LOCAL_ID");
         return request.localId;
     }
@@ -287,15 +289,12 @@ common::Result<SignInResult> AuthService::RefreshSession(const std::string& refr
     if (!session) return Refusal("INVALID_REFRESH_TOKEN");
     const auto account = accounts_->FindByUid(session->uid);
     if (!account) return Refusal("USER_NOT_FOUND");
-    {
-        // A refresh that found its session just before a revocation ended it must not mint a token
-        // the revocation misses. The session's time is in seconds: one begun wholly before the
-        // revocation is refused, one begun in its second is given the benefit of the doubt.
-        std::shared_lock lock(revokedMutex_);
-        auto revoked = revokedAtMillis_.find(session->uid);
-        if (revoked != revokedAtMillis_.end() && (session->authTimeSeconds + 1) * 1000 <= revoked->second)
-            return Refusal("INVALID_REFRESH_TOKEN");
-    }
+    // A refresh that found its session just before a revocation ended it must not mint a token the
+    // revocation misses. The session's time is in seconds: one begun wholly before the revocation
+    // is refused, one begun in its second is given the benefit of the doubt.
+    if (const std::optional<std::int64_t> revoked = RevokedAt(session->uid);
+        revoked && (session->authTimeSeconds + 1) * 1000 <= *revoked)
+        return Refusal("INVALID_REFRESH_TOKEN");
     // The refresh token stays valid, as with the hosted service: a client that lost this answer
     // can still refresh, and a guest never loses its account to a dropped connection.
     return Issue(*account, session->authTimeSeconds, refreshToken);

@@ -123,6 +123,9 @@ private:
     common::Result<Account> LookupAccount(const std::string& idToken);
     std::optional<IdTokenClaims> Claims(const std::string& idToken) const;
     bool Revoked(const IdTokenClaims& claims) const;
+    // When the account's tokens were last revoked, as long as that is remembered.
+    std::optional<std::int64_t> RevokedAt(const std::string& uid) const;
+    bool IsOperatorToken(const std::string& token) const;
     common::Result<std::string> TargetOf(const AccountRequest& request) const;
     void RememberRevocation(const std::string& uid, std::int64_t atMillis);
 
