@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/input/Input.h"
@@ -13,8 +14,13 @@
 namespace engine {
 
 namespace {
-// A slow frame runs at most this many physics steps; the rest of the backlog is dropped.
+// A slow tick runs at most this many physics steps; the rest of the backlog is dropped.
 constexpr int kMaxFixedStepsPerFrame = 8;
+// After a stall of the real clock a displayed frame catches up at most this many ticks; the rest of
+// the stall is dropped, so time slows instead of the loop spiralling into ever longer frames.
+constexpr int kMaxCatchUpTicks = 5;
+// How early (as a part of a tick) the real clock may run a tick.
+constexpr double kEarlyTickFraction = 0.1;
 } // namespace
 
 FrameHook& FrameHook::operator=(FrameHook&& o) noexcept {
@@ -39,12 +45,22 @@ void Engine::UseSimulatedClock() {
     simulated_ = sim.get();
     clock_ = std::move(sim);
     lastNow_ = clock_->Now();
+    tickAccumulator_ = 0;
 }
 
 void Engine::UseRealClock() {
-    clock_ = std::make_unique<RealClock>();
+    UseClock(std::make_unique<RealClock>());
+}
+
+void Engine::UseClock(std::unique_ptr<Clock> clock) {
+    clock_ = std::move(clock);
     simulated_ = nullptr;
     lastNow_ = clock_->Now();
+    tickAccumulator_ = 0;
+}
+
+void Engine::SetTickSeconds(double seconds) {
+    if (seconds > 0) tick_ = seconds;
 }
 
 FrameHook Engine::AddHook(FramePhase phase, Hook hook, int order) {
@@ -75,14 +91,34 @@ void Engine::Step() {
     auto started = std::chrono::steady_clock::now();
     if (simulated_) simulated_->Advance(simulatedFrame_);
     double now = clock_->Now();
-    double delta = now - lastNow_;
+    tickAccumulator_ += now - lastNow_;
     lastNow_ = now;
-    Time::BeginFrame(delta);
+    int ticks = 0;
+    // The simulated clock never stalls: every tick it is due runs, exactly. The real one catches up a
+    // little, and a tick that is nearly due runs now, so a display close to the tick rate shows one
+    // tick a frame instead of an uneven none-or-two; the time taken early is given back later.
+    const int most = simulated_ ? std::numeric_limits<int>::max() : kMaxCatchUpTicks;
+    const double early = simulated_ ? 1e-9 : tick_ * kEarlyTickFraction;
+    while (tickAccumulator_ + early >= tick_ && ticks < most && !quit_) {
+        tickAccumulator_ -= tick_;
+        ++ticks;
+        Tick();
+    }
+    if (ticks == most && tickAccumulator_ >= tick_) tickAccumulator_ = 0;
+    Render();
+    if (recordFrameTimes_)
+        frameTimes_.push_back(
+            std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count());
+}
+
+void Engine::Tick() {
+    ++ticks_;
+    Time::BeginFrame(tick_);
 
     auto& scenes = world_.scenes();
     auto& tasks = world_.tasks();
 
-    // Devices push their events first, then the frame's pointer state is settled.
+    // Devices push their events first, then the tick's pointer state is settled.
     RunHooks(FramePhase::Input);
     Input::BeginFrame();
     scenes.RunStart();
@@ -106,13 +142,13 @@ void Engine::Step() {
     RunHooks(FramePhase::Animators);
     scenes.RunLateUpdate();
     tasks.Run(TaskPhase::Late);
-    RunHooks(FramePhase::Render);
+    RunHooks(FramePhase::Late);
     scenes.EndOfFrame();
     RunHooks(FramePhase::EndOfFrame);
+}
 
-    if (recordFrameTimes_)
-        frameTimes_.push_back(
-            std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count());
+void Engine::Render() {
+    RunHooks(FramePhase::Render);
 }
 
 void Engine::StepFrames(int frames) {

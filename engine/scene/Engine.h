@@ -1,9 +1,13 @@
 #pragma once
-// The frame loop of a world. One frame:
+// The frame loop of a world. Everything that decides what happens advances in ticks of one fixed
+// length (1/60 s), whatever the display does, so a run plays the same at 30 or 144 frames a second
+// and after a stall. One tick:
 //   input -> Start of new components -> fixed steps by accumulator (FixedUpdate, world step and
 //   contact notices) -> Update -> update-phase tasks -> tweens -> animators -> LateUpdate ->
-//   late-phase tasks -> render -> end of frame (deferred destruction, scene loads).
-// Installed modules (physics, animation, rendering, sound, UI) join the loop through hooks.
+//   late-phase tasks -> end of frame (deferred destruction, scene loads).
+// One displayed frame runs the ticks that its clock says are due (none, one or several) and then
+// draws the newest state once. Installed modules (physics, animation, rendering, sound, UI) join the
+// loop through hooks.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -18,8 +22,9 @@ enum class FramePhase {
     Input,       // poll devices, before anything else
     PhysicsStep, // once per fixed step, after FixedUpdate
     Animators,   // after tweens
-    Render,      // after LateUpdate and the late tasks
-    EndOfFrame,  // after destruction and scene loads
+    Late,        // each tick, after LateUpdate and the late tasks, before the end of the tick
+    Render,      // once a displayed frame, after the frame's ticks
+    EndOfFrame,  // each tick, after destruction and scene loads
 };
 
 class Engine;
@@ -51,16 +56,29 @@ public:
     // Tests and headless runs use the simulated clock (the default); the window uses the real one.
     void UseSimulatedClock();
     void UseRealClock();
+    // A clock that runs on its own like the real one (tests stall it at will).
+    void UseClock(std::unique_ptr<Clock> clock);
     bool IsSimulated() const { return simulated_ != nullptr; }
-    // Frame length the simulated clock advances by per Step().
-    void SetSimulatedFrameTime(double seconds) { simulatedFrame_ = seconds; }
+    // Length of a displayed frame: what the simulated clock advances by per Step(). A frame shorter
+    // than a tick sometimes runs no tick; a longer one runs several.
+    void SetSimulatedFrameTime(double seconds) { simulatedFrame_ = seconds > 0 ? seconds : tick_; }
     double SimulatedFrameTime() const { return simulatedFrame_; }
+    // Length of one tick of the simulation.
+    void SetTickSeconds(double seconds);
+    double TickSeconds() const { return tick_; }
+    // Ticks run since the world was made.
+    unsigned long long Ticks() const { return ticks_; }
 
-    // One frame. With the simulated clock, the clock advances by the simulated frame time first.
+    // One displayed frame: the clock advances (the simulated one by the simulated frame time), the
+    // ticks now due run, then the newest state is drawn.
     void Step();
     void StepFrames(int frames);
     // Frames until at least the given simulated seconds have passed.
     void StepSeconds(double seconds);
+    // Exactly one tick, without drawing.
+    void Tick();
+    // Draws the newest state.
+    void Render();
     // Runs frames until quit is requested (real clock: paced to the target frame rate).
     void Run();
     // Runs for a number of seconds of the clock, or until quit.
@@ -96,9 +114,12 @@ private:
     };
     std::unique_ptr<Clock> clock_;
     SimulatedClock* simulated_ = nullptr;
+    double tick_ = 1.0 / 60.0;
     double simulatedFrame_ = 1.0 / 60.0;
     double lastNow_ = 0;
-    double accumulator_ = 0;
+    double tickAccumulator_ = 0; // clock time not yet run as ticks
+    double accumulator_ = 0;     // game time not yet run as physics steps
+    unsigned long long ticks_ = 0;
     bool quit_ = false;
     int targetFrameRate_ = 60;
     std::vector<HookEntry> hooks_;

@@ -61,7 +61,7 @@ protected:
     void Install(engine::World& w) override { w.Install<engine::PhysicsWorld>(); }
     void SetUp() override {
         EngineTest::SetUp();
-        engine::Engine::Instance().SetSimulatedFrameTime(0.02);
+        OnePhysicsStepATick();
     }
     void TearDown() override {
         engine::LogCapture capture;
@@ -71,7 +71,11 @@ protected:
     // A fresh world, one physics step a frame.
     void NewPhysicsWorld() {
         NewWorld();
-        eng().SetSimulatedFrameTime(0.02);
+        OnePhysicsStepATick();
+    }
+    static void OnePhysicsStepATick() {
+        engine::Engine::Instance().SetTickSeconds(0.02);
+        engine::Engine::Instance().SetSimulatedFrameTime(0.02);
     }
     void Steps(int n) { eng().StepFrames(n); }
 

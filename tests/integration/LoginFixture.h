@@ -84,7 +84,7 @@ protected:
     // Registers the scenes and loads the boot scene, as the app does.
     void Boot(Korvel::BootSettings boot = {}) {
         // Late in each frame, before a scene change takes the login away.
-        watch_ = eng().AddHook(engine::FramePhase::Render, [this] { WatchLogin(); });
+        watch_ = eng().AddHook(engine::FramePhase::Late, [this] { WatchLogin(); });
         boot.deploy = Settings();
         Korvel::RegisterBootScenes(boot);
         engine::SceneManager::Instance().LoadScene(Key::Scene::Load);
