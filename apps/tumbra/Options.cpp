@@ -82,28 +82,46 @@ std::optional<std::string> ReadContinues(const std::string& text, int& out) {
     return std::nullopt;
 }
 
-// The report's folder exists and takes a new file; the file itself is written at the end.
-std::optional<std::string> CheckReportFile(const std::string& file) {
-    if (file.empty()) return "--report needs a file name";
+// The folder of a file the run writes exists and takes a new file; the file itself is written later.
+std::optional<std::string> CheckOutputFile(const std::string& flag, const std::string& file) {
+    if (file.empty()) return flag + " needs a file name";
     std::error_code ec;
     fs::path path(file);
-    if (fs::is_directory(path, ec)) return "--report " + file + " is a folder, not a file";
+    if (fs::is_directory(path, ec)) return flag + " " + file + " is a folder, not a file";
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     if (!fs::is_directory(folder, ec))
-        return "--report " + file + ": the folder " + folder.string() + " does not exist";
+        return flag + " " + file + ": the folder " + folder.string() + " does not exist";
     fs::path probe = folder / ".tumbra-write-check";
     bool writable = static_cast<bool>(std::ofstream(probe));
     fs::remove(probe, ec);
-    if (!writable) return "--report " + file + ": the folder " + folder.string() + " cannot be written to";
+    if (!writable) return flag + " " + file + ": the folder " + folder.string() + " cannot be written to";
     return std::nullopt;
 }
 
-std::optional<std::string> CheckScript(const std::string& file) {
+std::optional<std::string> CheckInputFile(const std::string& flag, const std::string& file) {
     std::error_code ec;
-    if (!fs::exists(file, ec)) return "--script " + file + " does not exist";
-    if (!fs::is_regular_file(file, ec)) return "--script " + file + " is not a file";
-    if (!std::ifstream(file)) return "--script " + file + " cannot be read";
+    if (!fs::exists(file, ec)) return flag + " " + file + " does not exist";
+    if (!fs::is_regular_file(file, ec)) return flag + " " + file + " is not a file";
+    if (!std::ifstream(file)) return flag + " " + file + " cannot be read";
+    return std::nullopt;
+}
+
+// Frames a second of drawing: from 1 to 1000.
+std::optional<std::string> ReadDrawFps(const std::string& text, double& out) {
+    std::optional<double> v = Number(text);
+    if (!v || *v < 1 || *v > 1000) return "--draw-fps takes a number from 1 to 1000, not '" + text + "'";
+    out = *v;
+    return std::nullopt;
+}
+
+// A replay plays its record alone: flags that would drive or shape another session do not mix in.
+std::optional<std::string> CheckReplayAlone(const CLI::App& app) {
+    for (const char* flag : {"--autoplay", "--script", "--continues", "--backend", "--seconds", "--record",
+                             "--screenshot-every", "--seed"})
+        if (app.count(flag) > 0)
+            return std::string("--replay plays its record alone and does not take ") + flag +
+                   " (it takes --report and --draw-fps)";
     return std::nullopt;
 }
 
@@ -144,6 +162,17 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     app.add_option("--backend", o.backend,
                    "A shared tumbra-server (http://host:port) instead of the game's own")
         ->type_name("URL");
+    app.add_option("--record", o.recordFile,
+                   "Write a record of each run to FILE, one a line, that --replay plays again")
+        ->type_name("FILE");
+    app.add_option("--replay", o.replayFile,
+                   "Replay the runs of a record file headless, check each against its record and exit")
+        ->type_name("FILE");
+    std::string drawFps;
+    app.add_option("--draw-fps", drawFps,
+                   "Frames a second a headless run draws (1 to 1000; default 60); the game's ticks do not "
+                   "depend on it")
+        ->type_name("N");
     app.add_flag("--offscreen-fallback", o.offscreenFallback,
                  "When no window can open, run headless instead of stopping");
     try {
@@ -163,11 +192,16 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     if (!error && app.count("--screenshot-dir") > 0 && every.empty())
         error = "--screenshot-dir needs --screenshot-every S (how often to save a screenshot)";
     if (!error && !every.empty()) error = CheckWritableFolder("--screenshot-dir", o.screenshotDir);
-    if (!error && !o.script.empty()) error = CheckScript(o.script);
+    if (!error && !o.script.empty()) error = CheckInputFile("--script", o.script);
     if (!error && !continues.empty()) error = ReadContinues(continues, o.continues);
     if (!error && app.count("--continues") > 0 && !o.autoplay)
         error = "--continues needs --autoplay (the bot takes them)";
-    if (!error && app.count("--report") > 0) error = CheckReportFile(o.reportFile);
+    if (!error && app.count("--report") > 0) error = CheckOutputFile("--report", o.reportFile);
+    if (!error && app.count("--record") > 0) error = CheckOutputFile("--record", o.recordFile);
+    if (!error && app.count("--replay") > 0) error = CheckInputFile("--replay", o.replayFile);
+    if (!error && app.count("--replay") > 0) error = CheckReplayAlone(app);
+    if (!error && !drawFps.empty()) error = ReadDrawFps(drawFps, o.drawFps);
+    o.seedGiven = !seed.empty();
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
     if (!error && app.count("--backend") > 0 && o.backend.rfind("http://", 0) != 0 &&
         o.backend.rfind("https://", 0) != 0)

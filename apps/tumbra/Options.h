@@ -24,6 +24,10 @@ struct Options {
     int continues = 0;      // continues the autoplay bot may take
     std::string reportFile; // empty: no report
     std::string backend;    // empty: the game's own back end, in-process
+    bool seedGiven = false;
+    std::string recordFile; // empty: the runs are kept only among the last ones of the data folder
+    std::string replayFile; // a record file to replay headless instead of playing
+    double drawFps = 60;    // frames a second a headless run draws (its ticks do not depend on it)
 };
 
 // The program stops at once: code kExitOk with the help or version text for standard output, or

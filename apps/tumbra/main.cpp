@@ -1,8 +1,10 @@
 // The game's entry point: flags, the start-up checks of the content, then the boot, login and game
 // scenes in the engine loop, and the report of the session when one is asked for.
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 #include "Options.h"
@@ -14,6 +16,7 @@
 #include "cloud/GlobalFirebaseManager.h"
 #include "core/ContentCheck.h"
 #include "core/GlobalManagerTable.h"
+#include "core/RunTape.h"
 #include "course/CourseBuilder.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/app/Application.h"
@@ -31,7 +34,9 @@
 #include "engine/world/StandardModules.h"
 #include "engine/world/World.h"
 #include "flow/InGameScene.h"
+#include "flow/RunKeeper.h"
 #include "flow/RunRecorder.h"
+#include "flow/RunReplay.h"
 #include "flow/RunReport.h"
 #include "runners/AutoPlayer.h"
 #include "runners/RunnerTemplateCheck.h"
@@ -66,6 +71,61 @@ bool ContentIsSound() {
     return sound;
 }
 
+// --replay: each run of the file in a fresh world of its own, checked against its record.
+int Replay(const tumbra::Options& options) {
+    {
+        // The content is checked once, as a start would, before any replay builds on it.
+        engine::World check;
+        engine::World::Scope current(check);
+        engine::InstallStandardModules(check, kDesignSize);
+        if (!ContentIsSound()) {
+            std::cerr << "tumbra: the content has problems (listed above); nothing can be replayed\n";
+            return tumbra::kExitBadInput;
+        }
+    }
+    auto records = Korvel::Tumbra::ReadRunRecords(options.replayFile);
+    if (!records) {
+        std::cerr << "tumbra: --replay " << records.Error().message << "\n";
+        return tumbra::kExitBadInput;
+    }
+    for (size_t i = 0; i < records->size(); ++i)
+        if (common::Status playable = (*records)[i].CheckPlayableHere(); !playable) {
+            std::cerr << "tumbra: --replay " << options.replayFile << ": run " << i + 1 << ": "
+                      << playable.Error().message << "\n";
+            return tumbra::kExitBadInput;
+        }
+    Korvel::Tumbra::ReplayOptions replayOptions;
+    replayOptions.drawFps = options.drawFps;
+    std::vector<Korvel::Tumbra::Replayed> replays;
+    int code = tumbra::kExitOk;
+    for (size_t i = 0; i < records->size(); ++i) {
+        auto replayed = Korvel::Tumbra::ReplayRun((*records)[i], replayOptions);
+        if (!replayed) {
+            std::cerr << "tumbra: run " << i + 1 << " cannot be replayed: " << replayed.Error().message
+                      << "\n";
+            return tumbra::kExitFailure;
+        }
+        if (const std::string differences = replayed->Differences((*records)[i]); !differences.empty()) {
+            std::cerr << "tumbra: run " << i + 1 << " of " << options.replayFile
+                      << " replays to another result than its record: " << differences << "\n";
+            code = tumbra::kExitFailure;
+        }
+        replays.push_back(std::move(*replayed));
+    }
+    if (code == tumbra::kExitOk)
+        std::cout << "Replayed " << replays.size() << (replays.size() == 1 ? " run" : " runs")
+                  << ": each gave its recorded result\n";
+    if (!options.reportFile.empty()) {
+        std::string error;
+        if (!Korvel::Tumbra::WriteReport(options.reportFile,
+                                         Korvel::Tumbra::MakeReplayReport(*records, replays), error)) {
+            std::cerr << "tumbra: " << error << "\n";
+            return tumbra::kExitFailure;
+        }
+    }
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,11 +157,18 @@ int main(int argc, char** argv) {
     if (!dataDir.empty()) engine::Paths::SetUserDataDir(dataDir);
     engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
     engine::Log::AddFileSink(engine::Paths::UserDataDir() / "logs");
+    if (!options.replayFile.empty()) return Replay(options);
     // Outlives the world, so the cloud's last requests still find it.
     Korvel::EmbeddedBackend backend;
     engine::World world;
     engine::InstallStandardModules(world, kDesignSize);
-    Korvel::Random::Seed(options.seed);
+    // A window's sessions differ from one start to the next unless a seed is asked for; a headless
+    // one repeats. Each run draws from a stream of its own, seeded from this one when it begins.
+    const uint64_t sessionSeed = options.seedGiven || headless
+                                     ? options.seed
+                                     : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    Korvel::Random::Seed(static_cast<uint32_t>(sessionSeed));
+    Korvel::Tumbra::RunTape::Current().SetSessionSeed(sessionSeed);
     if (!ContentIsSound()) {
         std::cerr << "tumbra: the content has problems (listed above); the game cannot start\n";
         return tumbra::kExitBadInput;
@@ -143,6 +210,7 @@ int main(int argc, char** argv) {
     }
     if (headless) {
         eng.UseSimulatedClock();
+        eng.SetSimulatedFrameTime(1.0 / options.drawFps);
         if (shotEvery > 0) {
             if (auto offscreen = render.UseOffscreen(kWindowWidth, kWindowHeight); !offscreen) {
                 std::cerr << "Tumbra cannot start the offscreen renderer: " << offscreen.Error().message
@@ -176,7 +244,12 @@ int main(int argc, char** argv) {
     (void)engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
                                                         : engine::AudioOutputKind::Auto);
 
+    if (!options.recordFile.empty() && !std::ofstream(options.recordFile, std::ios::trunc)) {
+        std::cerr << "tumbra: --record " << options.recordFile << " cannot be written\n";
+        return tumbra::kExitBadInput;
+    }
     Korvel::Tumbra::RunRecorder* recorder = nullptr;
+    Korvel::Tumbra::RunKeeper* keeper = nullptr;
     engine::Ref<Korvel::Tumbra::TitlePopup> titlePopup;
     Korvel::BootSettings boot;
     boot.deploy = deploy;
@@ -191,6 +264,9 @@ int main(int argc, char** argv) {
     boot.onInGameScene = [&](Korvel::Tumbra::InGameScene& scene) {
         addBot();
         titlePopup = scene.titlePopup;
+        keeper = &engine::GameObject::Create("RunKeeper").AddComponent<Korvel::Tumbra::RunKeeper>();
+        keeper->recordFile = options.recordFile;
+        keeper->keptFolder = engine::Paths::UserDataDir() / "runs";
         if (capture)
             recorder = &engine::GameObject::Create("RunRecorder").AddComponent<Korvel::Tumbra::RunRecorder>();
     };
@@ -213,6 +289,8 @@ int main(int argc, char** argv) {
     const auto wallStart = std::chrono::steady_clock::now();
     const double simStart = engine::Time::unscaledTime();
     eng.RunFor(seconds);
+    // The run on the course when the session ends is kept as it stands.
+    if (keeper) keeper->FinishSession();
     Korvel::Tumbra::SessionFigures figures;
     figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     figures.simSeconds = engine::Time::unscaledTime() - simStart;

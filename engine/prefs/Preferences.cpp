@@ -24,6 +24,12 @@ void Preferences::Open(const std::filesystem::path& file) {
     Load();
 }
 
+void Preferences::OpenInMemory() {
+    file_.clear();
+    opened_ = true;
+    values_ = nlohmann::json::object();
+}
+
 void Preferences::EnsureOpen() {
     if (!opened_) Open(Paths::UserDataDir() / "prefs.json");
 }
@@ -118,6 +124,7 @@ void Preferences::DeleteAll() {
 
 common::Status Preferences::Save() {
     EnsureOpen();
+    if (file_.empty()) return {}; // kept in memory only
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     auto tmp = file_;

@@ -20,6 +20,8 @@ public:
     // Uses <dir>/prefs.json from now on (loads it).
     void Open(const std::filesystem::path& file);
     const std::filesystem::path& File() const { return file_; }
+    // Values that live only as long as the world, in no file: replays and simulations.
+    void OpenInMemory();
 
     int GetInt(const std::string& key, int defaultValue = 0);
     float GetFloat(const std::string& key, float defaultValue = 0);

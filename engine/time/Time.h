@@ -10,7 +10,7 @@ struct TimeState {
     double time = 0;
     double unscaledTime = 0;
     float timeScale = 1;
-    float fixedDeltaTime = 0.02f;
+    float fixedDeltaTime = 1.0f / 60.0f; // one physics step a tick
     unsigned long long frameCount = 0;
     bool inFixed = false;
 };

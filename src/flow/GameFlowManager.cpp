@@ -14,6 +14,7 @@
 #include "core/GlobalEventManager.h"
 #include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
+#include "core/RunTape.h"
 #include "course/CoinController.h"
 #include "course/MapManager.h"
 #include "engine/log/Log.h"
@@ -156,6 +157,7 @@ void GameFlowManager::UpdateRound() {
 }
 
 engine::Task<void> GameFlowManager::StartGame() {
+    RunTape::Current().Note(RunInput::Start);
     currentSpawnAICount = 0;
     PlayCurtain(TitleLoadPanel::ProgressType::GameStart);
     engine::Ref<GameFlowManager> self(this);
@@ -172,6 +174,8 @@ engine::Task<void> GameFlowManager::StartGame() {
 }
 
 engine::Task<void> GameFlowManager::ResetGame(std::function<void()> callback) {
+    // The run is over: it is kept as it stands before anything of it is cleared.
+    RunTape::Current().ExpectNewRun();
     currentSpawnAICount = 0;
     PlayerManager* manager = ManagerTable::PlayerManager();
     if (manager) manager->Reset();
@@ -375,6 +379,7 @@ engine::Task<void> GameFlowManager::OpenResultLater() {
 }
 
 void GameFlowManager::OnContinueGame() {
+    RunTape::Current().Note(RunInput::Continue);
     StopItemTimer();
     engine::Log::Error("OnContinueGame");
     itemType = ItemType::None;
@@ -392,6 +397,7 @@ engine::Task<void> GameFlowManager::StandAfter(float realSeconds) {
 }
 
 void GameFlowManager::OnRestartGame() {
+    RunTape::Current().Note(RunInput::Touch);
     engine::Log::Error("OnRestartGAme");
     gameState = GameState::Start;
     if (Player* local = LocalPlayer()) local->GameStart(userRoundCount);
@@ -419,6 +425,7 @@ void GameFlowManager::OnShowTutorial() {
 }
 
 void GameFlowManager::OnEndTutorial() {
+    RunTape::Current().Note(RunInput::Touch);
     engine::Time::SetTimeScale(1);
     if (GlobalDataManager* data = GlobalManagerTable::DataManager()) data->SetIsShowTutorial(true);
     if (UIManager* ui = ManagerTable::UIManager()) ui->ClosePanel<TouchAlarmPanel>();

@@ -78,13 +78,28 @@ JumpShape Shape() {
     return s;
 }
 
-bool Button(engine::Button* button) {
+// The interface routes the clicks of a frame at this order of the animators' phase.
+constexpr int kInterfaceClicks = -1000;
+
+} // namespace
+
+void AutoPlayer::Awake() {
+    clickHook_ = engine::Engine::Instance().AddHook(
+        engine::FramePhase::Animators, [this] { ClickPressed(); }, kInterfaceClicks);
+}
+
+bool AutoPlayer::Press(engine::Button* button) {
     if (!button || !button->gameObject().activeInHierarchy() || !button->IsInteractable()) return false;
-    button->onClick.Invoke();
+    pressed_ = engine::Ref<engine::Button>(button);
     return true;
 }
 
-} // namespace
+void AutoPlayer::ClickPressed() {
+    engine::Button* button = pressed_.Get();
+    pressed_ = {};
+    if (button && button->gameObject().activeInHierarchy() && button->IsInteractable())
+        button->onClick.Invoke();
+}
 
 void AutoPlayer::Tap(engine::Vec2 screen) {
     const engine::Vec2 window = engine::Screen::ToWindow(screen);
@@ -120,7 +135,7 @@ void AutoPlayer::AnswerPopups(float dt) {
     // A rewarded advertisement is watched to its end, then closed.
     HouseAdsScreen* ad = engine::SceneManager::Instance().FindObjectOfType<HouseAdsScreen>();
     if (ad && ad->IsCardShown()) {
-        if (Button(ad->closeButton.Get())) popupWait_ = 0;
+        if (Press(ad->closeButton.Get())) popupWait_ = 0;
         return;
     }
     if (!titleUp && !resultUp && !promptUp && !consentUp) {
@@ -131,18 +146,18 @@ void AutoPlayer::AnswerPopups(float dt) {
     if (popupWait_ < ReadSeconds) return;
     popupWait_ = 0;
     if (consentUp) {
-        Button(consent->acceptButton.Get());
+        Press(consent->acceptButton.Get());
     } else if (promptUp) {
         Tap(centre);
     } else if (resultUp) {
         engine::Button* cont = result->continueButton.Get();
-        if (continuesLeft > 0 && result->CanContinue() && Button(cont)) {
+        if (continuesLeft > 0 && result->CanContinue() && Press(cont)) {
             --continuesLeft;
         } else {
-            Button(result->homeButton.Get());
+            Press(result->homeButton.Get());
         }
     } else if (titleUp) {
-        Button(title->playButton.Get());
+        Press(title->playButton.Get());
     }
 }
 

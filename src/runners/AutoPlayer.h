@@ -7,6 +7,12 @@
 // over the hazard ahead, as a skilled player times it.
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+class Button;
+}
 
 namespace Korvel::Tumbra {
 
@@ -23,6 +29,9 @@ public:
     // Continues the bot may still take.
     int continuesLeft = 0;
 
+    AutoPlayer() = default;
+    AutoPlayer(const AutoPlayer& o) : engine::Component(o), continuesLeft(o.continuesLeft) {}
+    void Awake() override;
     void Update() override;
 
     // Jumps the bot asked for (reports).
@@ -40,11 +49,17 @@ private:
     void AnswerPopups(float dt);
     void PlayRun();
     void Tap(engine::Vec2 screen);
+    // Presses a button the way a person's click does: where the interface routes its clicks in the
+    // frame, not in the middle of the frame steps. False when it cannot be pressed now.
+    bool Press(engine::Button* button);
+    void ClickPressed();
 
     float popupWait_ = 0;
     bool lift_ = false;
     engine::Vec2 liftAt_;
     int jumpTaps_ = 0;
+    engine::Ref<engine::Button> pressed_;
+    engine::FrameHook clickHook_;
 };
 
 } // namespace Korvel::Tumbra

@@ -6,6 +6,7 @@
 #include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
 #include "core/PlayerConfigData.h"
+#include "core/RunTape.h"
 #include "course/GroundDepth.h"
 #include "course/MapManager.h"
 #include "course/ObjectPool.h"
@@ -31,8 +32,13 @@ void Player::RemapReferences(const engine::CloneMap& map) {
 }
 
 bool Player::JumpPressed() {
-    return engine::Input::GetPrimaryPointerDown() || engine::Input::GetKeyDown(engine::KeyCode::Space) ||
-           engine::Input::GetKeyDown(engine::KeyCode::UpArrow);
+    RunTape& tape = RunTape::Current();
+    if (tape.Replaying()) return tape.Take(RunInput::Jump);
+    const bool pressed = engine::Input::GetPrimaryPointerDown() ||
+                         engine::Input::GetKeyDown(engine::KeyCode::Space) ||
+                         engine::Input::GetKeyDown(engine::KeyCode::UpArrow);
+    if (pressed) tape.Note(RunInput::Jump);
+    return pressed;
 }
 
 void Player::Start() {

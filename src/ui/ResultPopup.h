@@ -41,6 +41,8 @@ std::string FormatUtcTime(std::chrono::system_clock::time_point moment);
 class ResultPopup : public PopUp, public engine::IAnimationEventReceiver {
     TUMBRA_COMPONENT(ResultPopup)
 public:
+    // The continue's advertisement was watched: the run goes on (a replay grants it at its tick).
+    void OnContinueRewarded();
     static const int32_t Hash_ShowContinue;
     static const int32_t Hash_ShowFinal;
     static const int32_t Hash_ShowContinueToFinal;
@@ -86,7 +88,6 @@ public:
 
 private:
     void OnContinue();
-    void OnContinueRewarded();
     void OnNoThanks();
     void OnShare();
     void OnHome();

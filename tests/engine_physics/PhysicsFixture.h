@@ -15,6 +15,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "tests/support/EngineFixture.h"
 
 // Writes every notice it gets as "<own object>:<kind>:<other object>" into a shared list.
@@ -75,6 +76,7 @@ protected:
     }
     static void OnePhysicsStepATick() {
         engine::Engine::Instance().SetTickSeconds(0.02);
+        engine::Time::SetFixedDeltaTime(0.02f);
         engine::Engine::Instance().SetSimulatedFrameTime(0.02);
     }
     void Steps(int n) { eng().StepFrames(n); }

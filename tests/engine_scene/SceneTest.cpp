@@ -218,6 +218,10 @@ TEST_F(SceneTest, FixedStepsFollowTheAccumulator) {
     eng().Step(); // Start
     int before = r.fixedUpdates;
     eng().StepSeconds(1.0);
+    EXPECT_EQ(r.fixedUpdates - before, 60) << "one physics step a tick";
+    Time::SetFixedDeltaTime(0.02f);
+    before = r.fixedUpdates;
+    eng().StepSeconds(1.0);
     EXPECT_NEAR(r.fixedUpdates - before, 50, 1) << "0.02 s steps over one second";
     Time::SetTimeScale(0);
     before = r.fixedUpdates;

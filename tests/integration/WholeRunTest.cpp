@@ -1,6 +1,8 @@
 // A whole session as the autoplay bot plays it: boot, login, a run to its game over, a continue
 // through a rewarded advertisement, the next game over and home, with the run's ranking record on
 // the server afterwards.
+#include "core/ManagerTable.h"
+#include "flow/GameFlowManager.h"
 #include "flow/RunRecorder.h"
 #include "integration/LoginFixture.h"
 #include "runners/AutoPlayer.h"
@@ -19,9 +21,21 @@ TEST_F(LoginTest, BootToGameOverAContinueAndHomeLeaveTheRankingRecordOnTheServer
     ASSERT_EQ(outcome_, Outcome::InGame);
     const std::string uid = Uid();
 
-    // Home after the continue: the first run has ended and the title is back.
+    // The bot outlives any patience: after 15 s of each stretch of play a thorn reports the
+    // runner's death, as the course would. Home after the continue: the first run has ended and the
+    // title is back.
+    double playingSince = -1;
     ASSERT_TRUE(PumpUntil(
         [&] {
+            auto* flow = Korvel::Tumbra::ManagerTable::GameFlowManager();
+            const bool playing = flow && flow->GameState() == Korvel::Tumbra::GameState::Start;
+            if (!playing)
+                playingSince = -1;
+            else if (playingSince < 0)
+                playingSince = engine::Time::time();
+            else if (engine::Time::time() - playingSince > 15)
+                Korvel::Tumbra::ManagerTable::EventManager()->PostNotification(
+                    Korvel::Tumbra::EventType::DeadPlayer, nullptr, Korvel::Tumbra::DeadPlayerData{0});
             return recorder && !recorder->Runs().empty() && recorder->Runs().front().ended && TitleOpen();
         },
         600));
