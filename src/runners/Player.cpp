@@ -44,6 +44,10 @@ void Player::Start() {
 
 void Player::FixedUpdate() {
     PhysicsStep();
+    // The flight carries the runner to its landing point; a pull gathered on the way would throw it
+    // through the new floor when the flight ends.
+    if (flightTween_.IsActive())
+        if (engine::Rigidbody2D* rb = Rigidbody()) rb->SetVelocity({0, 0});
 }
 
 void Player::Update() {
@@ -167,7 +171,7 @@ void Player::DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition) {
             if (MapManager* m = ManagerTable::MapManager()) m->HideGroundStage(self->currentDirectionType);
         },
         true);
-    engine::DOMove(transform(), jumpEndPosition, FlightDuration);
+    flightTween_ = engine::DOMove(transform(), jumpEndPosition, FlightDuration);
     ChangeMoveDirection();
     currentGroundDepth.Reset();
     if (GameFlowManager* flow = ManagerTable::GameFlowManager()) flow->UpdateRound();
