@@ -94,7 +94,8 @@ void Player::OnUseItem(::Korvel::Tumbra::ItemType type) {
 
 void Player::CompleteUseItem(::Korvel::Tumbra::ItemType type) {
     if (type == ItemType::Gigantism) {
-        engine::Tweens::Kill(&transform());
+        // Only the growth stops: a jump-pad flight under way goes on to its landing point.
+        scaleTween_.Kill();
         scaleTween_ = engine::DOScale(transform(), 1.0f, GiantTween);
     }
     useItem = false;

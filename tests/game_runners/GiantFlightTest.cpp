@@ -61,4 +61,18 @@ TEST_F(FlightTest, AFlightLandsOnTheCeilingGiantOrNot) {
     }
 }
 
+TEST_F(FlightTest, TheGiantItemEndingInFlightStopsOnlyTheGrowth) {
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    BecomeGiant();
+    const engine::Vec3 end = Fly();
+    eng().StepSeconds(0.3);
+    player->CompleteUseItem(ItemType::Gigantism);
+    eng().StepSeconds(Player::FlightDuration - 0.3);
+    EXPECT_NEAR(player->transform().position().x, end.x, 0.2f) << "the flight reaches its landing point";
+    EXPECT_FLOAT_EQ(player->transform().localScale().x, 1) << "the runner has shrunk back";
+    eng().StepSeconds(0.5);
+    EXPECT_NEAR(player->transform().position().y, CeilingBottom - Half(1), 0.05f);
+    EXPECT_EQ(player->PlayerState(), PlayerState::Move);
+}
+
 } // namespace
