@@ -278,8 +278,12 @@ engine::Task<void> BasePlayer::DeactivateNextFrame() {
     gameObject().SetActive(false);
 }
 
+bool BasePlayer::CanDie() const {
+    return playerState != PlayerState::Dead && gameObject().activeInHierarchy();
+}
+
 engine::Task<void> BasePlayer::OnDeadPlayer() {
-    if (playerState == PlayerState::Dead || !gameObject().activeInHierarchy()) co_return;
+    if (!CanDie()) co_return;
     engine::Rigidbody2D* rb = Rigidbody();
     if (rb) rb->SetBodyType(engine::RigidbodyType2D::Kinematic);
     if (auto* anim = PlayerAnimation()) anim->Play(::PlayerAnimation::AnimationState::Die);

@@ -68,7 +68,9 @@ public:
     void KillPlayer();
 
     virtual void ResetGame();
-    // Returns at once when the runner is already dead or inactive.
+    // A runner already dead, or off the course (inactive), has no death to run.
+    bool CanDie() const;
+    // Returns at once when the runner cannot die.
     virtual engine::Task<void> OnDeadPlayer();
     virtual void GameStart(int userRoundCount);
 

@@ -180,7 +180,7 @@ void Player::DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition) {
 }
 
 engine::Task<void> Player::OnDeadPlayer() {
-    if (playerState == PlayerState::Dead || !gameObject().activeInHierarchy()) co_return;
+    if (!CanDie()) co_return;
     engine::Ref<Player> self(this);
     co_await BasePlayer::OnDeadPlayer();
     if (!self) co_return;

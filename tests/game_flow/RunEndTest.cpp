@@ -1,0 +1,94 @@
+// How a run ends and comes back: one death ends it once, the game over clears the course of what the
+// run left on it, and after the home button or a continue the runner stands on the first ground and
+// the touch prompt starts play again on a tap or a jump key.
+#include "audio/KeySound.h"
+#include "core/Const.h"
+#include "course/Ground.h"
+#include "course/GroundDepth.h"
+#include "course/MapManager.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "runners/RunnerTemplates.h"
+#include "tests/game_flow/SceneFixture.h"
+
+using namespace Korvel::Tumbra;
+
+namespace {
+
+class RunEndTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        tally_ = ManagerTable::EventManager()->AddListeners(
+            {EventType::GameOver, EventType::RestartGame, EventType::EndTutorial},
+            [this](EventType type, engine::Component*, Korvel::EventPayload) { ++posted[type]; });
+    }
+    void TearDown() override {
+        tally_ = {};
+        SceneTest::TearDown();
+    }
+    // The local runner dies; the result shows a second later.
+    void Die() {
+        Post(EventType::DeadPlayer, DeadPlayerData{Const::PlayerId});
+        Seconds(GameFlowManager::ResultDelay + 0.2);
+        ASSERT_TRUE(scene.resultPopup->IsOpen());
+    }
+    // The result's continue, through its advertisement, up to the touch prompt.
+    void Continue() {
+        scene.resultPopup->continueButton->onClick.Invoke();
+        ASSERT_NO_FATAL_FAILURE(WatchRewardedAd());
+        Seconds(0.5);
+        ASSERT_TRUE(scene.touchPanel->gameObject().activeSelf());
+        ASSERT_EQ(scene.flow->GameState(), GameState::Ready);
+    }
+    void Home() {
+        scene.resultPopup->homeButton->onClick.Invoke();
+        Seconds(1.5);
+        ASSERT_TRUE(scene.titlePopup->IsOpen());
+    }
+    // The bot plays the run for a while, over grounds and turns, then lets go.
+    void PlayAWhile(double seconds) {
+        auto& bot = Bot();
+        Seconds(seconds);
+        engine::Destroy(&bot.gameObject());
+        Step();
+        ASSERT_EQ(scene.flow->GameState(), GameState::Start);
+    }
+    // The row of the course right under the middle of the local runner's feet, or none.
+    GroundDepth* RowUnderRunner() const {
+        const engine::Vec2 at = scene.player->Rigidbody()->position();
+        auto hit = engine::Physics2D::Raycast(at, {0, -1}, RunnerTemplates::BodySize,
+                                              engine::LayerMask::GetMask({"Ground"}));
+        return hit ? hit.collider->GetComponent<GroundDepth>() : nullptr;
+    }
+
+    std::map<EventType, int> posted;
+
+private:
+    Korvel::Subscription tally_;
+};
+
+TEST_F(RunEndTest, EveryReportOfOneDeathEndsTheRunOnceAndTheNextDeathEndsItAgain) {
+    StartRun();
+    // Two hazards touched in one step both report the death.
+    Post(EventType::DeadPlayer, DeadPlayerData{Const::PlayerId});
+    Post(EventType::DeadPlayer, DeadPlayerData{Const::PlayerId});
+    EXPECT_EQ(posted[EventType::GameOver], 1);
+    EXPECT_EQ(PlayingSounds(Key::Sound::Die).size(), 1u);
+    Seconds(0.5);
+    Post(EventType::DeadPlayer, DeadPlayerData{Const::PlayerId});
+    EXPECT_EQ(posted[EventType::GameOver], 1) << "nor does a report while the dead runner is away";
+    Seconds(1);
+    ASSERT_TRUE(scene.resultPopup->IsOpen());
+
+    ASSERT_NO_FATAL_FAILURE(Continue());
+    TapScreen();
+    ASSERT_EQ(scene.flow->GameState(), GameState::Start);
+    Seconds(1);
+    Post(EventType::DeadPlayer, DeadPlayerData{Const::PlayerId});
+    EXPECT_EQ(posted[EventType::GameOver], 2) << "the runner's next life ends the run again";
+    EXPECT_EQ(scene.flow->GameState(), GameState::End);
+}
+
+} // namespace
