@@ -112,6 +112,10 @@ protected:
     void CheckPlayArea();
     // Whether the row lies wholly behind the runner's middle along its direction.
     bool IsBehind(const engine::GameObject& row) const;
+    // How far the row's middle lies ahead of the runner's middle along its direction.
+    float OffsetAlong(const engine::GameObject& row) const;
+    // Whether the row lies nearer under the runner's middle than the other one.
+    bool IsNearerMiddle(const engine::GameObject& row, const engine::GameObject& than) const;
 
     ::Korvel::Tumbra::PlayerState playerState = ::Korvel::Tumbra::PlayerState::Spawn;
     ::Korvel::Tumbra::DirectionType currentDirectionType = ::Korvel::Tumbra::DirectionType::Right;
@@ -125,6 +129,7 @@ protected:
     bool useItem = false;
     ::Korvel::Tumbra::ItemType itemType = ::Korvel::Tumbra::ItemType::None;
     bool isForceKill = false; // its leaving the play area was reported
+    bool isArriving = false;  // the stored row was found in the physics step now being told
 
 private:
     engine::Task<void> DeactivateNextFrame();

@@ -91,4 +91,38 @@ TEST_F(RunEndTest, EveryReportOfOneDeathEndsTheRunOnceAndTheNextDeathEndsItAgain
     EXPECT_EQ(scene.flow->GameState(), GameState::End);
 }
 
+TEST_F(RunEndTest, AfterHomeOrAContinueTheRunnerStandsOnTheFirstGroundAndRunsOn) {
+    for (bool home : {true, false}) {
+        SCOPED_TRACE(home ? "home" : "continue");
+        if (scene.titlePopup->IsOpen()) {
+            ASSERT_NO_FATAL_FAILURE(StartRun());
+        }
+        // Died far from the start, on another ground.
+        ASSERT_NO_FATAL_FAILURE(PlayAWhile(20));
+        ASSERT_NE(scene.player->CurrentDirectionType(), DirectionType::Right);
+        ASSERT_NO_FATAL_FAILURE(Die());
+        if (home) {
+            ASSERT_NO_FATAL_FAILURE(Home());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Continue());
+        }
+        Seconds(4);
+        EXPECT_TRUE(scene.player->gameObject().activeSelf());
+        EXPECT_TRUE(scene.map->GetGround(DirectionType::Right)->IsShowGroundStage());
+        GroundDepth* row = RowUnderRunner();
+        ASSERT_TRUE(row) << "nothing under the standing runner";
+        EXPECT_TRUE(row->IsActive() && row->gameObject().activeInHierarchy()) << row->gameObject().name();
+
+        const float standingY = scene.player->transform().position().y;
+        if (home) {
+            ASSERT_NO_FATAL_FAILURE(StartRun());
+        } else {
+            TapScreen();
+        }
+        Seconds(1);
+        EXPECT_EQ(scene.player->PlayerState(), PlayerState::Move);
+        EXPECT_NEAR(scene.player->transform().position().y, standingY, 0.05f) << "it runs on the ground";
+    }
+}
+
 } // namespace
