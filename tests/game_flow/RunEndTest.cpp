@@ -125,4 +125,45 @@ TEST_F(RunEndTest, AfterHomeOrAContinueTheRunnerStandsOnTheFirstGroundAndRunsOn)
     }
 }
 
+TEST_F(RunEndTest, TheJumpKeysStartPlayOnTheTouchPromptAsATapDoes) {
+    for (engine::KeyCode key : {engine::KeyCode::Space, engine::KeyCode::UpArrow}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        if (scene.titlePopup->IsOpen()) {
+            ASSERT_NO_FATAL_FAILURE(StartRun());
+        }
+        ASSERT_NO_FATAL_FAILURE(Die());
+        ASSERT_NO_FATAL_FAILURE(Continue());
+        ASSERT_EQ(scene.touchPanel->contentText->text(), TouchAlarmPanel::RestartText);
+        posted.clear();
+        engine::Input::PushKeyDown(key);
+        Step();
+        EXPECT_EQ(scene.flow->GameState(), GameState::Start);
+        engine::Input::PushKeyDown(key);
+        Step();
+        EXPECT_EQ(posted[EventType::RestartGame], 1)
+            << "a second press while the prompt closes counts for nothing";
+        Seconds(0.5);
+        EXPECT_FALSE(scene.touchPanel->gameObject().activeSelf());
+        EXPECT_EQ(scene.player->PlayerState(), PlayerState::Move)
+            << "the press started play, it did not jump";
+    }
+}
+
+class TutorialPromptTest : public RunEndTest {
+protected:
+    bool TutorialShown() const override { return false; }
+};
+
+TEST_F(TutorialPromptTest, AJumpKeyOnTheTutorialPromptIsTheFirstJump) {
+    StartRun();
+    Seconds(0.5);
+    Post(EventType::ShowTutorial);
+    ASSERT_EQ(scene.touchPanel->contentText->text(), TouchAlarmPanel::TutorialText);
+    engine::Input::PushKeyDown(engine::KeyCode::Space);
+    Step();
+    EXPECT_EQ(posted[EventType::EndTutorial], 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_EQ(scene.player->PlayerState(), PlayerState::Jump);
+}
+
 } // namespace
