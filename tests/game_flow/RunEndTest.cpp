@@ -91,6 +91,38 @@ TEST_F(RunEndTest, EveryReportOfOneDeathEndsTheRunOnceAndTheNextDeathEndsItAgain
     EXPECT_EQ(scene.flow->GameState(), GameState::End);
 }
 
+TEST_F(RunEndTest, TheGameOverTakesTheItemLeftOnTheCourseAway) {
+    StartRun();
+    Ground* ground = scene.map->GetGround(DirectionType::Up);
+    ground->SpawnItem(ItemType::Bridge);
+    scene.map->SetIsSpawnItem(true);
+    Seconds(0.5);
+    ASSERT_TRUE(ground->item->IsSpawn());
+    Die();
+    EXPECT_FALSE(ground->item->IsSpawn());
+    EXPECT_FALSE(ground->item->gameObject().activeSelf()) << "shrunk away behind the result";
+    EXPECT_FALSE(scene.map->isSpawnItem) << "the map may place an item again";
+}
+
+TEST_F(RunEndTest, AContinueEndsTheItemTheRunDiedWith) {
+    for (ItemType item : {ItemType::Gigantism, ItemType::Bridge, ItemType::FeverTime}) {
+        SCOPED_TRACE(Korvel::Helper::EnumToString(item));
+        ASSERT_NO_FATAL_FAILURE(StartRun());
+        Post(EventType::UseItem, UseItemData{item});
+        Seconds(0.5);
+        ASSERT_NO_FATAL_FAILURE(Die());
+        EXPECT_EQ(scene.flow->ItemType(), item) << "held over the result";
+        ASSERT_NO_FATAL_FAILURE(Continue());
+        EXPECT_EQ(scene.flow->ItemType(), ItemType::None);
+        TapScreen();
+        Post(EventType::GetCoin);
+        EXPECT_FLOAT_EQ(PlayingSounds(Key::Sound::GetCoin).back()->volume(), GameFlowManager::CoinVolume)
+            << "no fever any more";
+        ASSERT_NO_FATAL_FAILURE(Die());
+        ASSERT_NO_FATAL_FAILURE(Home());
+    }
+}
+
 TEST_F(RunEndTest, AfterHomeOrAContinueTheRunnerStandsOnTheFirstGroundAndRunsOn) {
     for (bool home : {true, false}) {
         SCOPED_TRACE(home ? "home" : "continue");
