@@ -31,7 +31,8 @@ void BaseItem::Hide() {
 }
 
 void BaseItem::OnTriggerEnter2D(engine::Collider2D& other) {
-    if (!other.gameObject().CompareTag("Player")) return;
+    // A holder shrinking away has been taken; touching it again gives nothing.
+    if (!isSpawn || !other.gameObject().CompareTag("Player")) return;
     CourseRunner* runner = CourseRunner::OnBody(other);
     if (!runner || runner->Id() != 0) return;
     PostCourseEvent(EventType::UseItem, this, UseItemData{currentItemType});

@@ -344,6 +344,11 @@ void GameFlowManager::OnDeadPlayer(int32_t id) {
                        "Player is null" + gameObject().name() + " (Korvel.Tumbra.GameFlowManager)");
         return;
     }
+    if (id == Const::PlayerId && !runner->CanDie()) {
+        // Each hazard the dying runner touches reports the death; the first one ended the run.
+        engine::Log::Info("Player already dead " + std::to_string(id));
+        return;
+    }
     runner->OnDeadPlayer().Forget();
     if (id != Const::PlayerId) {
         manager->RemoveAI(id);

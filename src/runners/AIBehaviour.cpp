@@ -155,7 +155,7 @@ void AIBehaviour::ShowLandingParticle(engine::Vec3 position) {
 
 engine::Task<void> AIBehaviour::OnDeadPlayer() {
     // A second report of the same death must not hand the runner back to its pool twice.
-    if (playerState == PlayerState::Dead || !gameObject().activeInHierarchy()) co_return;
+    if (!CanDie()) co_return;
     Helper::CancelAsyncSafe(logicCts);
     // Removed from the registry at once: a hazard that touched the dying body again would report a
     // runner nobody knows any more.

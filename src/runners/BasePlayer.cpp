@@ -136,6 +136,8 @@ void BasePlayer::Start() {
 }
 
 void BasePlayer::PhysicsStep() {
+    // The contacts of the step before have all been told.
+    isArriving = false;
     float speed = 0;
     if (playerState == PlayerState::Jump) {
         speed = playerConfigData ? playerConfigData->DefaultMoveSpeed() : 0.0f;
@@ -218,10 +220,19 @@ void BasePlayer::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (!row) return;
     if (!currentGroundDepth) {
         currentGroundDepth = engine::Ref<GroundDepth>(row);
+        isArriving = true;
         return;
     }
     if (currentGroundDepth.Get() == row) {
         engine::Log::Info("same ground depth");
+        return;
+    }
+    // A runner that appears on the course (standing again after a death, landing from a flight)
+    // touches the rows on either side of its own in the same step. Its row is the one under its
+    // middle; the others are not rows it has moved on to (taking one would hide the row it stands on).
+    if (isArriving) {
+        if (IsNearerMiddle(touched, currentGroundDepth->gameObject()))
+            currentGroundDepth = engine::Ref<GroundDepth>(row);
         return;
     }
     // A body that comes down across two rows may report the one behind last. A row that lies wholly
@@ -233,6 +244,20 @@ void BasePlayer::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (auto* bus = ManagerTable::EventManager())
         bus->PostNotification(EventType::CollisionGroundDepth, this, data);
     currentGroundDepth = engine::Ref<GroundDepth>(row);
+}
+
+float BasePlayer::OffsetAlong(const engine::GameObject& row) const {
+    const engine::Vec3 c = row.transform().position();
+    const engine::Vec3 p = transform().position();
+    return (c.x - p.x) * moveDirection.x + (c.y - p.y) * moveDirection.y;
+}
+
+bool BasePlayer::IsNearerMiddle(const engine::GameObject& row, const engine::GameObject& than) const {
+    constexpr float same = 1e-3f;
+    const float a = OffsetAlong(row), b = OffsetAlong(than);
+    // On the line between two rows, the one ahead is the one the runner goes on along.
+    if (std::fabs(std::fabs(a) - std::fabs(b)) < same) return a > b;
+    return std::fabs(a) < std::fabs(b);
 }
 
 bool BasePlayer::IsBehind(const engine::GameObject& row) const {
@@ -278,8 +303,12 @@ engine::Task<void> BasePlayer::DeactivateNextFrame() {
     gameObject().SetActive(false);
 }
 
+bool BasePlayer::CanDie() const {
+    return playerState != PlayerState::Dead && gameObject().activeInHierarchy();
+}
+
 engine::Task<void> BasePlayer::OnDeadPlayer() {
-    if (playerState == PlayerState::Dead || !gameObject().activeInHierarchy()) co_return;
+    if (!CanDie()) co_return;
     engine::Rigidbody2D* rb = Rigidbody();
     if (rb) rb->SetBodyType(engine::RigidbodyType2D::Kinematic);
     if (auto* anim = PlayerAnimation()) anim->Play(::PlayerAnimation::AnimationState::Die);

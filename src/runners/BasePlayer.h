@@ -68,7 +68,9 @@ public:
     void KillPlayer();
 
     virtual void ResetGame();
-    // Returns at once when the runner is already dead or inactive.
+    // A runner already dead, or off the course (inactive), has no death to run.
+    bool CanDie() const;
+    // Returns at once when the runner cannot die.
     virtual engine::Task<void> OnDeadPlayer();
     virtual void GameStart(int userRoundCount);
 
@@ -110,6 +112,10 @@ protected:
     void CheckPlayArea();
     // Whether the row lies wholly behind the runner's middle along its direction.
     bool IsBehind(const engine::GameObject& row) const;
+    // How far the row's middle lies ahead of the runner's middle along its direction.
+    float OffsetAlong(const engine::GameObject& row) const;
+    // Whether the row lies nearer under the runner's middle than the other one.
+    bool IsNearerMiddle(const engine::GameObject& row, const engine::GameObject& than) const;
 
     ::Korvel::Tumbra::PlayerState playerState = ::Korvel::Tumbra::PlayerState::Spawn;
     ::Korvel::Tumbra::DirectionType currentDirectionType = ::Korvel::Tumbra::DirectionType::Right;
@@ -123,6 +129,7 @@ protected:
     bool useItem = false;
     ::Korvel::Tumbra::ItemType itemType = ::Korvel::Tumbra::ItemType::None;
     bool isForceKill = false; // its leaving the play area was reported
+    bool isArriving = false;  // the stored row was found in the physics step now being told
 
 private:
     engine::Task<void> DeactivateNextFrame();

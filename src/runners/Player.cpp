@@ -50,6 +50,10 @@ void Player::Start() {
 
 void Player::FixedUpdate() {
     PhysicsStep();
+    // The flight carries the runner to its landing point; a pull gathered on the way would throw it
+    // through the new floor when the flight ends.
+    if (flightTween_.IsActive())
+        if (engine::Rigidbody2D* rb = Rigidbody()) rb->SetVelocity({0, 0});
 }
 
 void Player::Update() {
@@ -96,7 +100,8 @@ void Player::OnUseItem(::Korvel::Tumbra::ItemType type) {
 
 void Player::CompleteUseItem(::Korvel::Tumbra::ItemType type) {
     if (type == ItemType::Gigantism) {
-        engine::Tweens::Kill(&transform());
+        // Only the growth stops: a jump-pad flight under way goes on to its landing point.
+        scaleTween_.Kill();
         scaleTween_ = engine::DOScale(transform(), 1.0f, GiantTween);
     }
     useItem = false;
@@ -173,7 +178,7 @@ void Player::DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition) {
             if (MapManager* m = ManagerTable::MapManager()) m->HideGroundStage(self->currentDirectionType);
         },
         true);
-    engine::DOMove(transform(), jumpEndPosition, FlightDuration);
+    flightTween_ = engine::DOMove(transform(), jumpEndPosition, FlightDuration);
     ChangeMoveDirection();
     currentGroundDepth.Reset();
     if (GameFlowManager* flow = ManagerTable::GameFlowManager()) flow->UpdateRound();
@@ -181,7 +186,7 @@ void Player::DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition) {
 }
 
 engine::Task<void> Player::OnDeadPlayer() {
-    if (playerState == PlayerState::Dead || !gameObject().activeInHierarchy()) co_return;
+    if (!CanDie()) co_return;
     engine::Ref<Player> self(this);
     co_await BasePlayer::OnDeadPlayer();
     if (!self) co_return;

@@ -55,6 +55,7 @@ private:
 
     engine::Tween markerFade_;
     engine::Tween scaleTween_;
+    engine::Tween flightTween_;
 };
 
 } // namespace Korvel::Tumbra

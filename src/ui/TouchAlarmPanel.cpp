@@ -6,6 +6,7 @@
 #include "core/GlobalEventManager.h"
 #include "core/ManagerTable.h"
 #include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
@@ -45,7 +46,18 @@ void TouchAlarmPanel::OnContinueGame() {
     gameObject().SetActive(true);
 }
 
+void TouchAlarmPanel::Update() {
+    // The keys that jump in play answer the prompt as a tap does.
+    if (engine::Input::GetKeyDown(engine::KeyCode::Space) ||
+        engine::Input::GetKeyDown(engine::KeyCode::UpArrow))
+        OnTap();
+}
+
 void TouchAlarmPanel::OnPointerClick(engine::PointerEventData&) {
+    OnTap();
+}
+
+void TouchAlarmPanel::OnTap() {
     if (isShowTutorial) {
         if (GlobalEventManager* bus = ManagerTable::EventManager())
             bus->PostNotification(EventType::EndTutorial, this);

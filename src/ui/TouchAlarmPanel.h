@@ -42,12 +42,15 @@ public:
     // data must hold a Data record; anything else is logged and opens the restart prompt.
     void Open(const std::any& data = {}, std::function<void()> done = {}) override;
     void OnPointerClick(engine::PointerEventData& e) override;
+    void Update() override;
 
     bool IsShowTutorial() const { return isShowTutorial; }
     void RemapReferences(const engine::CloneMap& map) override { map.Apply(contentText); }
 
 private:
     void OnContinueGame();
+    // A click on the prompt or a jump key.
+    void OnTap();
     void SetMode(bool tutorial);
     engine::Task<void> RestartTap();
 

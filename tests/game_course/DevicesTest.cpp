@@ -190,6 +190,23 @@ TEST_F(DevicesTest, ItemGoesToTheLocalRunnerOnlyAndShrinksAway) {
     EXPECT_FALSE(item.gameObject().activeSelf());
 }
 
+TEST_F(DevicesTest, AnItemIsTakenOnceWhileItShrinksAwayAndAgainOncePlacedAgain) {
+    auto& item = Device<BaseItem>("Item", {0.8f, 0.8f}, true, "Item");
+    item.Spawn({0, 0, 0}, 0, ItemType::Gigantism);
+    Seconds(0.4);
+    auto& player = TestRunner::Create({60, 60}, 0, true);
+    // Three touches within the 0.3 s the holder takes to shrink away.
+    for (int touch = 0; touch < 3; ++touch)
+        Touch(player);
+    EXPECT_EQ(recorder->Count(EventType::UseItem), 1);
+    Seconds(0.4);
+    item.Spawn({0, 0, 0}, 0, ItemType::FeverTime);
+    Seconds(0.4);
+    Touch(player);
+    ASSERT_EQ(recorder->Count(EventType::UseItem), 2);
+    EXPECT_EQ(recorder->posted.back().item, ItemType::FeverTime);
+}
+
 class Pooled : public engine::Component {
     TUMBRA_COMPONENT(Pooled)
 public:

@@ -13,12 +13,8 @@ using namespace Korvel::Tumbra;
 namespace {
 // The volume the latest coin sound plays at.
 float CoinSoundVolume() {
-    auto* sound = Korvel::GlobalManagerTable::SoundManager();
-    float volume = -1;
-    for (engine::AudioSource* source : sound->SfxSourceList())
-        if (source->isPlaying() && source->clip() && source->clip()->name() == Key::Sound::GetCoin)
-            volume = source->volume();
-    return volume;
+    auto playing = PlayingSounds(Key::Sound::GetCoin);
+    return playing.empty() ? -1 : playing.back()->volume();
 }
 } // namespace
 

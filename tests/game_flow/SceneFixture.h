@@ -9,10 +9,15 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "audio/GlobalSoundManager.h"
 #include "cloud/GlobalDataManager.h"
 #include "core/GlobalEventManager.h"
+#include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Preferences.h"
@@ -51,6 +56,14 @@ public:
         onSuccess();
     }
 };
+
+// The effect sources now playing the sound of the key, oldest first.
+inline std::vector<engine::AudioSource*> PlayingSounds(const std::string& key) {
+    std::vector<engine::AudioSource*> playing;
+    for (engine::AudioSource* source : Korvel::GlobalManagerTable::SoundManager()->SfxSourceList())
+        if (source->isPlaying() && source->clip() && source->clip()->name() == key) playing.push_back(source);
+    return playing;
+}
 
 class SceneTest : public FullWorldTest {
 protected:
