@@ -31,15 +31,17 @@ namespace {
 using namespace Korvel::Tumbra;
 
 // The shipped rules without the run's own computer runners and without items (a fever clears the
-// course of runners), so the benchmark alone decides how many run.
-GameConfigData RulesWithoutOwnRunners() {
-    nlohmann::json rules = Korvel::ToJson(*GameConfigData::Instance());
+// course of runners), so the benchmark alone decides how many run; false when they do not read.
+bool RulesWithoutOwnRunners(GameConfigData& out) {
+    const GameConfigData* shipped = GameConfigData::Instance();
+    if (!shipped) return false;
+    nlohmann::json rules = Korvel::ToJson(*shipped);
     rules["AICount"] = 0;
     rules["AiCountByRound"] = 0;
     rules["itemSpawnPercent"] = -1;
-    GameConfigData out;
-    Korvel::FieldReader().Read(rules, "", out);
-    return out;
+    Korvel::FieldReader reader;
+    reader.Read(rules, "", out);
+    return reader.Ok();
 }
 
 void BM_GameFrame_AI(benchmark::State& state) {
@@ -47,6 +49,10 @@ void BM_GameFrame_AI(benchmark::State& state) {
     GameConfigData rules; // outlives the scene that reads it
     BenchWorld bench;
     auto& eng = engine::Engine::Instance();
+    if (!RulesWithoutOwnRunners(rules)) {
+        state.SkipWithError("the shipped game rules do not read");
+        return;
+    }
     const auto prefs =
         std::filesystem::temp_directory_path() / ("tumbra-bench-" + std::to_string(::getpid()) + ".json");
     engine::Preferences::Instance().Open(prefs);
@@ -54,7 +60,6 @@ void BM_GameFrame_AI(benchmark::State& state) {
     engine::RenderSystem::Instance().UseNull({1080, 1920});
     Korvel::Random::Seed(1);
     InGameScene scene = BuildInGameScene();
-    rules = RulesWithoutOwnRunners();
     scene.flow->gameConfigData = &rules;
     scene.map->gameConfigData = &rules;
     engine::GameObject::Create("Bot").AddComponent<AutoPlayer>();
