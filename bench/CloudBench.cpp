@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <netinet/in.h>
+#include <optional>
 #include <random>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,6 +50,18 @@ std::filesystem::path FreshDir(const char* name) {
     return dir;
 }
 
+// The shipped deployment settings; a file that cannot be read stops the benchmark with its reason
+// rather than timing a cloud without an address.
+std::optional<Korvel::DeploySettings> ShippedSettings(benchmark::State& state) {
+    common::Result<nlohmann::json> values =
+        engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile());
+    if (!values) {
+        state.SkipWithError(values.Error().message.c_str());
+        return std::nullopt;
+    }
+    return Korvel::DeploySettings(std::move(*values));
+}
+
 // A listener that completes connections and never answers: a back end that hangs.
 struct DeadBackend {
     int fd = -1;
@@ -74,8 +87,9 @@ void BM_CloudFrame_DeadBackend(benchmark::State& state) {
     DeadBackend dead;
     Korvel::FirebaseManager_DB* db = nullptr;
     if (state.range(0) == 1) {
-        Korvel::DeploySettings settings(engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile())
-                                            .value_or(nlohmann::json::object()));
+        std::optional<Korvel::DeploySettings> shipped = ShippedSettings(state);
+        if (!shipped) return;
+        Korvel::DeploySettings& settings = *shipped;
         settings.SetBackend("http://127.0.0.1:" + std::to_string(dead.port));
         auto& go = Korvel::MakeCloudObject(settings);
         db = go.GetComponent<Korvel::FirebaseManager_DB>();
@@ -98,8 +112,9 @@ void BM_CloudSaveUserRecord_Loopback(benchmark::State& state) {
     engine::Paths::SetUserDataDir(home);
     engine::Preferences::Instance().Open(home / "prefs.json");
     auto& eng = engine::Engine::Instance();
-    Korvel::DeploySettings settings(engine::Resources::LoadJsonFile(Korvel::DeploySettings::ShippedFile())
-                                        .value_or(nlohmann::json::object()));
+    std::optional<Korvel::DeploySettings> shipped = ShippedSettings(state);
+    if (!shipped) return;
+    Korvel::DeploySettings& settings = *shipped;
     if (common::Status chosen = Korvel::ChooseBackend(settings, "", home, backend); !chosen) {
         state.SkipWithError(chosen.Error().message.c_str());
         return;

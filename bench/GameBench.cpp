@@ -1,10 +1,12 @@
-// One whole frame of the game scene in play (null renderer, fixed 1/60 s) with a given number of
-// computer runners on the course; the autoplay bot keeps the local runner alive.
+// One whole frame of the game scene in play (null renderer, fixed 1/60 s) with exactly the given
+// number of computer runners on the course; the autoplay bot keeps the local runner alive.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchWorld.h"
 
 #include "cloud/GlobalDataManager.h"
+#include "core/GameConfigData.h"
+#include "course/MapManager.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/RenderSystem.h"
@@ -17,19 +19,40 @@
 #include "runners/AutoPlayer.h"
 #include "runners/PlayerManager.h"
 #include "ui/TitlePopup.h"
+#include "util/FieldJson.h"
 #include "util/Random.h"
 
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 using namespace Korvel::Tumbra;
 
+// The shipped rules without the run's own computer runners and without items (a fever clears the
+// course of runners), so the benchmark alone decides how many run; false when they do not read.
+bool RulesWithoutOwnRunners(GameConfigData& out) {
+    const GameConfigData* shipped = GameConfigData::Instance();
+    if (!shipped) return false;
+    nlohmann::json rules = Korvel::ToJson(*shipped);
+    rules["AICount"] = 0;
+    rules["AiCountByRound"] = 0;
+    rules["itemSpawnPercent"] = -1;
+    Korvel::FieldReader reader;
+    reader.Read(rules, "", out);
+    return reader.Ok();
+}
+
 void BM_GameFrame_AI(benchmark::State& state) {
     const int runners = static_cast<int>(state.range(0));
+    GameConfigData rules; // outlives the scene that reads it
     BenchWorld bench;
     auto& eng = engine::Engine::Instance();
+    if (!RulesWithoutOwnRunners(rules)) {
+        state.SkipWithError("the shipped game rules do not read");
+        return;
+    }
     const auto prefs =
         std::filesystem::temp_directory_path() / ("tumbra-bench-" + std::to_string(::getpid()) + ".json");
     engine::Preferences::Instance().Open(prefs);
@@ -37,6 +60,8 @@ void BM_GameFrame_AI(benchmark::State& state) {
     engine::RenderSystem::Instance().UseNull({1080, 1920});
     Korvel::Random::Seed(1);
     InGameScene scene = BuildInGameScene();
+    scene.flow->gameConfigData = &rules;
+    scene.map->gameConfigData = &rules;
     engine::GameObject::Create("Bot").AddComponent<AutoPlayer>();
     eng.StepSeconds(1.5);
     scene.titlePopup->playButton->onClick.Invoke();
@@ -46,12 +71,18 @@ void BM_GameFrame_AI(benchmark::State& state) {
         if (scene.playerManager->GetAliveAICount() < runners) {
             state.PauseTiming();
             while (scene.playerManager->GetAliveAICount() < runners &&
-                   scene.flow->ItemType() != ItemType::FeverTime &&
                    scene.flow->GameState() == GameState::Start) {
                 scene.playerManager->SpawnAI();
                 ++topUps;
             }
             state.ResumeTiming();
+        }
+        if (const int alive = scene.playerManager->GetAliveAICount(); alive != runners) {
+            const std::string why =
+                std::to_string(alive) + " computer runners on the course, not " + std::to_string(runners) +
+                (scene.flow->GameState() == GameState::Start ? "" : " (the run has ended)");
+            state.SkipWithError(why.c_str());
+            break;
         }
         eng.Step();
         ++frames;

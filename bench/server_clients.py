@@ -45,24 +45,30 @@ async def stream(host, port, target, seconds, counts, total, ready):
     try:
         while b"\r\n\r\n" not in head:
             head += await asyncio.wait_for(reader.read(4096), timeout=30)
+        # The first event may come in the same read as the head.
+        head, _, data = head.partition(b"\r\n\r\n")
         if not head.startswith(b"HTTP/1.1 200"):
             counts["refused"] += 1
             settled(counts, total, ready)
             return
         counts["open"] += 1
         first = False
-        while time.monotonic() < deadline:
-            left = deadline - time.monotonic()
-            data = await asyncio.wait_for(reader.read(65536), timeout=max(left, 0.01))
-            if not data:
-                break
+        seen = b""
+        while True:
             counts["events"] += data.count(b"event: put") + data.count(b"event: patch")
-            if not first and counts["events"]:
-                head += data
-                if b"\n\n" in head[head.find(b"event: put"):]:
+            if not first:
+                seen += data
+                start = seen.find(b"event: put")
+                if start >= 0 and b"\n\n" in seen[start:]:
                     first = True
                     counts["first"] += 1
                     settled(counts, total, ready)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                break
+            data = await asyncio.wait_for(reader.read(65536), timeout=max(left, 0.01))
+            if not data:
+                break
     except (asyncio.TimeoutError, OSError):
         pass
     finally:

@@ -9,9 +9,14 @@
 #   peak resident memory and the latency of a probe GET during each
 # Usage: bench/server_load.sh [path/to/tumbra-server]
 #   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000 NGINX_WORKERS=<server threads>;
-#    SKIP_HOSTILE=1 for the first two only)
+#    SKIP_HOSTILE=1 for the first two only;
+#    SMOKE=1: every part for a second or so, against 20 streams, so that the script and the server are
+#    seen to work together; the figures mean nothing then, and the run fails when a part got no answer)
 set -euo pipefail
 
+if [ -n "${SMOKE:-}" ]; then
+  : "${DURATION:=1s}" "${CONNECTIONS:=4}" "${THREADS:=1}" "${STREAMS:=20}"
+fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 server="${1:-${TUMBRA_SERVER:-$here/build/release/bin/tumbra-server}}"
 duration="${DURATION:-10s}"
@@ -156,7 +161,10 @@ python3 "$clients" streams "$host" "$port" "/ranking.json?ns=Ranking&auth=$token
 streams_pid=$!
 # Every listener first gets the whole ranking; the figures are taken once they all have it.
 for _ in $(seq 1200); do [ -f "$work/streams.ready" ] && break; sleep 0.1; done
-[ -f "$work/streams.ready" ] || echo "server_load: not every stream had its first event after 120 s" >&2
+if [ ! -f "$work/streams.ready" ]; then
+  echo "server_load: not every stream had its first event after 120 s" >&2
+  [ -z "${SMOKE:-}" ] || exit 1
+fi
 # One write a second, fanned out to every listener.
 ( for i in $(seq $(( ${duration%s} + 5 ))); do
     curl -s -o /dev/null -X PUT -d "\"$i,1700000000000\"" \
@@ -207,4 +215,16 @@ for run in nginx get patch; do
 done
 echo "streams: $(cat "$work/streams.txt"); resident $streams_rss MB (aim < 300); GET beside them p99 $(p99 "$work/beside.txt") (aim < 20ms)"
 [ -n "$hostile" ] && printf 'hostile clients (aim: peak < 200 MB, probe p99 < 50ms):\n%s' "$hostile"
-true
+if [ -n "${SMOKE:-}" ]; then
+  python3 - "$get_ok" "$patch_ok" "$streams" "$(cat "$work/streams.txt")" <<'PY'
+import sys
+get_ok, patch_ok = float(sys.argv[1]), float(sys.argv[2])
+streams, opened = int(sys.argv[3]), sys.argv[4].split()
+faults = []
+if get_ok <= 0: faults.append("no GET was answered 2xx")
+if patch_ok <= 0: faults.append("no PATCH was answered 2xx")
+if opened[1] != str(streams): faults.append("%s of %d streams opened" % (opened[1], streams))
+for fault in faults: print("server_load: " + fault, file=sys.stderr)
+sys.exit(1 if faults else 0)
+PY
+fi

@@ -1,15 +1,35 @@
-// Rendered strings age out of the cache on every backend, not only the drawing ones.
+// Rendered strings age out of the cache on every backend, not only the drawing ones. The faces are
+// the copies scripts/setup makes in data/fonts, or before it has run the files of the Debian
+// packages it copies them from.
 #include "engine/render/TextCache.h"
 #include "RenderFixture.h"
 #include "engine/resources/Resources.h"
 
 #include <filesystem>
+#include <system_error>
 
 using namespace engine;
 
+namespace {
+// The named face in the content, else the same file in the system's fonts; empty when neither has it.
+std::filesystem::path FontFile(const std::string& name) {
+    const std::filesystem::path copy = Resources::Resolve("fonts") / name;
+    if (std::filesystem::exists(copy)) return copy;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it("/usr/share/fonts", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().filename() == name) return it->path();
+    return {};
+}
+} // namespace
+
 TEST_F(RenderTest, MeasuredTextsAgeOutWithoutAScreen) {
     auto& texts = RenderSystem::Instance().Texts();
-    ASSERT_TRUE(texts.FontAvailable(false)) << "scripts/setup copies the fonts into data/fonts";
+    const auto face = FontFile("DejaVuSans.ttf");
+    if (face.empty())
+        GTEST_SKIP() << "DejaVuSans.ttf is in neither data/fonts nor /usr/share/fonts (scripts/setup)";
+    texts.SetFonts({{face}, {}});
+    ASSERT_TRUE(texts.FontAvailable(false)) << face;
     // A wrapped score label measured every frame with a new value, as a headless run does.
     for (int score = 0; score < 300; ++score) {
         texts.Measure("Score\n" + std::to_string(score), 24, false, 200);
@@ -17,20 +37,16 @@ TEST_F(RenderTest, MeasuredTextsAgeOutWithoutAScreen) {
     }
     Engine::Instance().StepFrames(130);
     EXPECT_LE(texts.EntryCount(), 256u);
+    texts.UseContentFonts();
 }
-
-namespace {
-std::filesystem::path FontFile(const char* name) {
-    return Resources::Resolve("fonts") / name;
-}
-} // namespace
 
 // A Korean name in the Latin game face: the Hangul comes from the fallback face, on the same line.
 TEST_F(RenderTest, CharactersTheGameFaceLacksComeFromTheFallback) {
     auto& texts = RenderSystem::Instance().Texts();
     const auto game = FontFile("Quicksand-Medium.ttf"), korean = FontFile("NanumSquareRoundR.ttf");
-    if (!std::filesystem::exists(game) || !std::filesystem::exists(korean))
-        GTEST_SKIP() << "scripts/setup has not copied the fonts";
+    if (game.empty() || korean.empty())
+        GTEST_SKIP()
+            << "the Quicksand and Nanum faces are in neither data/fonts nor /usr/share/fonts (scripts/setup)";
     texts.SetFonts({{korean}, {}});
     Vec2 hangulAlone = texts.Measure("\xEA\xB9\x80\xEC\xB2\xA0\xEC\x88\x98", 40, false); // three syllables
     texts.SetFonts({{game}, {}});
@@ -50,18 +66,31 @@ TEST_F(RenderTest, CharactersTheGameFaceLacksComeFromTheFallback) {
     EXPECT_EQ(drawnSize.y, mixed.y);
 }
 
-// The content names both weights and every named file is there.
+// The content names both weights, and every face it names opens: the copy in data/fonts, or the
+// file setup copies. The content's own faces draw once setup has copied them.
 TEST_F(RenderTest, TheContentNamesFacesThatOpen) {
     auto list = Resources::LoadJson("fonts/fonts");
     ASSERT_TRUE(list) << list.Error().message;
+    FontFaces faces;
+    bool copied = true;
     for (const char* weight : {"regular", "bold"}) {
         ASSERT_TRUE((*list)[weight].is_array()) << weight;
-        for (const auto& name : (*list)[weight])
-            EXPECT_TRUE(std::filesystem::exists(FontFile(name.get<std::string>().c_str())))
-                << name << " (scripts/setup copies it)";
+        ASSERT_FALSE((*list)[weight].empty()) << weight;
+        for (const auto& name : (*list)[weight]) {
+            const auto file = FontFile(name.get<std::string>());
+            EXPECT_FALSE(file.empty())
+                << name << " is in neither data/fonts nor /usr/share/fonts (scripts/setup)";
+            (std::string(weight) == "bold" ? faces.bold : faces.regular).push_back(file);
+            copied = copied && file.parent_path() == Resources::Resolve("fonts");
+        }
     }
     auto& texts = RenderSystem::Instance().Texts();
-    texts.UseContentFonts();
+    texts.SetFonts(faces);
     EXPECT_TRUE(texts.FontAvailable(false));
     EXPECT_TRUE(texts.FontAvailable(true));
+    texts.UseContentFonts();
+    if (copied) {
+        EXPECT_TRUE(texts.FontAvailable(false));
+        EXPECT_TRUE(texts.FontAvailable(true));
+    }
 }
