@@ -13,7 +13,7 @@ UiSystem::UiSystem(World& world) : render_(world.Get<RenderSystem>()) {
     });
     // After Update and the tweens, before the animators: a click seen this frame acts this frame.
     routeHook_ = world.loop().AddHook(
-        FramePhase::Animators, [] { EventSystem::Process(); }, -1000);
+        FramePhase::Animators, [] { EventSystem::Process(); }, ClickOrder);
 }
 
 UiSystem::~UiSystem() {

@@ -14,6 +14,10 @@ class Canvas;
 
 class UiSystem : public WorldModule {
 public:
+    // Where in the animators' phase of a frame the clicks are routed: after Update and the tweens,
+    // so a click seen this frame acts this frame. Whatever acts as a click does (keys, a bot, a
+    // replay) acts at this order too.
+    static constexpr int ClickOrder = -1000;
     // The current world's user interface.
     static UiSystem& Instance() { return World::Current().Get<UiSystem>(); }
     static UiSystem* Find() {

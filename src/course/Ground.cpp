@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ManagerTable.h"
+#include "core/RunTape.h"
 #include "course/CourseRunState.h"
 #include "course/MapManager.h"
 #include "engine/log/Log.h"
@@ -56,6 +57,8 @@ GroundStage* Ground::Select(GroundStage* stage, float showAnimationDuration, flo
 
 void Ground::ShowFirstMap(float showAnimationDuration, float showCellPosX, float showCellPosY,
                           ItemType itemType, bool useAnimation) {
+    // Laying the first ground begins a run (a continue's laying goes on with the same one).
+    RunTape::Current().FirstGroundLaying();
     GroundStage* stage = FirstOfType(MapType::FirstMap);
     if (!stage && !groundStageList.empty()) {
         engine::Log::Error(gameObject().name() + " has no FirstMap stage; showing its first stage");

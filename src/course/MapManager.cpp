@@ -3,7 +3,6 @@
 #include "audio/GlobalSoundManager.h"
 #include "audio/KeySound.h"
 #include "core/GlobalManagerTable.h"
-#include "core/RunTape.h"
 #include "course/CoinController.h"
 #include "course/CourseRunState.h"
 #include "course/CourseRunner.h"
@@ -83,7 +82,6 @@ Ground* MapManager::GetGround(DirectionType directionType) const {
 }
 
 void MapManager::ShowFirstMap() {
-    RunTape::Current().FirstGroundLaying();
     for (auto& entry : mapDataList)
         if (entry.directionType == DirectionType::Right && entry.ground)
             entry.ground->ShowFirstMap(showAnimationDuration, showCellPosX, showCellPosY, ItemType::None,

@@ -4,20 +4,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "ui/ResultPopup.h"
 #include "ui/TitlePopup.h"
 #include "ui/TouchAlarmPanel.h"
 
 namespace Korvel::Tumbra {
 
-namespace {
-// The interface routes its clicks at this order of the animators' phase; the tape's presses go first.
-constexpr int kBeforeTheInterface = -1001;
-} // namespace
-
 void RunReplayer::Awake() {
     hook_ = engine::Engine::Instance().AddHook(
-        engine::FramePhase::Animators, [this] { PressDueInputs(); }, kBeforeTheInterface);
+        engine::FramePhase::Animators, [this] { PressDueInputs(); }, engine::UiSystem::ClickOrder - 1);
 }
 
 void RunReplayer::PressDueInputs() {

@@ -15,6 +15,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "flow/GameFlowManager.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
@@ -78,14 +79,11 @@ JumpShape Shape() {
     return s;
 }
 
-// The interface routes the clicks of a frame at this order of the animators' phase.
-constexpr int kInterfaceClicks = -1000;
-
 } // namespace
 
 void AutoPlayer::Awake() {
     clickHook_ = engine::Engine::Instance().AddHook(
-        engine::FramePhase::Animators, [this] { ClickPressed(); }, kInterfaceClicks);
+        engine::FramePhase::Animators, [this] { ClickPressed(); }, engine::UiSystem::ClickOrder);
 }
 
 bool AutoPlayer::Press(engine::Button* button) {

@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Korvel::Tumbra {
 
@@ -46,8 +47,18 @@ void TouchAlarmPanel::OnContinueGame() {
     gameObject().SetActive(true);
 }
 
-void TouchAlarmPanel::Update() {
-    // The keys that jump in play answer the prompt as a tap does.
+// The keys that jump in play answer the prompt as a tap does, at the point of the frame where a tap's
+// click would act, so that a run plays the same whichever of the two started it.
+void TouchAlarmPanel::OnEnable() {
+    keyHook_ = engine::Engine::Instance().AddHook(
+        engine::FramePhase::Animators, [this] { AnswerKeys(); }, engine::UiSystem::ClickOrder);
+}
+
+void TouchAlarmPanel::OnDisable() {
+    keyHook_.Remove();
+}
+
+void TouchAlarmPanel::AnswerKeys() {
     if (engine::Input::GetKeyDown(engine::KeyCode::Space) ||
         engine::Input::GetKeyDown(engine::KeyCode::UpArrow))
         OnTap();

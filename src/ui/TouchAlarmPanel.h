@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/scene/Engine.h"
 #include "engine/scene/Object.h"
 #include "engine/task/Task.h"
 #include "engine/ui/EventHandlers.h"
@@ -42,7 +43,8 @@ public:
     // data must hold a Data record; anything else is logged and opens the restart prompt.
     void Open(const std::any& data = {}, std::function<void()> done = {}) override;
     void OnPointerClick(engine::PointerEventData& e) override;
-    void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     bool IsShowTutorial() const { return isShowTutorial; }
     void RemapReferences(const engine::CloneMap& map) override { map.Apply(contentText); }
@@ -51,12 +53,15 @@ private:
     void OnContinueGame();
     // A click on the prompt or a jump key.
     void OnTap();
+    void AnswerKeys();
     void SetMode(bool tutorial);
     engine::Task<void> RestartTap();
 
     const int32_t idleEnd;
     bool isOnPointerClick = false;
     bool isShowTutorial = false;
+    // While the prompt shows: the jump keys, read where the interface routes its clicks.
+    engine::FrameHook keyHook_;
 };
 
 } // namespace Korvel::Tumbra

@@ -48,9 +48,12 @@ protected:
         ASSERT_TRUE(scene.titlePopup->IsOpen());
     }
     // The bot plays the run for a while, over grounds and turns, then lets go.
+    // The bot plays for at least `seconds`, and on until the runner is on a ground other than the first.
     void PlayAWhile(double seconds) {
         auto& bot = Bot();
         Seconds(seconds);
+        for (int i = 0; i < 600 && scene.player->CurrentDirectionType() == DirectionType::Right; ++i)
+            Step();
         engine::Destroy(&bot.gameObject());
         Step();
         ASSERT_EQ(scene.flow->GameState(), GameState::Start);
