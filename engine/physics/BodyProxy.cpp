@@ -86,6 +86,53 @@ void BodyProxy::WriteBack() {
         c->MarkSynced();
 }
 
+BodyProxy::State BodyProxy::TakeState() {
+    State s;
+    if (!body_) return s;
+    s.type = static_cast<int>(body_->GetType());
+    s.x = body_->GetPosition().x;
+    s.y = body_->GetPosition().y;
+    s.angle = body_->GetAngle();
+    s.vx = body_->GetLinearVelocity().x;
+    s.vy = body_->GetLinearVelocity().y;
+    s.spin = body_->GetAngularVelocity();
+    s.enabled = body_->IsEnabled();
+    s.fixedRotation = body_->IsFixedRotation();
+    s.bullet = body_->IsBullet();
+    s.sleepingAllowed = body_->IsSleepingAllowed();
+    s.gravityScale = body_->GetGravityScale();
+    s.linearDamping = body_->GetLinearDamping();
+    s.angularDamping = body_->GetAngularDamping();
+    body_ = nullptr; // it goes with the old world
+    return s;
+}
+
+void BodyProxy::Recreate(const State& s) {
+    b2BodyDef def;
+    def.type = static_cast<b2BodyType>(s.type);
+    def.position.Set(s.x, s.y);
+    def.angle = s.angle;
+    def.enabled = false;
+    def.fixedRotation = s.fixedRotation;
+    def.bullet = s.bullet;
+    def.allowSleep = s.sleepingAllowed;
+    def.gravityScale = s.gravityScale;
+    def.linearDamping = s.linearDamping;
+    def.angularDamping = s.angularDamping;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    body_ = world_->world().CreateBody(&def);
+}
+
+void BodyProxy::Revive(const State& s) {
+    if (!body_) return;
+    if (rigidbody_) rigidbody_->ApplyMass();
+    body_->SetEnabled(s.enabled);
+    body_->SetLinearVelocity({s.vx, s.vy});
+    body_->SetAngularVelocity(s.spin);
+    // Awake, whether or not it slept: how long a body has rested is history too.
+    if (s.enabled && body_->GetType() != b2_staticBody) body_->SetAwake(true);
+}
+
 void BodyProxy::Orphan() {
     for (Collider2D* c : std::vector<Collider2D*>(colliders_))
         c->OnHostGone();

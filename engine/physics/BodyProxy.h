@@ -39,6 +39,19 @@ public:
     // The world went away under the body (engine reset with the owner still alive).
     void Orphan();
 
+    // A rebuild of the world: what the body was, then the body made anew in the new world (disabled,
+    // without fixtures), then brought to life as it was.
+    struct State {
+        int type = 0;
+        float x = 0, y = 0, angle = 0;
+        float vx = 0, vy = 0, spin = 0;
+        bool enabled = false, fixedRotation = false, bullet = false, sleepingAllowed = true;
+        float gravityScale = 1, linearDamping = 0, angularDamping = 0;
+    };
+    State TakeState();
+    void Recreate(const State& state);
+    void Revive(const State& state);
+
     int worldIndex = -1; // slot in the world's list, kept by the world
 
 private:

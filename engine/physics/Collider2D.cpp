@@ -115,19 +115,30 @@ void Collider2D::Attach() {
         return;
     }
     frame_ = ComputeFrame();
-    b2FixtureDef def;
-    def.density = 1.0f;
-    def.friction = friction_;
-    def.restitution = 0.0f;
-    def.isSensor = isTrigger_;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    fixture_ = CreateShapeFixture(*host_->body(), def, frame_);
+    fixture_ = MakeFixture();
     host_->AddCollider(this);
     filterLayer_ = -1;
     ApplyFilter();
     syncedVersion_ = transform().Version();
     if (ownBody_) ownBody_->body()->SetEnabled(true);
     if (rb) rb->ApplyMass();
+}
+
+b2Fixture* Collider2D::MakeFixture() {
+    b2FixtureDef def;
+    def.density = 1.0f;
+    def.friction = friction_;
+    def.restitution = 0.0f;
+    def.isSensor = isTrigger_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    return CreateShapeFixture(*host_->body(), def, frame_);
+}
+
+void Collider2D::RecreateFixture() {
+    if (!host_ || !host_->body()) return;
+    fixture_ = MakeFixture();
+    filterLayer_ = -1;
+    ApplyFilter();
 }
 
 void Collider2D::Detach(bool keepRegistered) {

@@ -82,6 +82,11 @@ private:
 
     void Attach();
     void Detach(bool keepRegistered = false);
+    // A rebuild of the world: the fixture goes with the old world, then is made again on the host's
+    // new body.
+    void ForgetFixture() { fixture_ = nullptr; }
+    void RecreateFixture();
+    b2Fixture* MakeFixture();
     // Gives the fixture the shape of the new frame in place, so the pairs it is in carry on.
     void Reshape(const ShapeFrame& frame);
     ShapeFrame ComputeFrame() const;

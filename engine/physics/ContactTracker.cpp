@@ -2,6 +2,8 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -51,8 +53,13 @@ void ContactTracker::BeginContact(b2Contact* contact) {
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (!a || !b) return;
     bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    if (auto it = touching_.find(Key(a, b)); it != touching_.end() && it->second.carried) {
+        it->second.contact = contact;
+        it->second.carried = false;
+        return;
+    }
     touching_[Key(a, b)] = Touching{Ref<Collider2D>(a), Ref<Collider2D>(b), contact, trigger, currentStep_};
-    events_.push_back(Event{true, trigger, Ref<Collider2D>(a), Ref<Collider2D>(b), Read(contact)});
+    events_.push_back(Event{true, trigger, Ref<Collider2D>(a), Ref<Collider2D>(b), Read(contact), Key(a, b)});
 }
 
 void ContactTracker::EndContact(b2Contact* contact) {
@@ -64,10 +71,30 @@ void ContactTracker::EndContact(b2Contact* contact) {
     if (it == touching_.end()) return;
     bool trigger = it->second.trigger;
     touching_.erase(it);
-    Event e{false, trigger, Ref<Collider2D>(a), Ref<Collider2D>(b), {}};
+    Event e{false, trigger, Ref<Collider2D>(a), Ref<Collider2D>(b), {}, Key(a, b)};
     e.manifold.velocityA = ToVec(contact->GetFixtureA()->GetBody()->GetLinearVelocity());
     e.manifold.velocityB = ToVec(contact->GetFixtureB()->GetBody()->GetLinearVelocity());
     events_.push_back(std::move(e));
+}
+
+void ContactTracker::CarryOver() {
+    for (auto& [key, t] : touching_) {
+        t.contact = nullptr;
+        t.carried = true;
+    }
+}
+
+void ContactTracker::EndAll() {
+    std::vector<uint64_t> keys;
+    for (const auto& [key, t] : touching_)
+        keys.push_back(key);
+    // In the order of the pairs' objects, not of the table's buckets.
+    std::sort(keys.begin(), keys.end());
+    for (uint64_t key : keys) {
+        const Touching& t = touching_.at(key);
+        events_.push_back(Event{false, t.trigger, t.a, t.b, {}, key});
+    }
+    touching_.clear();
 }
 
 void ContactTracker::Clear() {
@@ -79,11 +106,26 @@ void ContactTracker::Clear() {
 void ContactTracker::Deliver(unsigned long long step) {
     if (delivering_) return;
     delivering_ = true;
+    // Pairs carried over a rebuild that the step did not begin again have ended.
+    for (auto it = touching_.begin(); it != touching_.end();) {
+        if (!it->second.carried) {
+            ++it;
+            continue;
+        }
+        events_.push_back(Event{false, it->second.trigger, it->second.a, it->second.b, {}, it->first});
+        it = touching_.erase(it);
+    }
+    // The step's enters and exits go out in the order of their pairs' objects: Box2D reports them in
+    // the order of its broad phase, which depends on everything that moved before, even far away.
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const Event& x, const Event& y) { return x.key < y.key; });
     DrainEvents();
 
     stayKeys_.clear();
     for (auto& [key, t] : touching_)
         if (t.beganStep != step) stayKeys_.push_back(key);
+    // In the order of the pairs' objects, not of the table's buckets, which depend on its history.
+    std::sort(stayKeys_.begin(), stayKeys_.end());
     for (uint64_t key : stayKeys_) {
         auto it = touching_.find(key);
         if (it == touching_.end()) continue; // ended by an earlier handler

@@ -25,6 +25,12 @@ public:
     // before this step and still does. Handlers may destroy or deactivate anything.
     void Deliver(unsigned long long step);
     void Clear();
+    // The world is made anew: the pairs touching now carry on. Box2D begins each again in the next
+    // step, which is no enter; a pair it does not begin again has ended.
+    void CarryOver();
+    // The world is made anew and every pair starts over: each touching pair exits at the next
+    // delivery, and enters again if Box2D begins it again in that step.
+    void EndAll();
     size_t TouchingCount() const { return touching_.size(); }
     void SetCurrentStep(unsigned long long step) { currentStep_ = step; }
 
@@ -43,12 +49,14 @@ private:
         bool trigger;
         Ref<Collider2D> a, b;
         Manifold manifold;
+        uint64_t key = 0; // the pair's, taken while both colliders lived
     };
     struct Touching {
         Ref<Collider2D> a, b;
         b2Contact* contact;
         bool trigger;
         unsigned long long beganStep;
+        bool carried = false; // from before a rebuild, not yet begun again
     };
 
     static uint64_t Key(const Collider2D* a, const Collider2D* b);

@@ -2,11 +2,16 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/log/Log.h"
 #include "engine/physics/BodyProxy.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -85,6 +90,32 @@ void PhysicsWorld::Step(float dt) {
     stepping_ = false;
 }
 
+void PhysicsWorld::Rebuild(bool carryContacts) {
+    if (stepping_) return;
+    SyncTransforms();
+    std::vector<BodyProxy::State> states;
+    states.reserve(proxies_.size());
+    for (BodyProxy* p : proxies_)
+        states.push_back(p->TakeState());
+    for (Collider2D* c : colliders_)
+        c->ForgetFixture();
+    if (carryContacts)
+        contacts_.CarryOver();
+    else
+        contacts_.EndAll();
+    const bool continuous = world_->GetContinuousPhysics();
+    CreateWorld();
+    world_->SetContinuousPhysics(continuous);
+    // Bodies first, all disabled, then their fixtures, then the bodies come alive in order: Box2D's
+    // tree and its proxies are built in one known order.
+    for (size_t i = 0; i < proxies_.size(); ++i)
+        proxies_[i]->Recreate(states[i]);
+    for (Collider2D* c : colliders_)
+        c->RecreateFixture();
+    for (size_t i = 0; i < proxies_.size(); ++i)
+        proxies_[i]->Revive(states[i]);
+}
+
 void PhysicsWorld::SyncTransforms() {
     for (size_t i = 0; i < colliders_.size(); ++i)
         colliders_[i]->SyncToTransform();
@@ -92,35 +123,51 @@ void PhysicsWorld::SyncTransforms() {
         p->TeleportIfMoved();
 }
 
+// Bodies and colliders are kept in the order of their objects' creation, whatever came and went
+// before: bodies are moved to their transforms in this order, and Box2D pairs what moves in the
+// order it moved, so the order is part of what a step computes.
+namespace {
+int ObjectOrder(const BodyProxy& p) {
+    return p.transform().gameObject().GetInstanceID();
+}
+int ObjectOrder(const Collider2D& c) {
+    return c.GetInstanceID();
+}
+} // namespace
+
+template <class T> void PhysicsWorld::InsertInOrder(std::vector<T*>& list, T& item) {
+    const int key = ObjectOrder(item);
+    auto at = std::upper_bound(list.begin(), list.end(), key,
+                               [](int k, const T* e) { return k < ObjectOrder(*e); });
+    at = list.insert(at, &item);
+    for (auto it = at; it != list.end(); ++it)
+        (*it)->worldIndex = static_cast<int>(it - list.begin());
+}
+template <class T> void PhysicsWorld::EraseInOrder(std::vector<T*>& list, T& item) {
+    const int i = item.worldIndex;
+    if (i < 0 || i >= static_cast<int>(list.size()) || list[static_cast<size_t>(i)] != &item) return;
+    auto at = list.erase(list.begin() + i);
+    for (auto it = at; it != list.end(); ++it)
+        (*it)->worldIndex = static_cast<int>(it - list.begin());
+    item.worldIndex = -1;
+}
+
 void PhysicsWorld::Register(BodyProxy& proxy) {
     if (proxy.worldIndex >= 0) return;
-    proxy.worldIndex = static_cast<int>(proxies_.size());
-    proxies_.push_back(&proxy);
+    InsertInOrder(proxies_, proxy);
 }
 
 void PhysicsWorld::Unregister(BodyProxy& proxy) {
-    int i = proxy.worldIndex;
-    if (i < 0 || i >= static_cast<int>(proxies_.size()) || proxies_[static_cast<size_t>(i)] != &proxy) return;
-    proxies_[static_cast<size_t>(i)] = proxies_.back();
-    proxies_[static_cast<size_t>(i)]->worldIndex = i;
-    proxies_.pop_back();
-    proxy.worldIndex = -1;
+    EraseInOrder(proxies_, proxy);
 }
 
 void PhysicsWorld::Register(Collider2D& collider) {
     if (collider.worldIndex >= 0) return;
-    collider.worldIndex = static_cast<int>(colliders_.size());
-    colliders_.push_back(&collider);
+    InsertInOrder(colliders_, collider);
 }
 
 void PhysicsWorld::Unregister(Collider2D& collider) {
-    int i = collider.worldIndex;
-    if (i < 0 || i >= static_cast<int>(colliders_.size()) || colliders_[static_cast<size_t>(i)] != &collider)
-        return;
-    colliders_[static_cast<size_t>(i)] = colliders_.back();
-    colliders_[static_cast<size_t>(i)]->worldIndex = i;
-    colliders_.pop_back();
-    collider.worldIndex = -1;
+    EraseInOrder(colliders_, collider);
 }
 
 } // namespace engine

@@ -43,6 +43,14 @@ public:
     // Every fixture reads its filter again (after a change of the collision matrix).
     void RefilterAll();
 
+    // Makes the Box2D world anew from the bodies and colliders as they stand, in the order of their
+    // objects' creation. Box2D repeats itself exactly only from the same history; after this, two
+    // worlds whose objects stand alike step alike, however differently they came to stand so (a run
+    // begun after others, and the same run replayed in a fresh scene). With carryContacts, a pair that
+    // still touches after the next step is not entered again and one that no longer does exits;
+    // without, every pair exits and the ones Box2D finds touching enter again, as in a new world.
+    void Rebuild(bool carryContacts = true);
+
     // Continuous collision (sweeping fast bodies against static ones so they cannot pass through a
     // thin floor). Off by default: bodies that move a fraction of their size per step need no sweep,
     // and it costs about a fifth of a step.
@@ -70,6 +78,8 @@ private:
     void Unregister(BodyProxy& proxy);
     void Register(Collider2D& collider);
     void Unregister(Collider2D& collider);
+    template <class T> static void InsertInOrder(std::vector<T*>& list, T& item);
+    template <class T> static void EraseInOrder(std::vector<T*>& list, T& item);
 
     std::unique_ptr<b2World> world_;
     PhysicsLayers layers_;

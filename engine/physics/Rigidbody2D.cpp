@@ -78,13 +78,22 @@ void Rigidbody2D::OnEnable() {
 }
 
 void Rigidbody2D::OnDisable() {
-    b2Body* body = BodyOf(proxy_);
-    if (!body) return;
     // A pooled object comes back at rest rather than with the motion it was put away with.
-    body->SetLinearVelocity({0, 0});
-    body->SetAngularVelocity(0);
     velocity_ = {};
     angularVelocity_ = 0;
+    b2Body* body = BodyOf(proxy_);
+    if (!body) return;
+    if (!gameObject().activeInHierarchy()) {
+        // An object put away has no body: taken out again it gets a new one, made when it comes back
+        // as a copy made then would be. Box2D's lists then hold what is on the course in the order it
+        // came on, not what a pool once held. Its colliders' fixtures go with it.
+        proxy_.reset();
+        return;
+    }
+    // The component alone is switched off (or is going): its colliders keep their places on the
+    // body, which takes no part until it is on again.
+    body->SetLinearVelocity({0, 0});
+    body->SetAngularVelocity(0);
     body->SetEnabled(false);
 }
 
@@ -99,8 +108,13 @@ void Rigidbody2D::OnDestroy() {
 
 void Rigidbody2D::AdoptColliders() {
     // Colliders that came alive before this body stand on other bodies until now.
-    for (Collider2D* c : gameObject().GetComponentsInChildren<Collider2D>())
-        if (c->host() && c->host() != proxy_.get() && c->FindHostRigidbody() == this) c->Rehome();
+    for (Collider2D* c : gameObject().GetComponentsInChildren<Collider2D>()) {
+        if (c->FindHostRigidbody() != this) continue;
+        if (!c->host() && c->isActiveAndEnabled())
+            c->Attach(); // lost its fixture with the old body
+        else if (c->host() && c->host() != proxy_.get())
+            c->Rehome();
+    }
 }
 
 void Rigidbody2D::ApplyMass() {

@@ -90,10 +90,14 @@ void TweenCore::Kill(bool completeFirst) {
 
 namespace {
 
+// At its end a tween leaves exactly its end value, whatever it began from: a + (b - a) rounds, and a
+// row that came to its place from elsewhere must stand exactly where a freshly placed one does.
 template <class V> V LerpValue(V a, V b, float t) {
+    if (t == 1.0f) return b;
     return a + (b - a) * t;
 }
 template <> Color LerpValue(Color a, Color b, float t) {
+    if (t == 1.0f) return b;
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 template <> int64_t LerpValue(int64_t a, int64_t b, float t) {

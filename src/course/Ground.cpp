@@ -121,6 +121,8 @@ void Ground::Hide(float hideCellPosX, float hideCellPosY, float duration, bool u
         stage->HideBridge();
         stage->HideThorn();
     }
+    // A hidden ground keeps no trigger for the next one: a run after Home meets none left behind.
+    if (nextGroundShowChecker) nextGroundShowChecker->gameObject().SetActive(false);
     isShowGroundStage = false;
 }
 

@@ -18,6 +18,7 @@
 #include "course/CoinController.h"
 #include "course/MapManager.h"
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/task/Cancellation.h"
 #include "engine/time/Time.h"
@@ -158,6 +159,10 @@ void GameFlowManager::UpdateRound() {
 
 engine::Task<void> GameFlowManager::StartGame() {
     RunTape::Current().Note(RunInput::Start);
+    // Whatever the course went through before, every run begins alike: the runner on its start at
+    // rest, and the physics made anew, so the run plays as it would from a fresh scene.
+    if (Player* local = LocalPlayer()) local->PlaceAtStart();
+    if (auto* physics = engine::World::Current().Find<engine::PhysicsWorld>()) physics->Rebuild(false);
     currentSpawnAICount = 0;
     PlayCurtain(TitleLoadPanel::ProgressType::GameStart);
     engine::Ref<GameFlowManager> self(this);

@@ -1,5 +1,7 @@
 #include "runners/AIBehaviour.h"
 
+#include <limits>
+
 #include <exception>
 #include <string>
 
@@ -58,6 +60,10 @@ void AIBehaviour::RemapReferences(const engine::CloneMap& map) {
 void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 direction,
                         DirectionType directionType) {
     id = newId;
+    setUpBySpawn = true;
+    // Its own stream, drawn from the run's in the order runners come in: what it decides then does not
+    // depend on the order the runners on the course take their turns in.
+    random_ = engine::RandomStream(static_cast<uint64_t>(Random::Range(0, std::numeric_limits<int>::max())));
     isForceKill = false;
     if (auto* body = GetComponent<engine::BoxCollider2D>()) body->SetEnabled(true);
     moveDirection = direction;
@@ -66,7 +72,7 @@ void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 
     float localSpeed = moveSpeed;
     if (PlayerManager* manager = ManagerTable::PlayerManager())
         if (BasePlayer* local = manager->GetPlayer(Const::PlayerId)) localSpeed = local->MoveSpeed();
-    moveSpeed = Random::Range(localSpeed - 0.5f, localSpeed + 0.5f);
+    moveSpeed = random_.Range(localSpeed - 0.5f, localSpeed + 0.5f);
     playerState = PlayerState::Spawn;
     jumpElapsed = 0;
     // A pooled runner may come back with the velocity it had when it was put away.
@@ -80,7 +86,7 @@ void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 
             if (self) self->OnEntered();
         });
     if (aiConfigData)
-        aiLogicDuration = Random::Range(aiConfigData->AILogicProcessMinDuration(),
+        aiLogicDuration = random_.Range(aiConfigData->AILogicProcessMinDuration(),
                                         aiConfigData->AILogicProcessMaxDuration());
     if (rigTransform) rigTransform->SetLocalEulerAngles({0, 0, GetRotateZ(directionType)});
     currentGravity = GravityFor(directionType);
@@ -89,7 +95,7 @@ void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 
     deadZoneMask = engine::LayerMask::GetMask({"DeadZone"});
     thornMask = engine::LayerMask::GetMask({"Thorn"});
     Helper::CreateCancellationTokenSourceSafe(logicCts);
-    if (Random::Range(0, 100) < MirrorChancePercent && skeletonTransform)
+    if (random_.Range(0, 100) < MirrorChancePercent && skeletonTransform)
         skeletonTransform->SetLocalEulerAngles({0, 180, 0});
 }
 
@@ -116,7 +122,7 @@ engine::Task<void> AIBehaviour::StartLogicAsync(engine::CancellationToken token)
             if (flow && flow->UserRoundCount() >= JumpRound) {
                 const int deadZones = CountHazards(deadZoneMask);
                 const int thorns = CountHazards(thornMask);
-                const int draw = Random::Range(0, 100);
+                const int draw = random_.Range(0, 100);
                 if (deadZones > 0 || thorns > 0 || draw < JumpChancePercent) Jump();
                 co_await engine::WaitSeconds(aiLogicDuration, token);
             } else {

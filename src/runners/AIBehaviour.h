@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/math/Random.h"
 #include "runners/BasePlayer.h"
 
 namespace engine {
@@ -58,6 +59,7 @@ private:
     std::array<engine::Collider2D*, 3> raycastHit2DArray{};
     float aiLogicDuration = 0;
     int jumpCount_ = 0;
+    engine::RandomStream random_;
 };
 
 } // namespace Korvel::Tumbra

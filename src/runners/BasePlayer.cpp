@@ -130,8 +130,11 @@ void BasePlayer::DoRotateRigTransform() {
 }
 
 void BasePlayer::Start() {
-    SetDefaultMoveSpeed();
     groundLayerMask = engine::LayerMask::GetMask({"Ground"});
+    // A computer runner taken from the pool for the first time was set up by its spawn before its
+    // first frame: its speed and pose stay as the spawn chose them.
+    if (setUpBySpawn) return;
+    SetDefaultMoveSpeed();
     if (auto* anim = PlayerAnimation()) anim->Play(::PlayerAnimation::AnimationState::Stand);
 }
 
@@ -288,6 +291,12 @@ void BasePlayer::ChangeDirection() {
 
 void BasePlayer::ResetGame() {
     playerState = PlayerState::Spawn;
+    // Nothing of the run before carries into the next: a jump half counted would land it early.
+    jumpElapsed = 0;
+    changeGuard_.Kill();
+    isChangingDirection = false;
+    useItem = false;
+    itemType = ItemType::None;
     SetDefaultMoveSpeed();
     transform().SetPosition(initPosition);
     currentDirectionType = DirectionType::Right;

@@ -122,6 +122,7 @@ protected:
     int32_t id = 0;
     engine::Vec2 moveDirection{1, 0};
     float jumpElapsed = 0;
+    bool setUpBySpawn = false;
     bool isChangingDirection = false;
     engine::Ref<GroundDepth> currentGroundDepth;
     int groundLayerMask = 0;

@@ -213,6 +213,13 @@ void Player::ShowStandAnimation() {
     if (auto* anim = PlayerAnimation()) anim->SetStandAnimation();
 }
 
+void Player::PlaceAtStart() {
+    // The rows under it are found again from the contacts the new physics begins.
+    currentGroundDepth.Reset();
+    transform().SetPosition(initPosition);
+    if (engine::Rigidbody2D* rb = Rigidbody()) rb->SetVelocity({0, 0});
+}
+
 void Player::ResetGame() {
     BasePlayer::ResetGame();
 }

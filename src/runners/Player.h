@@ -35,6 +35,8 @@ public:
     void Update() override;
 
     void ShowStandAnimation();
+    // Back on the start of the course, at rest, as a fresh scene has it.
+    void PlaceAtStart();
     void HideMeImage();
     void OnUseItem(::Korvel::Tumbra::ItemType type);
     void CompleteUseItem(::Korvel::Tumbra::ItemType type);

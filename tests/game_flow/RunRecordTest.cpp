@@ -55,8 +55,8 @@ TEST_F(RunRecordTest, EveryRunTheBotPlaysReplaysToItsResultAtAnyDrawingRate) {
         int continues;
         bool tutorialShown;
     };
-    // A first start with its tutorial and continues.
-    for (const Case& c : {Case{5, 80, 2, false}}) {
+    // A first start with its tutorial and continues; a returning player whose session has several runs.
+    for (const Case& c : {Case{5, 80, 2, false}, Case{11, 150, 0, true}}) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         const Session session = PlayAndKeep(c.seed, c.seconds, c.continues, c.tutorialShown);
         ASSERT_GE(session.startedRuns, 1);
