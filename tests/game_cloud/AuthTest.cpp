@@ -1,8 +1,11 @@
 // Sign-in: the kept guest, the stored sign-in kind, the progress guard.
 #include <sys/stat.h>
 
+#include <mutex>
+
 #include "CloudFixture.h"
 #include "engine/log/Log.h"
+#include "engine_net/LoopbackServer.h"
 
 using namespace cloudtest;
 using Korvel::SignInType;
@@ -85,4 +88,73 @@ TEST_F(CloudTest, AnExpiringTokenIsRefreshedBeforeItIsSent) {
     ASSERT_TRUE(PumpUntil([&] { return !after.empty(); }));
     EXPECT_NE(after, before);
     EXPECT_EQ(Auth()->GetCurrentUserId(), uid);
+}
+
+// Only an answer that the kept sign-in can never work again makes a new guest; a busy or failing
+// sign-in service keeps the player, whose record and ranking entry stay theirs.
+TEST_F(CloudTest, AKeptGuestIsForgottenOnlyWhenTheServiceRefusesItsSession) {
+    StartCloud();
+    std::string uid = SignIn();
+    ASSERT_FALSE(uid.empty());
+
+    struct Refresh {
+        int status;
+        std::string body;
+    };
+    std::mutex lock;
+    Refresh answer;
+    engine::test::LoopbackServer tokens;
+    tokens.Routes().Post("/token", [&](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard hold(lock);
+        res.status = answer.status;
+        res.set_content(answer.body, "application/json");
+    });
+    tokens.Start();
+    auto refusal = [](int status, const std::string& message) {
+        return nlohmann::json{{"error", {{"code", status}, {"message", message}}}}.dump();
+    };
+    const struct {
+        Refresh refresh;
+        bool forgotten;
+    } cases[] = {
+        {{429, refusal(429, "TOO_MANY_ATTEMPTS_TRY_LATER")}, false},
+        {{500, refusal(500, "INTERNAL")}, false},
+        {{503, "<html>down for maintenance</html>"}, false},
+        {{400, "<html>bad gateway</html>"}, false},
+        {{403, refusal(403, "PERMISSION_DENIED")}, false},
+        {{400, refusal(400, "INVALID_REFRESH_TOKEN")}, true},
+        {{400, refusal(400, "TOKEN_EXPIRED")}, true},
+        {{400, refusal(400, "USER_NOT_FOUND")}, true},
+        {{400, refusal(400, "USER_DISABLED : The user account has been disabled by an administrator.")},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.refresh.status) + " " + c.refresh.body);
+        {
+            std::lock_guard hold(lock);
+            answer = c.refresh;
+        }
+        Restart();
+        Korvel::DeploySettings settings = SettingsFor(server_.Get().BaseUrl());
+        settings.Set("tokenUrl", tokens.Url(""));
+        StartCloud(settings);
+        ASSERT_EQ(Auth()->GetCurrentUserId(), uid);
+        const std::string signedIn = SignIn();
+        const std::optional<Korvel::AuthUser> kept =
+            Korvel::AuthSession::Load(Korvel::AuthSession::DefaultFile());
+        ASSERT_TRUE(kept);
+        if (c.forgotten) {
+            EXPECT_FALSE(signedIn.empty());
+            EXPECT_NE(signedIn, uid) << "a new guest";
+            EXPECT_EQ(kept->uid, signedIn);
+            uid = signedIn;
+        } else {
+            EXPECT_EQ(kept->uid, uid) << "kept for the next try";
+        }
+    }
+
+    // The service is back: the kept guest signs in as the same user.
+    Restart();
+    StartCloud();
+    EXPECT_EQ(SignIn(), uid);
 }
