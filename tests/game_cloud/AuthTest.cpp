@@ -1,7 +1,9 @@
 // Sign-in: the kept guest, the stored sign-in kind, the progress guard.
 #include <sys/stat.h>
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "CloudFixture.h"
 #include "engine/log/Log.h"
@@ -157,4 +159,62 @@ TEST_F(CloudTest, AKeptGuestIsForgottenOnlyWhenTheServiceRefusesItsSession) {
     Restart();
     StartCloud();
     EXPECT_EQ(SignIn(), uid);
+}
+
+// A damaged stored sign-in is one warning and never stops the start; where it still names the user
+// and the token, the player stays who they were.
+TEST_F(CloudTest, ADamagedStoredSignInIsOneWarningAndKeepsTheUserWhereItCan) {
+    StartCloud();
+    const std::string uid = SignIn();
+    ASSERT_FALSE(uid.empty());
+    const std::filesystem::path file = Korvel::AuthSession::DefaultFile();
+    const nlohmann::json good = nlohmann::json::parse(std::ifstream(file));
+    ASSERT_EQ(good.value("uid", ""), uid);
+    const std::string token = good.value("refreshToken", "");
+    auto with = [&](const char* key, nlohmann::json value) {
+        nlohmann::json damaged = good;
+        damaged[key] = std::move(value);
+        return damaged.dump();
+    };
+    const std::string members = "\"refreshToken\":\"" + token + "\",\"uid\":\"" + uid + "\"";
+
+    const struct {
+        const char* name;
+        std::string text; // empty: a folder in the file's place
+        bool keepsUser;
+    } cases[] = {
+        {"a switch that is text", with("isAnonymous", "yes"), true},
+        {"an e-mail that is a number", with("email", 7), true},
+        {"cut short after the user", "{" + members + ",\"isAnon", true},
+        {"scribbled on after the user", "{" + members + "}\x01\x02garbage", true},
+        {"a user that is a number", with("uid", 5), false},
+        {"no token", "{\"uid\":\"" + uid + "\"}", false},
+        {"not an object", "[1, 2]", false},
+        {"not JSON", "\x89PNG", false},
+        {"a folder", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file);
+        if (c.text.empty())
+            std::filesystem::create_directories(file / "inside");
+        else
+            std::ofstream(file) << c.text;
+        Restart();
+        engine::LogCapture log;
+        StartCloud();
+        long warnings = 0;
+        for (const engine::LogLine& line : log.Lines())
+            warnings +=
+                line.level != engine::LogLevel::Info && line.text.find(file.string()) != std::string::npos;
+        EXPECT_EQ(warnings, 1) << "one line names the file";
+        EXPECT_EQ(Auth()->GetCurrentUserId().value_or(""), c.keepsUser ? uid : "");
+        const std::string signedIn = SignIn();
+        EXPECT_FALSE(signedIn.empty());
+        EXPECT_EQ(signedIn == uid, c.keepsUser);
+        // The sign-in is kept again for the next start.
+        const std::optional<Korvel::AuthUser> kept = Korvel::AuthSession::Load(file);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->uid, signedIn);
+    }
 }
