@@ -146,8 +146,7 @@ void FirebaseManager_Auth::SignUpGuest(AnswerCallBack done) {
             if (answer.outcome == Outcome::Faulted && EndsTheSession(answer.status, answer.message)) {
                 Utils::MakeLog(Category::COMMON, "The kept guest sign-in was refused (" + answer.message +
                                                      "); signing up a new guest");
-                AuthSession::Forget(sessionFile);
-                user_.reset();
+                Forget();
                 return SignUpGuest(done);
             }
             done(answer);
@@ -330,11 +329,15 @@ bool FirebaseManager_Auth::AutoSignIn(const std::optional<Credential>& credentia
     }
 }
 
-void FirebaseManager_Auth::SignOut() {
-    engine::Preferences::Instance().SetInt(KeyIsAuthed, 0);
+void FirebaseManager_Auth::Forget() {
     user_.reset();
     AuthSession::Forget(sessionFile);
     isSignInSuccess = false;
+}
+
+void FirebaseManager_Auth::SignOut() {
+    engine::Preferences::Instance().SetInt(KeyIsAuthed, 0);
+    Forget();
     AddCallBack([] {
         engine::Preferences::Instance().SetInt(KeySignedInType,
                                                static_cast<int>(Korvel::SignInType::SignedOut));
@@ -361,6 +364,13 @@ void FirebaseManager_Auth::WithIdToken(bool forceRefresh, TokenCallBack callBack
                 user_->refreshToken = answer.user.refreshToken;
                 AuthSession::Save(sessionFile, *user_);
             }
+        } else if (answer.outcome == Outcome::Faulted && EndsTheSession(answer.status, answer.message)) {
+            // Nothing will ever refresh it: the requests go on signed out, and the next sign-in
+            // starts anew rather than trying the ended session again.
+            Utils::MakeLog(Category::AUTH, "The sign-in was ended by the service (" + answer.message +
+                                               "); going on signed out");
+            Forget();
+            return FinishRefresh(true);
         } else {
             Utils::MakeLog(Category::AUTH, "The ID token could not be refreshed: " + answer.message);
         }

@@ -141,6 +141,14 @@ TEST_F(CloudTest, AKeptGuestIsForgottenOnlyWhenTheServiceRefusesItsSession) {
         settings.Set("tokenUrl", tokens.Url(""));
         StartCloud(settings);
         ASSERT_EQ(Auth()->GetCurrentUserId(), uid);
+        // A read before the sign-in: a session the service ended is dropped and the read goes
+        // unsigned; one it could not refresh just now fails, to be tried again.
+        bool read = false, failed = false;
+        DB()->LoadData(
+            "Common", "", nullptr, [&] { read = true; }, [&] { failed = true; });
+        ASSERT_TRUE(PumpUntil([&] { return read || failed; }));
+        EXPECT_EQ(read, c.forgotten);
+        EXPECT_EQ(Auth()->HasCurrentUser(), !c.forgotten);
         const std::string signedIn = SignIn();
         const std::optional<Korvel::AuthUser> kept =
             Korvel::AuthSession::Load(Korvel::AuthSession::DefaultFile());
