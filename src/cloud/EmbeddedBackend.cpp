@@ -23,8 +23,16 @@ common::Status EmbeddedBackend::Start(const std::filesystem::path& userDataDir, 
         settings.threads = 8;
         settings.maxStreams = 4;
         settings.logLevel = "warning";
+        // The store holds nothing the device lacks: what it kept is sent again at the next login,
+        // as after play offline, so a damaged store file is set aside rather than ending the start.
+        tumbra::backend::ServerHooks hooks;
+        hooks.onDamagedStore = [](const std::filesystem::path&, const std::filesystem::path& aside,
+                                  const std::string& why) {
+            engine::Log::Warning(why + ": the game's back end keeps it as " + aside.string() +
+                                 " and starts a fresh one");
+        };
         auto server = std::make_unique<tumbra::backend::Server>();
-        if (common::Status started = server->Start(settings); !started)
+        if (common::Status started = server->Start(settings, std::move(hooks)); !started)
             return common::Fail(prefix + started.Error().message);
         server_ = std::move(server);
         engine::Log::Info("The game's back end serves at " + server_->BaseUrl());
