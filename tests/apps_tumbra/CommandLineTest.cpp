@@ -147,6 +147,37 @@ TEST(CommandLineSettings, ABrokenPlayerSettingsFileStopsTheStart) {
     }
 }
 
+// A setting the file names is refused as its TUMBRA_ variable would be: an unknown one or one of the
+// wrong type stops the start with one line naming the file and the setting.
+TEST(CommandLineSettings, APlayerSettingThatIsUnknownOrOfTheWrongTypeStopsTheStart) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "WrongSetting";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "config" / "tumbra");
+    const fs::path file = tmp / "config" / "tumbra" / "settings.json";
+    const struct {
+        const char* text;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {R"({"requestTimeoutSecond": 3})", 2, file.string() + ": unknown setting \"requestTimeoutSecond\""},
+        {R"({"requestTimeoutSeconds": "soon"})", 2, file.string() + ": requestTimeoutSeconds takes a number"},
+        {R"({"useTestUserDb": 1})", 2, file.string() + ": useTestUserDb takes true or false"},
+        {R"({"apiKey": 5})", 2, file.string() + ": apiKey takes a text"},
+        {R"({"requestTimeoutSeconds": 2.5, "useTestUserDb": true, "apiKey": "k", "testAccountEmail": null})",
+         0, ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file) << c.text;
+        Outcome r = RunProgram("env XDG_CONFIG_HOME=" + Quote((tmp / "config").string()) +
+                                   " XDG_DATA_HOME=" + Quote((tmp / "home").string()),
+                               {TUMBRA_EXE, "--headless", "--seconds", "0.2"}, tmp);
+        EXPECT_EQ(r.code, c.exitCode) << c.text << ": " << r.err;
+        if (c.exitCode) {
+            EXPECT_EQ(r.err, "tumbra: " + c.says + "\n") << c.text;
+        }
+    }
+}
+
 // So is the environment: a TUMBRA_ variable of the wrong type is named, not ignored.
 TEST(CommandLineSettings, AVariableOfTheWrongTypeStopsTheStart) {
     fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "WrongVariable";
