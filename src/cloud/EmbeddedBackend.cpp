@@ -59,10 +59,11 @@ std::string EmbeddedBackend::Url() const {
 common::Status ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
                              const std::filesystem::path& userDataDir, EmbeddedBackend& embedded) {
     if (!backendUrl.empty()) settings.SetBackend(backendUrl);
-    const std::string chosen = settings.Backend();
+    // As given, before its trailing slashes go: "http://" must not read as "http:".
+    const std::string chosen = settings.GetString("backend");
     if (!chosen.empty()) {
         if (common::Status usable = engine::CheckHttpUrl(chosen); !usable)
-            return common::Fail("the back end " + chosen + " is not usable: " + usable.Error().message);
+            return common::Fail("the back end is not usable: " + usable.Error().message);
         return {};
     }
     if (common::Status started = embedded.Start(userDataDir, settings.GetString("apiKey")); !started)

@@ -123,6 +123,16 @@ const Case kCases[] = {
     {"ContinuesTooMany", {"--headless", "--autoplay", "--continues", "5000"}, 2, "from 0 to 1000"},
     {"ReportIntoAFolder", {"--headless", "--report", "{tmp}"}, 2, "is a folder, not a file"},
     {"ReportInAMissingFolder", {"--headless", "--report", "{tmp}/none/report.json"}, 2, "does not exist"},
+    {"BackendNotHttp",
+     {"--headless", "--backend", "ftp://host"},
+     2,
+     "--backend needs an http:// or https:// URL"},
+    {"BackendWithoutHost", {"--headless", "--backend", "http://"}, 2, "--backend: Malformed URL 'http://':"},
+    {"BackendTwoPorts",
+     {"--headless", "--backend", "http://127.0.0.1:1:2"},
+     2,
+     "--backend: Malformed URL 'http://127.0.0.1:1:2':"},
+    {"BackendBadPort", {"--headless", "--backend", "http://host:99999"}, 2, "'http://host:99999'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tumbra, CommandLine, testing::ValuesIn(kCases),
@@ -163,6 +173,7 @@ TEST(CommandLineSettings, APlayerSettingThatIsUnknownOrOfTheWrongTypeStopsTheSta
         {R"({"requestTimeoutSeconds": "soon"})", 2, file.string() + ": requestTimeoutSeconds takes a number"},
         {R"({"useTestUserDb": 1})", 2, file.string() + ": useTestUserDb takes true or false"},
         {R"({"apiKey": 5})", 2, file.string() + ": apiKey takes a text"},
+        {R"({"backend": "http://"})", 2, "the setting \"backend\": Malformed URL 'http://': "},
         {R"({"requestTimeoutSeconds": 2.5, "useTestUserDb": true, "apiKey": "k", "testAccountEmail": null})",
          0, ""},
     };
@@ -173,7 +184,8 @@ TEST(CommandLineSettings, APlayerSettingThatIsUnknownOrOfTheWrongTypeStopsTheSta
                                {TUMBRA_EXE, "--headless", "--seconds", "0.2"}, tmp);
         EXPECT_EQ(r.code, c.exitCode) << c.text << ": " << r.err;
         if (c.exitCode) {
-            EXPECT_EQ(r.err, "tumbra: " + c.says + "\n") << c.text;
+            EXPECT_EQ(r.err.rfind("tumbra: " + c.says, 0), 0u) << c.text << ": " << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.text << ": one line: " << r.err;
         }
     }
 }
