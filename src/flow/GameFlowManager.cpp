@@ -376,7 +376,7 @@ engine::Task<void> GameFlowManager::OpenResultLater() {
 
 void GameFlowManager::OnContinueGame() {
     StopItemTimer();
-    engine::Log::Error("OnContinueGame");
+    engine::Log::Info("OnContinueGame");
     itemType = ItemType::None;
     gameState = GameState::Ready;
     SwitchFeverBackgroundOff();
@@ -392,7 +392,7 @@ engine::Task<void> GameFlowManager::StandAfter(float realSeconds) {
 }
 
 void GameFlowManager::OnRestartGame() {
-    engine::Log::Error("OnRestartGAme");
+    engine::Log::Info("OnRestartGAme");
     gameState = GameState::Start;
     if (Player* local = LocalPlayer()) local->GameStart(userRoundCount);
     StopItemTimer();
