@@ -157,6 +157,9 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         ->type_name("URL");
     app.add_flag("--offscreen-fallback", o.offscreenFallback,
                  "When no window can open, run headless instead of stopping");
+    app.add_flag("--verbose", o.verbose,
+                 "Show every log line in the terminal, not only warnings and errors (the log file in "
+                 "the user data folder's logs/ always has them all)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -24,6 +24,7 @@ struct Options {
     int continues = 0;      // continues the autoplay bot may take
     std::string reportFile; // empty: no report
     std::string backend;    // empty: the game's own back end, in-process
+    bool verbose = false;   // the terminal shows every line of the log, not only warnings and errors
 };
 
 // The program stops at once: code kExitOk with the help or version text for standard output, or

@@ -1,5 +1,7 @@
 #include "cloud/EmbeddedBackend.h"
 
+#include <spdlog/spdlog.h>
+
 #include "backend/Server.h"
 #include "backend/Settings.h"
 #include "engine/log/Log.h"
@@ -23,6 +25,9 @@ common::Status EmbeddedBackend::Start(const std::filesystem::path& userDataDir, 
         settings.threads = 8;
         settings.maxStreams = 4;
         settings.logLevel = "warning";
+        // The server logs through spdlog's default logger, which its own program sets from the
+        // settings: here the game's terminal would otherwise show a line per request.
+        spdlog::set_level(spdlog::level::from_str(settings.logLevel));
         // The store holds nothing the device lacks: what it kept is sent again at the next login,
         // as after play offline, so a damaged store file is set aside rather than ending the start.
         tumbra::backend::ServerHooks hooks;

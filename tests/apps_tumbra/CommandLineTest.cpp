@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,67 @@ TEST(CommandLineSettings, AVariableOfTheWrongTypeStopsTheStart) {
             EXPECT_EQ(r.err, c.says) << c.variable;
         }
     }
+}
+
+// The terminal shows what a person needs (warnings and errors) and --verbose the rest, as plain text;
+// the log file keeps every line. A run with a game over, a continue and a restart writes trace lines,
+// which are no errors.
+TEST(CommandLineTerminal, ShowsWarningsAndErrorsUnlessVerboseAndTheFileKeepsEveryLine) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "Terminal";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    // Stray taps at the top of the screen, at uneven pauses, spoil the bot's timing: the run soon ends.
+    const double pauses[] = {0.3, 0.8, 0.45, 0.65, 0.25, 0.55};
+    nlohmann::json taps = nlohmann::json::array();
+    double at = 6;
+    for (int i = 0; at < 30; ++i, at += pauses[i % std::size(pauses)])
+        taps.push_back({{"time", at}, {"x", 270}, {"y", 100}});
+    std::ofstream(tmp / "taps.json") << nlohmann::json{{"taps", taps}}.dump();
+    const fs::path logFile = tmp / "home" / "tumbra" / "logs" / "tumbra.log";
+    const std::vector<std::string> run = {"--headless",  "--autoplay",
+                                          "--continues", "1",
+                                          "--seconds",   "30",
+                                          "--seed",      "1",
+                                          "--script",    (tmp / "taps.json").string(),
+                                          "--report",    (tmp / "report.json").string()};
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+
+    Outcome quiet = Start(run, tmp);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "") << "nor a line for each request the game's own back end answers";
+    for (const std::string& line : lines(quiet.err))
+        EXPECT_TRUE(line.find("] [warning] ") != std::string::npos ||
+                    line.find("] [error] ") != std::string::npos)
+            << line;
+
+    // The same player again: past the first start's tutorial the run reaches a continue.
+    std::vector<std::string> withVerbose = run;
+    withVerbose.push_back("--verbose");
+    Outcome verbose = Start(withVerbose, tmp);
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    const nlohmann::json report = nlohmann::json::parse(std::ifstream(tmp / "report.json"), nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    ASSERT_GE(report.value("continues", 0), 1) << report.dump();
+    EXPECT_EQ(report["log_errors"], nlohmann::json::array()) << "trace lines are no errors";
+    EXPECT_NE(verbose.err.find("] [info] ResetMap\n"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("] [info] *[COMMON]* "), std::string::npos) << "the tag without its colour";
+    EXPECT_EQ(verbose.err.find("<color"), std::string::npos);
+    EXPECT_EQ(verbose.err.find("</color>"), std::string::npos);
+    EXPECT_NE(verbose.err.find("callback : lambda in Korvel::UIManager_Login::StartUp\n"), std::string::npos)
+        << "a callback named as its source names it";
+    EXPECT_EQ(verbose.err.find("{lambda"), std::string::npos);
+
+    const std::string file = Slurp(logFile);
+    for (const char* trace : {"[info] OnContinueGame", "[info] OnRestartGAme", "[info] ResetMap"})
+        EXPECT_NE(file.find(trace), std::string::npos) << trace << " is in the file, as information";
+    EXPECT_NE(file.find("[info] <color=#AAAADD> *[COMMON]* </color>"), std::string::npos)
+        << "the file as written";
 }
 
 TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {
