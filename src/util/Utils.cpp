@@ -53,7 +53,9 @@ std::string Utils::ReadableTypeName(const std::type_info& type) {
     const std::string full = status == 0 && demangled ? demangled.get() : type.name();
     // "A::F(int)::{lambda(bool)#1}::operator()(bool) const::{lambda()#1}" is a lambda in A::F.
     const size_t lambda = full.find("::{lambda");
-    if (lambda == std::string::npos) return WithoutGroups(full);
+    // A function pointer's type is all parameter lists: it stays as it is.
+    if (lambda == std::string::npos)
+        return full.find("(*)") != std::string::npos ? full : WithoutGroups(full);
     return "lambda in " + WithoutGroups(full.substr(0, lambda));
 }
 
