@@ -102,14 +102,21 @@ std::optional<AuthUser> AuthSession::Load(const std::filesystem::path& file) {
         engine::Log::Warning("The stored sign-in in " + file.string() + " is unreadable; signing in anew");
         return std::nullopt;
     }
-    auto anonymous = read.members.find("isAnonymous");
-    const bool switchReads = anonymous == read.members.end() || anonymous->second.is_boolean();
-    if (anonymous != read.members.end() && anonymous->second.is_boolean())
-        user.isAnonymous = anonymous->second.get<bool>();
-    user.email = Member(read.members, "email");
-    auto email = read.members.find("email");
-    const bool emailReads = email == read.members.end() || email->second.is_string();
-    if (read.damaged || !switchReads || !emailReads)
+    // A member of another kind than Save writes is damage too; it reads as its default.
+    bool damaged = read.damaged;
+    if (auto it = read.members.find("isAnonymous"); it != read.members.end()) {
+        if (it->second.is_boolean())
+            user.isAnonymous = it->second.get<bool>();
+        else
+            damaged = true;
+    }
+    if (auto it = read.members.find("email"); it != read.members.end()) {
+        if (it->second.is_string())
+            user.email = it->second.get<std::string>();
+        else
+            damaged = true;
+    }
+    if (damaged)
         engine::Log::Warning("The stored sign-in in " + file.string() + " is damaged; it still names user " +
                              user.uid + ", who signs in again");
     return user;
