@@ -10,6 +10,7 @@ namespace Korvel {
 namespace {
 constexpr const char* kBackendKey = "backend";
 constexpr std::string_view kBackendMark = "{backend}";
+
 // A setting's value may replace the shipped one when it is of the same kind; any number does for a
 // number.
 bool SameKind(const nlohmann::json& shipped, const nlohmann::json& value) {
