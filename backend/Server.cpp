@@ -11,6 +11,7 @@
 #include "backend/http/DatabaseRoutes.h"
 #include "backend/http/HttpServer.h"
 #include "backend/store/DataDirLock.h"
+#include "backend/store/StoreFiles.h"
 #include "backend/time/TimeService.h"
 
 namespace tumbra::backend {
@@ -64,9 +65,18 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     common::Result<std::unique_ptr<DataDirLock>> lock = DataDirLock::Acquire(settings.dataDir);
     if (!lock) return lock.Error();
     parts->lock = std::move(*lock);
+    if (hooks.onDamagedStore) {
+        for (const std::filesystem::path& file : StoreFiles(settings.dataDir)) {
+            const common::Status sound = CheckStoreFile(file);
+            if (sound) continue;
+            common::Result<std::filesystem::path> aside = SetAsideStoreFile(file);
+            if (!aside) return aside.Error();
+            hooks.onDamagedStore(file, *aside, sound.Error().message);
+        }
+    }
 
     common::Result<std::unique_ptr<Store>> store =
-        OpenSqliteStore(settings.dataDir / "database.sqlite", settings.sync);
+        OpenSqliteStore(DatabaseStoreFile(settings.dataDir), settings.sync);
     if (!store) return store.Error();
     parts->store = std::move(*store);
     DatabaseLimits databaseLimits;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,10 +13,15 @@
 
 namespace tumbra::backend {
 
-// What tests may swap in; the program and the game leave it empty.
+// What tests may swap in, and what a caller may do about a damaged store; the program leaves it empty.
 struct ServerHooks {
     AuthClock authClock;   // the sign-in service's clock, so token expiry can be tested exactly
     LimitClock limitClock; // paces the rate limits, so a test can refill a bucket without waiting
+    // Set: a store file found damaged at the start is set aside (SetAsideStoreFile) and a fresh one
+    // made, and this hears the file, where it went and why. Unset: the start fails on it.
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& aside,
+                       const std::string& why)>
+        onDamagedStore;
 };
 
 // tumbra-server as a library: the database, sign-in, time and analytics services on one HTTP

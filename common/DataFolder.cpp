@@ -32,14 +32,20 @@ Result<fs::path> FindDataFolder(const DataFolderPlaces& places, const fs::path& 
                 "); set " + places.overrideVariable + " to the folder that holds it");
 }
 
-DataFolderPlaces InstalledDataFolderPlaces() {
+DataFolderPlaces DataFolderPlacesFor(const fs::path& programFolder) {
     DataFolderPlaces places;
     places.overrideVariable = "TUMBRA_CONTENT_DIR";
     if (const char* value = std::getenv("TUMBRA_CONTENT_DIR"); value) places.overrideValue = value;
-    if (fs::path program = ProgramFolder(); !program.empty())
-        places.installed = program.parent_path() / "share" / "tumbra";
-    places.sourceTree = TUMBRA_SOURCE_DATA_DIR;
+    if (programFolder.empty()) return places;
+    places.installed = programFolder.parent_path() / "share" / "tumbra";
+    std::error_code ec;
+    if (fs::equivalent(programFolder, TUMBRA_BUILD_PROGRAM_DIR, ec))
+        places.sourceTree = TUMBRA_SOURCE_DATA_DIR;
     return places;
+}
+
+DataFolderPlaces InstalledDataFolderPlaces() {
+    return DataFolderPlacesFor(ProgramFolder());
 }
 
 Result<fs::path> FindDataFolder(const fs::path& marker) {

@@ -14,7 +14,7 @@ struct DataFolderPlaces {
     std::string overrideVariable; // its value, when set, is the only place looked in
     std::string overrideValue;
     std::filesystem::path installed;  // share/<name> beside the program's bin/ folder
-    std::filesystem::path sourceTree; // the data/ folder the program was built from
+    std::filesystem::path sourceTree; // the data/ folder the program was built from; empty when installed
 };
 
 // The first place that holds `marker` (a file every data folder has, relative to the folder). A
@@ -23,7 +23,11 @@ struct DataFolderPlaces {
 Result<std::filesystem::path> FindDataFolder(const DataFolderPlaces& places,
                                              const std::filesystem::path& marker);
 
-// This installation's places: $TUMBRA_CONTENT_DIR, <program>/../share/tumbra, the source tree.
+// The places of a program in `programFolder`: $TUMBRA_CONTENT_DIR, <programFolder>/../share/tumbra,
+// and the source tree only when the program is one of the build tree's. An installed copy that
+// lost its data says so instead of quietly reading the checkout it was built from.
+DataFolderPlaces DataFolderPlacesFor(const std::filesystem::path& programFolder);
+// The running program's places.
 DataFolderPlaces InstalledDataFolderPlaces();
 Result<std::filesystem::path> FindDataFolder(const std::filesystem::path& marker);
 

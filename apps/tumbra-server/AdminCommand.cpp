@@ -6,6 +6,7 @@
 #include "backend/db/Tree.h"
 #include "backend/db/Validation.h"
 #include "backend/store/DataDirLock.h"
+#include "backend/store/StoreFiles.h"
 
 namespace tumbra::server {
 
@@ -31,7 +32,7 @@ common::Status Run(const Settings& settings, const AdminRequest& request, std::o
         value = json::parse(request.json, nullptr, false);
         if (value.is_discarded()) return BadRequest("the value is not valid JSON");
     }
-    const std::filesystem::path file = settings.dataDir / "database.sqlite";
+    const std::filesystem::path file = DatabaseStoreFile(settings.dataDir);
     std::error_code ec;
     // Reading a folder that was never served would print null as if the node were empty.
     if (request.verb == "get" && !std::filesystem::exists(file, ec))

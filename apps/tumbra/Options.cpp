@@ -13,6 +13,7 @@
 
 #include "common/DataFolder.h"
 #include "engine/app/Application.h"
+#include "engine/net/HttpUrl.h"
 #include "engine/resources/Resources.h"
 #include "util/DeploySettings.h"
 
@@ -125,6 +126,16 @@ std::optional<std::string> CheckReplayAlone(const CLI::App& app) {
     return std::nullopt;
 }
 
+// The whole value is quoted: a URL the client cannot use ends the start here, not as a failure of the
+// back end once everything else has started.
+std::optional<std::string> CheckBackend(const std::string& where, const std::string& url) {
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+        return where + " needs an http:// or https:// URL, got \"" + url + "\"";
+    if (common::Status usable = engine::CheckHttpUrl(url); !usable)
+        return where + ": " + usable.Error().message;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* argv) {
@@ -175,6 +186,9 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         ->type_name("N");
     app.add_flag("--offscreen-fallback", o.offscreenFallback,
                  "When no window can open, run headless instead of stopping");
+    app.add_flag("--verbose", o.verbose,
+                 "Show every log line in the terminal, not only warnings and errors (the log file in "
+                 "the user data folder's logs/ always has them all)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -203,9 +217,7 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     if (!error && !drawFps.empty()) error = ReadDrawFps(drawFps, o.drawFps);
     o.seedGiven = !seed.empty();
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
-    if (!error && app.count("--backend") > 0 && o.backend.rfind("http://", 0) != 0 &&
-        o.backend.rfind("https://", 0) != 0)
-        error = "--backend needs an http:// or https:// URL, got \"" + o.backend + "\"";
+    if (!error && app.count("--backend") > 0) error = CheckBackend("--backend", o.backend);
     if (error) return OptionsExit{kExitBadInput, *error};
     return o;
 }
@@ -220,8 +232,11 @@ common::Status UseInstalledContent() {
 
 common::Status CheckSettingsFiles() {
     std::vector<std::string> problems;
-    (void)Korvel::DeploySettings::Load(&problems);
+    const Korvel::DeploySettings settings = Korvel::DeploySettings::Load(&problems);
     if (!problems.empty()) return common::Fail(problems.front());
+    if (const std::string backend = settings.GetString("backend"); !backend.empty())
+        if (std::optional<std::string> error = CheckBackend("the setting \"backend\"", backend))
+            return common::Fail(*error);
     return {};
 }
 

@@ -28,6 +28,7 @@ struct Options {
     std::string recordFile; // empty: the runs are kept only among the last ones of the data folder
     std::string replayFile; // a record file to replay headless instead of playing
     double drawFps = 60;    // frames a second a headless run draws (its ticks do not depend on it)
+    bool verbose = false;   // the terminal shows every line of the log, not only warnings and errors
 };
 
 // The program stops at once: code kExitOk with the help or version text for standard output, or

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         return stop->code;
     }
     const tumbra::Options& options = std::get<tumbra::Options>(parsed);
+    engine::Log::SetConsoleLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     common::Status usable = tumbra::UseInstalledContent();
     if (usable) usable = tumbra::CheckSettingsFiles();
     if (!usable) {

@@ -1,6 +1,7 @@
 #include "backend/analytics/AnalyticsService.h"
 
 #include "backend/analytics/AnalyticsBatch.h"
+#include "backend/store/StoreFiles.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -28,10 +29,6 @@ CREATE TABLE IF NOT EXISTS analytics_events (
 );
 )sql";
 
-std::filesystem::path StoreFile(const std::filesystem::path& dataDir) {
-    return dataDir / "analytics.sqlite";
-}
-
 std::int64_t NowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -50,7 +47,7 @@ AnalyticsService::Open(const std::filesystem::path& dataDir) {
         return common::Fail("analytics: cannot create the data folder " + dataDir.string() + ": " +
                             ec.message());
     try {
-        lite::Database db = lite::Database::Open(StoreFile(dataDir));
+        lite::Database db = lite::Database::Open(AnalyticsStoreFile(dataDir));
         db.Exec(kSchema);
         return std::make_unique<AnalyticsService>(std::move(db));
     } catch (const lite::Error& error) {
@@ -108,7 +105,7 @@ void AnalyticsService::RegisterRoutes(Router& router) {
 }
 
 common::Status AnalyticsService::Export(const std::filesystem::path& dataDir, std::ostream& out) {
-    const auto file = StoreFile(dataDir);
+    const auto file = AnalyticsStoreFile(dataDir);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
         return common::Fail(

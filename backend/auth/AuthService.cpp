@@ -4,6 +4,7 @@
 #include "backend/auth/Email.h"
 #include "backend/auth/IdToken.h"
 #include "backend/auth/TokenSecret.h"
+#include "backend/store/StoreFiles.h"
 
 #include <algorithm>
 #include <mutex>
@@ -57,7 +58,7 @@ common::Result<std::unique_ptr<AuthService>> AuthService::Open(sqlite3* db,
     if (!secret) return common::Fail("auth: " + secret.Error().message);
     try {
         lite::Database accounts =
-            db ? lite::Database::Borrow(db) : lite::Database::Open(dataDir / "auth.sqlite");
+            db ? lite::Database::Borrow(db) : lite::Database::Open(AccountStoreFile(dataDir));
         return std::make_unique<AuthService>(std::move(settings), std::move(clock), *secret,
                                              std::move(accounts), std::move(limitClock));
     } catch (const std::exception& error) {

@@ -9,6 +9,28 @@
 namespace engine {
 namespace {
 
+spdlog::level::level_enum ToSpd(LogLevel level);
+
+// The terminal's sink: the line as a person reads it, the markup for a log viewer's colours gone.
+class ConsoleSink final : public spdlog::sinks::sink {
+public:
+    void log(const spdlog::details::log_msg& msg) override {
+        if (!should_log(msg.level)) return;
+        const std::string text = Log::ConsoleText(std::string_view(msg.payload.data(), msg.payload.size()));
+        spdlog::details::log_msg plain = msg;
+        plain.payload = text;
+        out_.log(plain);
+    }
+    void flush() override { out_.flush(); }
+    void set_pattern(const std::string& pattern) override { out_.set_pattern(pattern); }
+    void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override {
+        out_.set_formatter(std::move(formatter));
+    }
+
+private:
+    spdlog::sinks::stderr_color_sink_mt out_;
+};
+
 struct LogState {
     std::mutex mutex;
     std::shared_ptr<spdlog::logger> logger;
@@ -18,7 +40,7 @@ struct LogState {
     bool consoleOn = true;
 
     LogState() {
-        console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        console = std::make_shared<ConsoleSink>();
         MakeLogger({console});
     }
     void MakeLogger(std::vector<spdlog::sink_ptr> sinks) {
@@ -76,6 +98,31 @@ void Log::SetConsole(bool on) {
     } else {
         sinks.erase(std::remove(sinks.begin(), sinks.end(), s.console), sinks.end());
     }
+}
+
+void Log::SetConsoleLevel(LogLevel level) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.console->set_level(ToSpd(level));
+}
+
+std::string Log::ConsoleText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const bool opens = text.compare(at, 7, "<color=") == 0;
+        const bool closes = text.compare(at, 8, "</color>") == 0;
+        const size_t end = opens || closes ? text.find('>', at) : std::string_view::npos;
+        if (end == std::string_view::npos) {
+            out += text[at++];
+            continue;
+        }
+        at = end + 1;
+    }
+    // A tag at the start leaves the blanks that stood around it.
+    const size_t first = out.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : out.substr(first);
 }
 
 void Log::SetName(const std::string& name) {

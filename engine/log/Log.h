@@ -1,6 +1,8 @@
 #pragma once
 // The engine log: information, warning and error lines on spdlog sinks (console, optional rotating
 // file, and an in-memory capture that tests read). Safe from any thread; one call writes one line.
+// The file and the captures keep every line as written; the console shows the lines of its level
+// and above, without the colour markup meant for a log viewer (<color=#RRGGBB>...</color>).
 // The log is process-wide, not a world's: the sinks are the process's own (one console, one file),
 // and lines of every world go to them.
 #include <filesystem>
@@ -27,6 +29,10 @@ public:
 
     // Console output on or off (tests keep it quiet unless asked).
     static void SetConsole(bool on);
+    // The least level the console shows; information and up until a program chooses.
+    static void SetConsoleLevel(LogLevel level);
+    // The text as the console shows it: colour markup removed.
+    static std::string ConsoleText(std::string_view text);
     // The program's name for its log (the logger's name and the file's: <name>.log); "engine" until
     // the program sets it at start-up.
     static void SetName(const std::string& name);

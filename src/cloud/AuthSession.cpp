@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
@@ -16,21 +18,107 @@ std::filesystem::path AuthSession::DefaultFile() {
     return engine::Paths::UserDataDir() / "auth" / "session.json";
 }
 
+namespace {
+
+// The members of the top-level object read before any damage: a file cut short or scribbled on
+// after its members still names its user. Values nested deeper are skipped.
+class TopLevelMembers : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::map<std::string, nlohmann::json> members;
+    bool damaged = false;
+
+    bool null() override { return Value(nullptr); }
+    bool boolean(bool v) override { return Value(v); }
+    bool number_integer(number_integer_t v) override { return Value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Value(v); }
+    bool string(string_t& v) override { return Value(v); }
+    bool binary(binary_t&) override { return Value(nullptr); }
+    bool start_object(std::size_t) override {
+        if (depth_++ == 0) isObject_ = true;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (depth_ == 1) key_ = name;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override {
+        ++depth_;
+        return true;
+    }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        damaged = true;
+        return false;
+    }
+
+private:
+    bool Value(nlohmann::json value) {
+        if (depth_ == 1 && isObject_) members[key_] = std::move(value);
+        return true;
+    }
+    // A nested object or array ends: the member holding it counts as read, but not its value.
+    bool Close() {
+        if (--depth_ == 1 && isObject_) members[key_] = nullptr;
+        return true;
+    }
+    int depth_ = 0;
+    bool isObject_ = false;
+    std::string key_;
+};
+
+std::string Member(const std::map<std::string, nlohmann::json>& members, const char* name) {
+    auto it = members.find(name);
+    return it != members.end() && it->second.is_string() ? it->second.get<std::string>() : std::string();
+}
+
+} // namespace
+
 std::optional<AuthUser> AuthSession::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    auto json = nlohmann::json::parse(in, nullptr, false);
-    if (!json.is_object() || !json.value("uid", nlohmann::json()).is_string() ||
-        !json.value("refreshToken", nlohmann::json()).is_string()) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(status)) {
+        // Nothing could ever replace it there: it is kept aside, as the preferences keep theirs.
+        const std::filesystem::path aside = file.string() + ".damaged";
+        std::filesystem::remove_all(aside, ec);
+        std::filesystem::rename(file, aside, ec);
+        engine::Log::Warning("The stored sign-in " + file.string() + " is not a file" +
+                             (ec ? std::string() : "; it is kept as " + aside.string()) +
+                             "; signing in anew");
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    // Reading through the stream turns a failing read into a state rather than an exception.
+    if (in) text << in.rdbuf();
+    TopLevelMembers read;
+    nlohmann::json::sax_parse(text.str(), &read, nlohmann::json::input_format_t::json, true);
+    AuthUser user;
+    user.uid = Member(read.members, "uid");
+    user.refreshToken = Member(read.members, "refreshToken");
+    if (!in || user.uid.empty() || user.refreshToken.empty()) {
         engine::Log::Warning("The stored sign-in in " + file.string() + " is unreadable; signing in anew");
         return std::nullopt;
     }
-    AuthUser user;
-    user.uid = json["uid"].get<std::string>();
-    user.refreshToken = json["refreshToken"].get<std::string>();
-    user.isAnonymous = json.value("isAnonymous", true);
-    if (json.contains("email") && json["email"].is_string()) user.email = json["email"].get<std::string>();
-    if (user.uid.empty() || user.refreshToken.empty()) return std::nullopt;
+    // A member of another kind than Save writes is damage too; it reads as its default.
+    bool damaged = read.damaged;
+    if (auto it = read.members.find("isAnonymous"); it != read.members.end()) {
+        if (it->second.is_boolean())
+            user.isAnonymous = it->second.get<bool>();
+        else
+            damaged = true;
+    }
+    if (auto it = read.members.find("email"); it != read.members.end()) {
+        if (it->second.is_string())
+            user.email = it->second.get<std::string>();
+        else
+            damaged = true;
+    }
+    if (damaged)
+        engine::Log::Warning("The stored sign-in in " + file.string() + " is damaged; it still names user " +
+                             user.uid + ", who signs in again");
     return user;
 }
 

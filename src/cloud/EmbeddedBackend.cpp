@@ -1,5 +1,7 @@
 #include "cloud/EmbeddedBackend.h"
 
+#include <spdlog/spdlog.h>
+
 #include "backend/Server.h"
 #include "backend/Settings.h"
 #include "engine/log/Log.h"
@@ -23,8 +25,19 @@ common::Status EmbeddedBackend::Start(const std::filesystem::path& userDataDir, 
         settings.threads = 8;
         settings.maxStreams = 4;
         settings.logLevel = "warning";
+        // The server logs through spdlog's default logger, which its own program sets from the
+        // settings: here the game's terminal would otherwise show a line per request.
+        spdlog::set_level(spdlog::level::from_str(settings.logLevel));
+        // The store holds nothing the device lacks: what it kept is sent again at the next login,
+        // as after play offline, so a damaged store file is set aside rather than ending the start.
+        tumbra::backend::ServerHooks hooks;
+        hooks.onDamagedStore = [](const std::filesystem::path&, const std::filesystem::path& aside,
+                                  const std::string& why) {
+            engine::Log::Warning(why + ": the game's back end keeps it as " + aside.string() +
+                                 " and starts a fresh one");
+        };
         auto server = std::make_unique<tumbra::backend::Server>();
-        if (common::Status started = server->Start(settings); !started)
+        if (common::Status started = server->Start(settings, std::move(hooks)); !started)
             return common::Fail(prefix + started.Error().message);
         server_ = std::move(server);
         engine::Log::Info("The game's back end serves at " + server_->BaseUrl());
@@ -51,10 +64,11 @@ std::string EmbeddedBackend::Url() const {
 common::Status ChooseBackend(DeploySettings& settings, const std::string& backendUrl,
                              const std::filesystem::path& userDataDir, EmbeddedBackend& embedded) {
     if (!backendUrl.empty()) settings.SetBackend(backendUrl);
-    const std::string chosen = settings.Backend();
+    // As given, before its trailing slashes go: "http://" must not read as "http:".
+    const std::string chosen = settings.GetString("backend");
     if (!chosen.empty()) {
         if (common::Status usable = engine::CheckHttpUrl(chosen); !usable)
-            return common::Fail("the back end " + chosen + " is not usable: " + usable.Error().message);
+            return common::Fail("the back end is not usable: " + usable.Error().message);
         return {};
     }
     if (common::Status started = embedded.Start(userDataDir, settings.GetString("apiKey")); !started)

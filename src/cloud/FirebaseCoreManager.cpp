@@ -1,8 +1,5 @@
 #include "cloud/FirebaseCoreManager.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/scene/SceneManager.h"
+#include "util/Utils.h"
 
 namespace Korvel {
 
@@ -86,22 +84,9 @@ void FirebaseCoreManager::Init(const std::map<std::string, std::optional<std::st
                    [finish](const CloudAnswer& answer) { finish(StatusOf(answer)); });
 }
 
-namespace {
-
-// The callback's type as its source spells it, rather than the compiler's mangled name.
-std::string Describe(const FirebaseCoreManager::CallBack& callBack) {
-    if (!callBack) return {};
-    const char* mangled = callBack.target_type().name();
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    return status == 0 && readable ? readable.get() : mangled;
-}
-
-} // namespace
-
 void FirebaseCoreManager::AddCallBack(CallBack callBack) {
-    engine::Log::Info("callback : " + Describe(callBack));
+    engine::Log::Info("callback : " +
+                      (callBack ? Utils::ReadableTypeName(callBack.target_type()) : std::string()));
     if (callBack) mainThreadCallBack.push_back(std::move(callBack));
 }
 

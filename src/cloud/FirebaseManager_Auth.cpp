@@ -30,6 +30,15 @@ double Seconds(const json& body, const char* name) {
     return 0;
 }
 
+// The secure-token service's refusals that no later try can change: the kept session is over. Its
+// message may carry a detail after the code ("USER_DISABLED : ...").
+bool EndsTheSession(long status, const std::string& message) {
+    if (status < 400 || status >= 500) return false;
+    const std::string code = message.substr(0, message.find_first_of(" :"));
+    return code == "INVALID_REFRESH_TOKEN" || code == "TOKEN_EXPIRED" || code == "USER_NOT_FOUND" ||
+           code == "USER_DISABLED";
+}
+
 } // namespace
 
 void FirebaseManager_Auth::SetOptions(CloudAppOptions options) {
@@ -129,15 +138,15 @@ void FirebaseManager_Auth::RefreshUser(const AuthUser& user, AnswerCallBack done
 }
 
 void FirebaseManager_Auth::SignUpGuest(AnswerCallBack done) {
-    // A guest kept from an earlier run comes back as the same user; only a refresh token the server
-    // refuses (the account is gone) makes a new one.
+    // A guest kept from an earlier run comes back as the same user; only a session the service has
+    // ended makes a new one. A busy or failing service keeps it for the next try, since a new guest
+    // would leave the player's record and ranking entry behind.
     if (user_ && user_->isAnonymous) {
         RefreshUser(*user_, [this, done](const Answer& answer) {
-            if (answer.outcome == Outcome::Faulted && answer.status >= 400 && answer.status < 500) {
-                Utils::MakeLog(Category::COMMON,
-                               "The kept guest sign-in was refused; signing up a new guest");
-                AuthSession::Forget(sessionFile);
-                user_.reset();
+            if (answer.outcome == Outcome::Faulted && EndsTheSession(answer.status, answer.message)) {
+                Utils::MakeLog(Category::COMMON, "The kept guest sign-in was refused (" + answer.message +
+                                                     "); signing up a new guest");
+                Forget();
                 return SignUpGuest(done);
             }
             done(answer);
@@ -320,11 +329,15 @@ bool FirebaseManager_Auth::AutoSignIn(const std::optional<Credential>& credentia
     }
 }
 
-void FirebaseManager_Auth::SignOut() {
-    engine::Preferences::Instance().SetInt(KeyIsAuthed, 0);
+void FirebaseManager_Auth::Forget() {
     user_.reset();
     AuthSession::Forget(sessionFile);
     isSignInSuccess = false;
+}
+
+void FirebaseManager_Auth::SignOut() {
+    engine::Preferences::Instance().SetInt(KeyIsAuthed, 0);
+    Forget();
     AddCallBack([] {
         engine::Preferences::Instance().SetInt(KeySignedInType,
                                                static_cast<int>(Korvel::SignInType::SignedOut));
@@ -351,6 +364,13 @@ void FirebaseManager_Auth::WithIdToken(bool forceRefresh, TokenCallBack callBack
                 user_->refreshToken = answer.user.refreshToken;
                 AuthSession::Save(sessionFile, *user_);
             }
+        } else if (answer.outcome == Outcome::Faulted && EndsTheSession(answer.status, answer.message)) {
+            // Nothing will ever refresh it: the requests go on signed out, and the next sign-in
+            // starts anew rather than trying the ended session again.
+            Utils::MakeLog(Category::AUTH, "The sign-in was ended by the service (" + answer.message +
+                                               "); going on signed out");
+            Forget();
+            return FinishRefresh(true);
         } else {
             Utils::MakeLog(Category::AUTH, "The ID token could not be refreshed: " + answer.message);
         }

@@ -93,6 +93,8 @@ private:
     void LogFailure(const Answer& answer, CallBack failed);
     void HandleSuccess(const AuthUser& user, Korvel::SignInType type, CallBack successCallBack);
     void FinishRefresh(bool ok);
+    // The signed-in user and the kept session go; the next sign-in starts anew.
+    void Forget();
 
     CloudAppOptions options_;
     bool hasAuth_ = false;

@@ -20,6 +20,14 @@ int64_t NowMillis() {
         .count();
 }
 
+// A write is sent with print=silent, answered 204 with no body; a server that answers in full sends
+// the written JSON. Any other success status or body (a proxy's or a captive portal's page) is not
+// the database's, and what was written must not count as stored.
+bool IsWriteAnswer(const CloudAnswer& answer) {
+    if (answer.status == 204) return answer.body.empty();
+    return answer.status == 200 && !json::parse(answer.body, nullptr, false).is_discarded();
+}
+
 } // namespace
 
 const char* FirebaseManager_DB::OutcomeName(Outcome outcome) {
@@ -122,8 +130,12 @@ void FirebaseManager_DB::Attempt(const std::shared_ptr<Call>& call, const std::s
                           } else {
                               result.outcome = Outcome::Completed;
                           }
-                      } else {
+                      } else if (IsWriteAnswer(answer)) {
                           result.outcome = Outcome::Completed;
+                      } else {
+                          result.message = "the database answered the write with something that is not "
+                                           "its answer (status " +
+                                           std::to_string(answer.status) + ")";
                       }
                       call->done(result);
                   });

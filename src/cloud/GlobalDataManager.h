@@ -12,6 +12,7 @@ public:
     static constexpr const char* KeyActivateHaptic = "activateHaptic";
 
     UserData& GetUserData() { return userData; }
+    const UserData& GetUserData() const { return userData; }
 
     // True once the tutorial has been shown (the store then holds 0).
     bool IsShowTutorial() const;

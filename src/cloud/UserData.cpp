@@ -35,6 +35,7 @@ void UserData::RebuildState() {
 void UserData::NewUser(const std::string& uid, std::function<void()> callback,
                        std::function<void()> failedCallback) {
     RebuildState();
+    *hasRecord = false;
     GlobalFirebaseManager* manager = GlobalManagerTable::FirebaseManager();
     if (!manager) {
         if (failedCallback) failedCallback();
@@ -42,7 +43,8 @@ void UserData::NewUser(const std::string& uid, std::function<void()> callback,
     }
     manager->UpdateSaveData(
         {{Helper::MakeAuthPath(uid, "state"), state.ToJson()}},
-        [callback] {
+        [callback, made = hasRecord] {
+            *made = true;
             if (callback) callback();
             engine::Log::Info("Complete make new user.");
         },
@@ -52,6 +54,7 @@ void UserData::NewUser(const std::string& uid, std::function<void()> callback,
 
 void UserData::LoadUser(const nlohmann::json& userData) {
     RebuildState();
+    *hasRecord = true;
     if (!userData.is_object()) return;
     auto it = userData.find("state");
     if (it != userData.end() && it->is_object()) state.ParseData(*it);

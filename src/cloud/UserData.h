@@ -2,6 +2,7 @@
 // The signed-in user's record as the game holds it: today one state section with the best score.
 // Stored at users/<uid> of the user's shard as {"state": {"bestScore": n}}; other members are ignored.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -38,10 +39,14 @@ public:
     void LoadUser(const nlohmann::json& userData);
     // Writes whatever is pending and reports the outcome.
     void UpdateAllUserData(std::function<void()> callback, std::function<void()> failedCallback);
+    // The record was loaded or its creation was written: until then its paths name no user.
+    bool HasRecord() const { return *hasRecord; }
 
 private:
     void RebuildState();
     UserStateData state;
+    // Shared with the creation's callback, which may outlive a record rebuilt meanwhile.
+    std::shared_ptr<bool> hasRecord = std::make_shared<bool>(false);
 };
 
 } // namespace Korvel

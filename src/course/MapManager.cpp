@@ -206,7 +206,7 @@ engine::Task<void> MapManager::ShowGroundStageByJumpTask(DirectionType currentDi
 }
 
 void MapManager::HideGroundStage(DirectionType currentDirectionType) {
-    engine::Log::Error("HideGroundStage");
+    engine::Log::Info("HideGroundStage");
     for (auto& entry : mapDataList) {
         if (entry.directionType == currentDirectionType || !entry.ground) continue;
         entry.ground->Hide(hideCellPosX, hideCellPosY, hideAnimationDuration, false);
@@ -247,7 +247,7 @@ void MapManager::ResetMap() {
 }
 
 engine::Task<void> MapManager::ResetMapTask() {
-    engine::Log::Error("ResetMap");
+    engine::Log::Info("ResetMap");
     for (auto& entry : mapDataList) {
         Ground* ground = entry.ground.Get();
         if (!ground) continue;

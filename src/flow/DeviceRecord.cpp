@@ -39,8 +39,8 @@ std::optional<ScoreData> DayBest() {
 
 void KeepDayBest(int32_t score, DateTime playedAt) {
     const std::optional<ScoreData> kept = DayBest();
-    const auto day = [](DateTime t) { return std::chrono::floor<std::chrono::days>(t); };
-    if (kept && day(kept->LastUpdateTime()) == day(playedAt) && kept->Score() >= score) return;
+    // As the ranking counts: a record exactly one day old still stands.
+    if (kept && kept->LastUpdateTime() + std::chrono::days(1) >= playedAt && kept->Score() >= score) return;
     Prefs().SetString(KeyDayBest, ScoreData(score, playedAt).ToString());
 }
 

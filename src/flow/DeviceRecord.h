@@ -12,7 +12,7 @@ namespace Korvel::Tumbra::DeviceRecord {
 inline constexpr const char* KeyBestScore = "deviceBestScore";
 // 1 while the device's best score has not reached the user record.
 inline constexpr const char* KeyBestScoreUnsent = "deviceBestScoreUnsent";
-// The day's best run as a ranking record text.
+// The best run of the last 24 h as a ranking record text.
 inline constexpr const char* KeyDayBest = "deviceDayBest";
 
 int32_t BestScore();
@@ -23,7 +23,8 @@ void MarkBestScoreSent();
 
 // None when no run was kept.
 std::optional<ScoreData> DayBest();
-// Keeps the run when it beats the kept one of the same day, or the kept one is of another day.
+// Keeps the run unless the kept one scores at least as much and still counts for the ranking when
+// this run is played: the ranking's day is the 24 h before now, not a calendar day.
 void KeepDayBest(int32_t score, DateTime playedAt);
 
 } // namespace Korvel::Tumbra::DeviceRecord

@@ -391,7 +391,7 @@ engine::Task<void> GameFlowManager::OpenResultLater() {
 void GameFlowManager::OnContinueGame() {
     RunTape::Current().Note(RunInput::Continue);
     StopItemTimer();
-    engine::Log::Error("OnContinueGame");
+    engine::Log::Info("OnContinueGame");
     itemType = ItemType::None;
     gameState = GameState::Ready;
     SwitchFeverBackgroundOff();
@@ -408,7 +408,7 @@ engine::Task<void> GameFlowManager::StandAfter(float realSeconds) {
 
 void GameFlowManager::OnRestartGame() {
     RunTape::Current().Note(RunInput::Touch);
-    engine::Log::Error("OnRestartGAme");
+    engine::Log::Info("OnRestartGAme");
     gameState = GameState::Start;
     if (Player* local = LocalPlayer()) local->GameStart(userRoundCount);
     StopItemTimer();

@@ -19,10 +19,11 @@ namespace Korvel::Tumbra {
 
 namespace {
 
-// The user record can be written: the cloud is up, somebody is signed in and the record was read.
-bool CloudRecordReachable() {
+// The user record can be written: the cloud is up, somebody is signed in and the record was read or
+// made. A shard chosen for a read that then failed is not enough: the record's paths are unknown.
+bool CloudRecordReachable(const GlobalDataManager& data) {
     GlobalFirebaseManager* cloud = GlobalManagerTable::FirebaseManager();
-    if (!cloud || !cloud->TargetUserDbKey()) return false;
+    if (!cloud || !cloud->TargetUserDbKey() || !data.GetUserData().HasRecord()) return false;
     FirebaseCoreManager* core = cloud->Core();
     FirebaseManager_Auth* auth = cloud->Auth();
     return core && core->IsUseable() && auth && auth->HasCurrentUser();
@@ -45,7 +46,7 @@ void UserBestScoreRecord::SaveBestScore(int32_t score, std::function<void()> onS
                                         std::function<void(const std::string& error)>) {
     DeviceRecord::KeepBestScore(score, true);
     GlobalDataManager* data = GlobalManagerTable::DataManager();
-    if (!data || !CloudRecordReachable()) {
+    if (!data || !CloudRecordReachable(*data)) {
         engine::Log::Info("Best score " + std::to_string(score) + " kept on the device until the next login");
         if (onSuccess) onSuccess();
         return;

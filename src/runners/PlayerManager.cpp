@@ -81,7 +81,7 @@ void PlayerManager::KillAllComputerRunners(const char* traceLine) {
     for (BasePlayer* runner : SnapshotLastToFirst()) {
         const int32_t id = runner->Id();
         if (id == Const::PlayerId) continue;
-        engine::Log::Error(traceLine);
+        engine::Log::Info(traceLine);
         runner->OnDeadPlayer().Forget();
         playerDict.erase(id);
     }

@@ -10,6 +10,33 @@ namespace Korvel {
 namespace {
 constexpr const char* kBackendKey = "backend";
 constexpr std::string_view kBackendMark = "{backend}";
+
+// A setting's value may replace the shipped one when it is of the same kind; any number does for a
+// number.
+bool SameKind(const nlohmann::json& shipped, const nlohmann::json& value) {
+    return shipped.is_number() ? value.is_number() : value.type() == shipped.type();
+}
+
+std::string KindOf(const nlohmann::json& shipped) {
+    if (shipped.is_number()) return "a number";
+    if (shipped.is_boolean()) return "true or false";
+    if (shipped.is_string()) return "a text";
+    return shipped.type_name();
+}
+
+// Each key of the player's file is one the shipped file has, with a value of the same kind, so
+// that a misspelt or mistyped setting is never quietly left at its default.
+void CheckLayer(const std::filesystem::path& file, const nlohmann::json& layer, const nlohmann::json& shipped,
+                std::vector<std::string>& problems) {
+    for (auto it = layer.begin(); it != layer.end(); ++it) {
+        auto known = shipped.find(it.key());
+        if (known == shipped.end())
+            problems.push_back(file.string() + ": unknown setting \"" + it.key() + "\"");
+        else if (!it.value().is_null() && !SameKind(*known, it.value()))
+            problems.push_back(file.string() + ": " + it.key() + " takes " + KindOf(*known));
+    }
+}
+
 } // namespace
 
 DeploySettings::DeploySettings(nlohmann::json values) {
@@ -29,6 +56,7 @@ std::filesystem::path DeploySettings::PlayerFile() {
 
 DeploySettings DeploySettings::Load(std::vector<std::string>* problems) {
     DeploySettings settings;
+    nlohmann::json shipped = nlohmann::json::object();
     for (const auto& file : {ShippedFile(), PlayerFile()}) {
         auto json = engine::Resources::LoadJsonFile(file);
         if (!json) {
@@ -39,6 +67,17 @@ DeploySettings DeploySettings::Load(std::vector<std::string>* problems) {
         if (!json->is_object()) {
             if (problems) problems->push_back(file.string() + ": the settings must be a JSON object");
             continue;
+        }
+        // The shipped file names every setting and its kind; the player's may only change them.
+        if (file == ShippedFile()) {
+            shipped = *json;
+        } else {
+            std::vector<std::string> wrong;
+            CheckLayer(file, *json, shipped, wrong);
+            if (!wrong.empty()) {
+                if (problems) problems->insert(problems->end(), wrong.begin(), wrong.end());
+                continue;
+            }
         }
         settings.Merge(*json);
     }
@@ -76,16 +115,10 @@ void DeploySettings::ApplyEnvironment(std::vector<std::string>* problems) {
         }
         // A number setting takes any number ("10", "2.5"); a switch takes true or false.
         auto parsed = nlohmann::json::parse(text, nullptr, false);
-        const bool fits = !parsed.is_discarded() &&
-                          (it.value().is_number() ? parsed.is_number() : parsed.type() == it.value().type());
-        if (fits) {
+        if (!parsed.is_discarded() && SameKind(it.value(), parsed))
             it.value() = parsed;
-        } else if (problems) {
-            const char* wanted = it.value().is_number()    ? "a number"
-                                 : it.value().is_boolean() ? "true or false"
-                                                           : it.value().type_name();
-            problems->push_back(name + "=" + text + ": " + it.key() + " takes " + wanted);
-        }
+        else if (problems)
+            problems->push_back(name + "=" + text + ": " + it.key() + " takes " + KindOf(it.value()));
     }
 }
 

@@ -17,8 +17,9 @@ public:
     DeploySettings() = default;
     explicit DeploySettings(nlohmann::json values);
 
-    // The files and variables above; a file that is not a JSON object, or a variable whose value
-    // is not of its setting's type, is reported and skipped.
+    // The files and variables above. A file that is not a JSON object, a setting of the player's file
+    // that the shipped one lacks or whose value is of another kind than the shipped one's, and a
+    // variable whose value is not of its setting's kind are reported and skipped.
     static DeploySettings Load(std::vector<std::string>* problems = nullptr);
     static std::filesystem::path ShippedFile();
     static std::filesystem::path PlayerFile();

@@ -1,7 +1,11 @@
 #include "util/Utils.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "engine/log/Log.h"
 #include "engine/task/Cancellation.h"
@@ -28,7 +32,32 @@ engine::LogLevel LevelOf(Utils::LogCategory category) {
         return engine::LogLevel::Info;
     }
 }
+// The text without its bracketed groups (parameter lists, template arguments), nested ones included.
+std::string WithoutGroups(const std::string& text) {
+    std::string out;
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(' || c == '<') ++depth;
+        if (depth == 0) out += c;
+        if ((c == ')' || c == '>') && depth > 0) --depth;
+    }
+    return out;
+}
+
 } // namespace
+
+std::string Utils::ReadableTypeName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    const std::string full = status == 0 && demangled ? demangled.get() : type.name();
+    // "A::F(int)::{lambda(bool)#1}::operator()(bool) const::{lambda()#1}" is a lambda in A::F.
+    const size_t lambda = full.find("::{lambda");
+    // A function pointer's type is all parameter lists: it stays as it is.
+    if (lambda == std::string::npos)
+        return full.find("(*)") != std::string::npos ? full : WithoutGroups(full);
+    return "lambda in " + WithoutGroups(full.substr(0, lambda));
+}
 
 bool Utils::BuildLine(LogCategory logCategory, std::string_view message, std::string& out) {
     // Without the settings asset every line is written with the default tag.

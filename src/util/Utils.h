@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,10 @@ public:
         MakeFieldsLog(Fields(data));
     }
     static void MakeFieldsLog(const std::vector<std::pair<std::string, std::string>>& fields);
+
+    // A type as a log line names it: a lambda as "lambda in Korvel::Class::Function", any other type
+    // without its parameter lists and template arguments ("std::function", "void (*)").
+    static std::string ReadableTypeName(const std::type_info& type);
 
     // The text of a line, or nothing when the line is switched off (tests and the log itself).
     static bool BuildLine(LogCategory logCategory, std::string_view message, std::string& out);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,16 @@ const Case kCases[] = {
     {"ContinuesTooMany", {"--headless", "--autoplay", "--continues", "5000"}, 2, "from 0 to 1000"},
     {"ReportIntoAFolder", {"--headless", "--report", "{tmp}"}, 2, "is a folder, not a file"},
     {"ReportInAMissingFolder", {"--headless", "--report", "{tmp}/none/report.json"}, 2, "does not exist"},
+    {"BackendNotHttp",
+     {"--headless", "--backend", "ftp://host"},
+     2,
+     "--backend needs an http:// or https:// URL"},
+    {"BackendWithoutHost", {"--headless", "--backend", "http://"}, 2, "--backend: Malformed URL 'http://':"},
+    {"BackendTwoPorts",
+     {"--headless", "--backend", "http://127.0.0.1:1:2"},
+     2,
+     "--backend: Malformed URL 'http://127.0.0.1:1:2':"},
+    {"BackendBadPort", {"--headless", "--backend", "http://host:99999"}, 2, "'http://host:99999'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tumbra, CommandLine, testing::ValuesIn(kCases),
@@ -144,6 +155,39 @@ TEST(CommandLineSettings, ABrokenPlayerSettingsFileStopsTheStart) {
         EXPECT_EQ(r.code, 2) << text << ": " << r.err;
         EXPECT_EQ(r.err.rfind("tumbra: " + file.string(), 0), 0u) << text << ": " << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << text << ": one line: " << r.err;
+    }
+}
+
+// A setting the file names is refused as its TUMBRA_ variable would be: an unknown one or one of the
+// wrong type stops the start with one line naming the file and the setting.
+TEST(CommandLineSettings, APlayerSettingThatIsUnknownOrOfTheWrongTypeStopsTheStart) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "WrongSetting";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "config" / "tumbra");
+    const fs::path file = tmp / "config" / "tumbra" / "settings.json";
+    const struct {
+        const char* text;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {R"({"requestTimeoutSecond": 3})", 2, file.string() + ": unknown setting \"requestTimeoutSecond\""},
+        {R"({"requestTimeoutSeconds": "soon"})", 2, file.string() + ": requestTimeoutSeconds takes a number"},
+        {R"({"useTestUserDb": 1})", 2, file.string() + ": useTestUserDb takes true or false"},
+        {R"({"apiKey": 5})", 2, file.string() + ": apiKey takes a text"},
+        {R"({"backend": "http://"})", 2, "the setting \"backend\": Malformed URL 'http://': "},
+        {R"({"requestTimeoutSeconds": 2.5, "useTestUserDb": true, "apiKey": "k", "testAccountEmail": null})",
+         0, ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file) << c.text;
+        Outcome r = RunProgram("env XDG_CONFIG_HOME=" + Quote((tmp / "config").string()) +
+                                   " XDG_DATA_HOME=" + Quote((tmp / "home").string()),
+                               {TUMBRA_EXE, "--headless", "--seconds", "0.2"}, tmp);
+        EXPECT_EQ(r.code, c.exitCode) << c.text << ": " << r.err;
+        if (c.exitCode) {
+            EXPECT_EQ(r.err.rfind("tumbra: " + c.says, 0), 0u) << c.text << ": " << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.text << ": one line: " << r.err;
+        }
     }
 }
 
@@ -172,6 +216,67 @@ TEST(CommandLineSettings, AVariableOfTheWrongTypeStopsTheStart) {
             EXPECT_EQ(r.err, c.says) << c.variable;
         }
     }
+}
+
+// The terminal shows what a person needs (warnings and errors) and --verbose the rest, as plain text;
+// the log file keeps every line. A run with a game over, a continue and a restart writes trace lines,
+// which are no errors.
+TEST(CommandLineTerminal, ShowsWarningsAndErrorsUnlessVerboseAndTheFileKeepsEveryLine) {
+    fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "Terminal";
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    // Stray taps at the top of the screen, at uneven pauses, spoil the bot's timing: the run soon ends.
+    const double pauses[] = {0.3, 0.8, 0.45, 0.65, 0.25, 0.55};
+    nlohmann::json taps = nlohmann::json::array();
+    double at = 6;
+    for (int i = 0; at < 30; ++i, at += pauses[i % std::size(pauses)])
+        taps.push_back({{"time", at}, {"x", 270}, {"y", 100}});
+    std::ofstream(tmp / "taps.json") << nlohmann::json{{"taps", taps}}.dump();
+    const fs::path logFile = tmp / "home" / "tumbra" / "logs" / "tumbra.log";
+    const std::vector<std::string> run = {"--headless",  "--autoplay",
+                                          "--continues", "1",
+                                          "--seconds",   "30",
+                                          "--seed",      "1",
+                                          "--script",    (tmp / "taps.json").string(),
+                                          "--report",    (tmp / "report.json").string()};
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+
+    Outcome quiet = Start(run, tmp);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "") << "nor a line for each request the game's own back end answers";
+    for (const std::string& line : lines(quiet.err))
+        EXPECT_TRUE(line.find("] [warning] ") != std::string::npos ||
+                    line.find("] [error] ") != std::string::npos)
+            << line;
+
+    // The same player again: past the first start's tutorial the run reaches a continue.
+    std::vector<std::string> withVerbose = run;
+    withVerbose.push_back("--verbose");
+    Outcome verbose = Start(withVerbose, tmp);
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    const nlohmann::json report = nlohmann::json::parse(std::ifstream(tmp / "report.json"), nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    ASSERT_GE(report.value("continues", 0), 1) << report.dump();
+    EXPECT_EQ(report["log_errors"], nlohmann::json::array()) << "trace lines are no errors";
+    EXPECT_NE(verbose.err.find("] [info] ResetMap\n"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("] [info] *[COMMON]* "), std::string::npos) << "the tag without its colour";
+    EXPECT_EQ(verbose.err.find("<color"), std::string::npos);
+    EXPECT_EQ(verbose.err.find("</color>"), std::string::npos);
+    EXPECT_NE(verbose.err.find("callback : lambda in Korvel::UIManager_Login::StartUp\n"), std::string::npos)
+        << "a callback named as its source names it";
+    EXPECT_EQ(verbose.err.find("{lambda"), std::string::npos);
+
+    const std::string file = Slurp(logFile);
+    for (const char* trace : {"[info] OnContinueGame", "[info] OnRestartGAme", "[info] ResetMap"})
+        EXPECT_NE(file.find(trace), std::string::npos) << trace << " is in the file, as information";
+    EXPECT_NE(file.find("[info] <color=#AAAADD> *[COMMON]* </color>"), std::string::npos)
+        << "the file as written";
 }
 
 TEST(CommandLineShots, AScreenshotRunSavesItsPictures) {

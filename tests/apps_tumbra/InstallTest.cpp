@@ -107,6 +107,21 @@ TEST_F(Installed, TheServerReadsTheInstalledRules) {
               (Prefix() / "share/tumbra/backend/rules/ranking.rules.json").string());
 }
 
+TEST_F(Installed, ATreeThatLostItsDataNamesWhereItLookedAndStops) {
+    fs::remove_all(Prefix() / "share" / "tumbra");
+    const std::pair<const char*, const char*> commands[] = {{"tumbra", "--headless"},
+                                                            {"tumbra-server", "--print-settings"}};
+    for (auto [program, flag] : commands) {
+        Outcome r = Run("", {(Prefix() / "bin" / program).string(), flag});
+        EXPECT_EQ(r.code, 2) << program << ": " << r.err;
+        EXPECT_NE(r.err.find((Prefix() / "share" / "tumbra").string()), std::string::npos)
+            << program << ": " << r.err;
+        EXPECT_EQ(r.err.find(TUMBRA_SOURCE_DATA_DIR), std::string::npos)
+            << program << " looked in the checkout it was built from: " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << program << ": one line: " << r.err;
+    }
+}
+
 TEST_F(Installed, AFolderWithoutDataEndsBothProgramsWithOneLine) {
     fs::create_directories(Root() / "empty");
     const std::string env = "TUMBRA_CONTENT_DIR=" + Quote((Root() / "empty").string());

@@ -69,6 +69,21 @@ INSTANTIATE_TEST_SUITE_P(Places, DataFolder, testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
+// The source tree's data/ is a place only for a program of the build tree: an installed copy that lost
+// its share/tumbra must say so rather than read the checkout it was built from.
+TEST(DataFolderPlaces, TheSourceTreeIsLookedInOnlyFromTheBuildTree) {
+    const common::DataFolderPlaces built = common::DataFolderPlacesFor(common::ProgramFolder());
+    EXPECT_FALSE(built.sourceTree.empty()) << "this test runs from the build tree";
+    EXPECT_EQ(built.installed, common::ProgramFolder().parent_path() / "share" / "tumbra");
+
+    const fs::path elsewhere = fs::path(TUMBRA_TEST_BINARY_DIR) / "common_data_folder" / "prefix" / "bin";
+    fs::create_directories(elsewhere);
+    const common::DataFolderPlaces installed = common::DataFolderPlacesFor(elsewhere);
+    EXPECT_EQ(installed.installed, elsewhere.parent_path() / "share" / "tumbra");
+    EXPECT_TRUE(installed.sourceTree.empty()) << installed.sourceTree;
+    EXPECT_EQ(installed.overrideVariable, "TUMBRA_CONTENT_DIR");
+}
+
 TEST(ProgramFolder, HoldsTheRunningTest) {
     EXPECT_TRUE(fs::is_directory(common::ProgramFolder()));
 }

@@ -219,7 +219,57 @@ TEST_F(FullWorldTest, EveryRequestEndsInItsFailurePathWhenTheServerFailsTimesOut
         ASSERT_TRUE(pump([&] { return loadFailed + saveFailed + saveSucceeded == 2; }));
         EXPECT_EQ(dataCalls, 0);
         EXPECT_EQ(loadFailed, 1);
-        // A write is taken at its status: the body of a 2xx answer is not read.
-        EXPECT_EQ(saveFailed, c.name == "garbage" ? 0 : 1);
+        EXPECT_EQ(saveFailed, 1);
+    }
+}
+
+// A write counts as stored only on the database's own answer to it: 204 and no body for a silent
+// write, or the written JSON from a server that answers in full. Anything else (a proxy's page, a
+// portal's login form) leaves what was written unsaved, to be sent again.
+TEST_F(FullWorldTest, AWriteIsStoredOnlyOnTheDatabasesAnswer) {
+    struct Answer {
+        const char* name;
+        int status;
+        std::string body;
+        const char* type;
+        bool stored;
+    };
+    const Answer answers[] = {
+        {"silent", 204, "", "", true},
+        {"in full", 200, "{\"x\":1}", "application/json", true},
+        {"a page", 200, "<html>Sign in to the network</html>", "text/html", false},
+        {"empty", 200, "", "application/json", false},
+        {"accepted with a page", 202, "<html>queued</html>", "text/html", false},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.name);
+        NewWorld();
+        engine::test::LoopbackServer server;
+        std::string parameters;
+        auto answer = [&](const httplib::Request& req, httplib::Response& res) {
+            parameters = req.params.count("print") ? req.get_param_value("print") : "";
+            res.status = a.status;
+            if (!a.body.empty()) res.set_content(a.body, a.type);
+        };
+        server.Routes().Patch(R"(.*)", answer);
+        server.Routes().Put(R"(.*)", answer);
+        server.Routes().Delete(R"(.*)", answer);
+        server.Start();
+        auto& go = Korvel::MakeCloudObject(SettingsFor(server.Url(""), 2));
+        auto* db = go.GetComponent<Korvel::GlobalFirebaseManager>()->DB();
+        db->SetDefaultInstance(server.Url(""));
+        db->Init(go.GetComponent<Korvel::GlobalFirebaseManager>()->InstanceTable());
+        int saved = 0, failed = 0;
+        db->SaveDataAtOnce(
+            "Common", {{"x", 1}}, [&] { ++saved; }, [&] { ++failed; });
+        db->SaveStringData(
+            "Common", "y", "2", [&] { ++saved; }, [&] { ++failed; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (saved + failed < 2 && std::chrono::steady_clock::now() < deadline)
+            eng().Step();
+        EXPECT_EQ(parameters, "silent") << "writes ask for no body";
+        EXPECT_EQ(saved, a.stored ? 2 : 0);
+        EXPECT_EQ(failed, a.stored ? 0 : 2);
+        EXPECT_EQ(db->IsExistsData("y"), a.stored);
     }
 }

@@ -1,6 +1,8 @@
 // The user's shard, record and pending batch against a real server.
 #include "CloudFixture.h"
 #include "engine/log/Log.h"
+#include "flow/DeviceRecord.h"
+#include "flow/UserBestScoreRecord.h"
 
 using namespace cloudtest;
 using Korvel::GlobalFirebaseManager;
@@ -123,4 +125,49 @@ TEST_F(CloudTest, TheDeviceSwitchesDefaultToTutorialPendingAndVibrationOn) {
     EXPECT_EQ(engine::Preferences::Instance().GetInt("showTutorial", -1), 0);
     EXPECT_EQ(engine::Preferences::Instance().GetInt("activateHaptic", -1), 1);
     EXPECT_TRUE(data.IsShowTutorial());
+}
+
+// The best score goes to the user record only once the record's paths are known: chosen shard
+// alone (a read that failed) would send it to no path at all.
+TEST_F(CloudTest, ABestScoreWaitsOnTheDeviceUntilTheUserRecordWasLoadedOrMade) {
+    StartCloud();
+    const std::string uid = SignIn();
+    ASSERT_FALSE(uid.empty());
+    auto save = [&](int32_t score) {
+        auto& record = engine::GameObject::Create("Best").AddComponent<Korvel::Tumbra::UserBestScoreRecord>();
+        bool answered = false;
+        record.SaveBestScore(
+            score, [&] { answered = true; }, [](const std::string&) {});
+        return answered;
+    };
+    auto& user = Korvel::GlobalManagerTable::DataManager()->GetUserData();
+    const std::string best = "/users/" + uid + "/state/bestScore.json";
+
+    // The user check chose the shard and its read failed.
+    Cloud()->ChangeTargetUserDBKey(uid);
+    engine::LogCapture log;
+    EXPECT_TRUE(save(5)) << "kept on the device at once";
+    EXPECT_TRUE(log.Contains("Best score 5 kept on the device until the next login"));
+    EXPECT_FALSE(Cloud()->IsSaving());
+    EXPECT_TRUE(Cloud()->PendingBatch().empty());
+    EXPECT_TRUE(Korvel::Tumbra::DeviceRecord::IsBestScoreUnsent());
+
+    // A first start made the record: the next best goes to it.
+    bool made = false;
+    user.NewUser(uid, [&] { made = true; });
+    ASSERT_TRUE(PumpUntil([&] { return made; }));
+    EXPECT_FALSE(save(8)) << "answered by the write";
+    ASSERT_TRUE(PumpUntil([&] { return !Korvel::Tumbra::DeviceRecord::IsBestScoreUnsent(); }));
+    EXPECT_EQ(Read(best, "TestUser"), 8);
+
+    // A returning player: the same once the record is loaded, not before.
+    Restart();
+    StartCloud();
+    ASSERT_EQ(SignIn(), uid);
+    Cloud()->ChangeTargetUserDBKey(uid);
+    EXPECT_TRUE(save(9));
+    Korvel::GlobalManagerTable::DataManager()->GetUserData().LoadUser(
+        Read("/users/" + uid + ".json", "TestUser"));
+    EXPECT_FALSE(save(10));
+    ASSERT_TRUE(PumpUntil([&] { return Read(best, "TestUser") == 10; }));
 }

@@ -106,8 +106,8 @@ TEST_F(SceneTest, ContinueKeepsScoreAndRoundsAndSpawningResumesThreeSecondsAfter
     EXPECT_EQ(scene.playerManager->SpawnedAICount(), spawned) << "not at once";
     Seconds(0.3);
     EXPECT_GT(scene.playerManager->SpawnedAICount(), spawned) << "3 s after the tap";
-    EXPECT_TRUE(log->Contains("OnContinueGame", engine::LogLevel::Error));
-    EXPECT_TRUE(log->Contains("OnRestartGAme", engine::LogLevel::Error));
+    EXPECT_TRUE(log->Contains("OnContinueGame", engine::LogLevel::Info));
+    EXPECT_TRUE(log->Contains("OnRestartGAme", engine::LogLevel::Info));
 }
 
 TEST_F(SceneTest, AReportedDeathOfNoKnownRunnerOnlyLogs) {

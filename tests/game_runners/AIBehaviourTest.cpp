@@ -94,7 +94,7 @@ TEST_F(RunnerTest, GiantLandingClearsComputerRunners) {
     EXPECT_EQ(manager->playerDict.size(), 1u) << "only the local runner stays registered";
     int traces = 0;
     for (auto& l : log.Lines())
-        traces += l.text == "AIIDeadAI" && l.level == engine::LogLevel::Error;
+        traces += l.text == "AIIDeadAI" && l.level == engine::LogLevel::Info;
     EXPECT_EQ(traces, 3);
     eng().StepSeconds(0.5);
     EXPECT_EQ(ObjectPool::Instance()->Count("BasePlayer"), 10u) << "every runner went back to its pool";
