@@ -116,6 +116,22 @@ std::optional<std::string> ReadDrawFps(const std::string& text, double& out) {
     return std::nullopt;
 }
 
+// Two flags that write (or read) files must not name the same one: the report would overwrite a record.
+std::optional<std::string> CheckDistinctFiles(const Options& o) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--report", &o.reportFile}, {"--record", &o.recordFile}, {"--replay", &o.replayFile}};
+    std::error_code ec;
+    for (size_t i = 0; i < std::size(files); ++i)
+        for (size_t j = i + 1; j < std::size(files); ++j) {
+            const std::string &a = *files[i].second, &b = *files[j].second;
+            if (a.empty() || b.empty()) continue;
+            const bool same = fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+            if (same)
+                return std::string(files[i].first) + " and " + files[j].first + " name the same file " + a;
+        }
+    return std::nullopt;
+}
+
 // A replay plays its record alone: flags that would drive or shape another session do not mix in.
 std::optional<std::string> CheckReplayAlone(const CLI::App& app) {
     for (const char* flag : {"--autoplay", "--script", "--continues", "--backend", "--seconds", "--record",
@@ -145,7 +161,9 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     app.footer("Data: ../share/tumbra beside the program when installed, else the source tree's data/; "
                "TUMBRA_CONTENT_DIR names another folder. Settings: data/deploy/settings.json, then "
                "$XDG_CONFIG_HOME/tumbra/settings.json, then TUMBRA_* variables.\n"
-               "Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running.");
+               "Exit codes: 0 success, 2 bad input (one line says what; a run record that is damaged or of "
+               "another build or content too), 1 a failure while running (a replay that gives another "
+               "result than its record too).");
     Options o;
     std::string seconds, seed, every, continues;
     app.add_flag("--headless", o.headless, "Run without a window (simulated clock)");
@@ -200,7 +218,9 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     }
 
     std::optional<std::string> error;
-    if (!seconds.empty()) error = ReadSeconds("--seconds", seconds, o.seconds);
+    // A replay takes its own few flags; anything else is named before its own checks could mislead.
+    if (app.count("--replay") > 0) error = CheckReplayAlone(app);
+    if (!error && !seconds.empty()) error = ReadSeconds("--seconds", seconds, o.seconds);
     if (!error && !seed.empty()) error = ReadSeed(seed, o.seed);
     if (!error && !every.empty()) error = ReadSeconds("--screenshot-every", every, o.screenshotEvery);
     if (!error && app.count("--screenshot-dir") > 0 && every.empty())
@@ -213,8 +233,10 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     if (!error && app.count("--report") > 0) error = CheckOutputFile("--report", o.reportFile);
     if (!error && app.count("--record") > 0) error = CheckOutputFile("--record", o.recordFile);
     if (!error && app.count("--replay") > 0) error = CheckInputFile("--replay", o.replayFile);
-    if (!error && app.count("--replay") > 0) error = CheckReplayAlone(app);
     if (!error && !drawFps.empty()) error = ReadDrawFps(drawFps, o.drawFps);
+    if (!error && !drawFps.empty() && !o.headless && o.replayFile.empty())
+        error = "--draw-fps sets how often a headless run draws; a window draws as its display does";
+    if (!error) error = CheckDistinctFiles(o);
     o.seedGiven = !seed.empty();
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
     if (!error && app.count("--backend") > 0) error = CheckBackend("--backend", o.backend);

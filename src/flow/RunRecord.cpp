@@ -10,9 +10,7 @@
 #include "engine/app/Digest.h"
 #include "engine/resources/Resources.h"
 
-#ifndef TUMBRA_BUILD_COMMIT
-#define TUMBRA_BUILD_COMMIT "unknown"
-#endif
+#include "BuildCommit.h"
 
 namespace Korvel::Tumbra {
 
