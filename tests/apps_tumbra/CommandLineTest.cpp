@@ -113,7 +113,7 @@ const Case kCases[] = {
     {"Help",
      {"--help"},
      0,
-     "Exit codes: 0 success, 2 bad input (one line says what), 1 a failure while running."},
+     "Exit codes: 0 success, 2 bad input (one line says what; a run record that is damaged"},
     {"NoDisplay", {"--seconds", "1"}, 1, "no display: run with --headless"},
     {"HeadlessRun", {"--headless", "--seconds", "0.2"}, 0, ""},
     {"ContinuesWithoutAutoplay", {"--headless", "--continues", "2"}, 2, "--continues needs --autoplay"},
