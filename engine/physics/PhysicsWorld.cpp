@@ -93,6 +93,9 @@ void PhysicsWorld::Step(float dt) {
 void PhysicsWorld::Rebuild(bool carryContacts) {
     if (stepping_) return;
     SyncTransforms();
+    // What came and went before does not decide the order from here on.
+    SortByObject(proxies_);
+    SortByObject(colliders_);
     std::vector<BodyProxy::State> states;
     states.reserve(proxies_.size());
     for (BodyProxy* p : proxies_)
@@ -123,9 +126,10 @@ void PhysicsWorld::SyncTransforms() {
         p->TeleportIfMoved();
 }
 
-// Bodies and colliders are kept in the order of their objects' creation, whatever came and went
-// before: bodies are moved to their transforms in this order, and Box2D pairs what moves in the
-// order it moved, so the order is part of what a step computes.
+// Bodies and colliders are kept in the order they came (a rebuild puts them in the order of their
+// objects' creation), and leave without reordering the rest: bodies are moved to their transforms in
+// this order, and Box2D pairs what moves in the order it moved, so the order is part of what a step
+// computes.
 namespace {
 int ObjectOrder(const BodyProxy& p) {
     return p.transform().gameObject().GetInstanceID();
@@ -135,14 +139,11 @@ int ObjectOrder(const Collider2D& c) {
 }
 } // namespace
 
-template <class T> void PhysicsWorld::InsertInOrder(std::vector<T*>& list, T& item) {
-    const int key = ObjectOrder(item);
-    auto at = std::upper_bound(list.begin(), list.end(), key,
-                               [](int k, const T* e) { return k < ObjectOrder(*e); });
-    at = list.insert(at, &item);
-    for (auto it = at; it != list.end(); ++it)
-        (*it)->worldIndex = static_cast<int>(it - list.begin());
+template <class T> void PhysicsWorld::Append(std::vector<T*>& list, T& item) {
+    item.worldIndex = static_cast<int>(list.size());
+    list.push_back(&item);
 }
+
 template <class T> void PhysicsWorld::EraseInOrder(std::vector<T*>& list, T& item) {
     const int i = item.worldIndex;
     if (i < 0 || i >= static_cast<int>(list.size()) || list[static_cast<size_t>(i)] != &item) return;
@@ -152,9 +153,16 @@ template <class T> void PhysicsWorld::EraseInOrder(std::vector<T*>& list, T& ite
     item.worldIndex = -1;
 }
 
+template <class T> void PhysicsWorld::SortByObject(std::vector<T*>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const T* a, const T* b) { return ObjectOrder(*a) < ObjectOrder(*b); });
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->worldIndex = static_cast<int>(i);
+}
+
 void PhysicsWorld::Register(BodyProxy& proxy) {
     if (proxy.worldIndex >= 0) return;
-    InsertInOrder(proxies_, proxy);
+    Append(proxies_, proxy);
 }
 
 void PhysicsWorld::Unregister(BodyProxy& proxy) {
@@ -163,7 +171,7 @@ void PhysicsWorld::Unregister(BodyProxy& proxy) {
 
 void PhysicsWorld::Register(Collider2D& collider) {
     if (collider.worldIndex >= 0) return;
-    InsertInOrder(colliders_, collider);
+    Append(colliders_, collider);
 }
 
 void PhysicsWorld::Unregister(Collider2D& collider) {

@@ -78,7 +78,8 @@ private:
     void Unregister(BodyProxy& proxy);
     void Register(Collider2D& collider);
     void Unregister(Collider2D& collider);
-    template <class T> static void InsertInOrder(std::vector<T*>& list, T& item);
+    template <class T> static void Append(std::vector<T*>& list, T& item);
+    template <class T> static void SortByObject(std::vector<T*>& list);
     template <class T> static void EraseInOrder(std::vector<T*>& list, T& item);
 
     std::unique_ptr<b2World> world_;
