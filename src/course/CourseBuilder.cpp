@@ -242,7 +242,8 @@ private:
         end.transform().SetPosition(
             geo_.WorldAboveRow(target.ground, static_cast<float>(target.row), s_.runnerHeight / 2));
         pad.jumpEndPointTransform = &end.transform();
-        go.SetActive(false);
+        // A pad stays out once shown (its hide leaves it so), so it starts out too: the stage's first
+        // show is then like every later one, and a run plays the same whatever stages came before.
         return pad;
     }
 

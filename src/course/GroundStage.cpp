@@ -19,18 +19,22 @@ void GroundStage::Show(GroundType groundType, float showAnimationDuration, float
         start = -showCellPosY;
     else if (groundType == GroundType::Left || groundType == GroundType::Right)
         start = showCellPosX;
+    const int showing = ++showsAndHides_;
     StartRoutine([=, this]() {
-        return ShowRoutine(groundType, showAnimationDuration, start, itemType, useAnimation);
+        return ShowRoutine(groundType, showAnimationDuration, start, itemType, useAnimation, showing);
     });
 }
 
 engine::Task<void> GroundStage::ShowRoutine(GroundType groundType, float showAnimationDuration, float showPos,
-                                            ItemType itemType, bool useAnimation) {
+                                            ItemType itemType, bool useAnimation, int showing) {
     // Every row animates at once; the stage does not wait for them.
     for (auto& row : groundDepthList)
         if (row) row->Show(showPos, showAnimationDuration, groundType, useAnimation, nullptr);
     auto frame = engine::NextFrame();
     co_await frame;
+    // Hidden in the meantime (Home in the frame the stage came out): its devices stay away, or thorns
+    // and pads would stand on a stage that is gone, and on the course of the next run.
+    if (showing != showsAndHides_) co_return;
     for (auto& bridge : bridgeList)
         if (bridge) bridge->ActiveMap(false);
     ShowThorn();
@@ -47,6 +51,7 @@ void GroundStage::HideAllGroundDepth(float hideCellPosX, float hideCellPosY, flo
 
 engine::Task<void> GroundStage::HideAllRoutine(float hideCellPosX, float hideCellPosY, float duration,
                                                GroundType groundType, bool useAnimation) {
+    ++showsAndHides_;
     float h = GetHidePos(groundType, hideCellPosX, hideCellPosY);
     // Shared with the rows' callbacks, which may outlive this routine when it is stopped.
     auto completed = std::make_shared<size_t>(0);

@@ -54,10 +54,13 @@ public:
 
 private:
     engine::Task<void> ShowRoutine(GroundType groundType, float showAnimationDuration, float showPos,
-                                   ItemType itemType, bool useAnimation);
+                                   ItemType itemType, bool useAnimation, int showing);
     engine::Task<void> HideAllRoutine(float hideCellPosX, float hideCellPosY, float duration,
                                       GroundType groundType, bool useAnimation);
     int IndexOf(const GroundDepth* groundDepth) const;
+
+    // Counts the stage's shows and hides, so a show that resumes after a hide knows it was overtaken.
+    int showsAndHides_ = 0;
 };
 
 } // namespace Korvel::Tumbra
