@@ -13,6 +13,13 @@ namespace Korvel::Tumbra {
 void GroundStage::Show(GroundType groundType, float showAnimationDuration, float showCellPosX,
                        float showCellPosY, ItemType itemType, bool useAnimation) {
     isActive = true;
+    // A stage comes out with its gaps deadly and no bridge over them, whatever a bridge item did to it
+    // while it was away (the item bridges the selected stage of every ground, shown or not); the
+    // item in effect lays its bridges again.
+    for (auto& bridge : bridgeList)
+        if (bridge) bridge->ActiveMap(false);
+    for (auto& zone : deadZoneList)
+        if (zone) zone->gameObject().SetActive(true);
     gameObject().SetActive(true);
     float start = 0;
     if (groundType == GroundType::Up || groundType == GroundType::Down)

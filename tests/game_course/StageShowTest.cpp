@@ -1,8 +1,10 @@
 // A stage comes out the same way every time, and one hidden while it comes out leaves nothing behind:
 // a run after Home meets the course a fresh scene has.
 #include "course/CourseBuilder.h"
+#include "course/DeadZone.h"
 #include "course/GroundStage.h"
 #include "course/MapManager.h"
+#include "course/Map_Bridge.h"
 #include "course/Map_Jump.h"
 #include "course/Map_Thorn.h"
 #include "tests/game_course/CourseFixture.h"
@@ -59,6 +61,26 @@ TEST_F(StageShowTest, AStageHiddenAsItComesOutKeepsItsThornsAway) {
     Show();
     Frames(30);
     EXPECT_TRUE(Out(withDevices->mapThornList.front().Get())) << "a later show brings them out";
+}
+
+TEST_F(StageShowTest, AStageBridgedWhileAwayComesOutWithItsGapsDeadly) {
+    GroundStage* gapped = nullptr;
+    GroundType type = GroundType::Down;
+    for (Ground* ground : course.grounds)
+        for (auto& stage : ground->groundStageList)
+            if (stage && !stage->deadZoneList.empty() && !stage->bridgeList.empty() && !gapped) {
+                gapped = stage.Get();
+                type = ground->groundType;
+            }
+    ASSERT_TRUE(gapped) << "the shipped course has a stage with bridged gaps";
+    // A bridge item reaches the last stage of a ground that is not out.
+    gapped->ShowBridge();
+    gapped->Show(type, 0.1f, 3, 3, ItemType::None, false);
+    Frames(2);
+    for (auto& zone : gapped->deadZoneList)
+        EXPECT_TRUE(zone->gameObject().activeInHierarchy()) << zone->gameObject().name();
+    for (auto& bridge : gapped->bridgeList)
+        EXPECT_FALSE(bridge->gameObject().activeSelf()) << bridge->gameObject().name();
 }
 
 } // namespace
