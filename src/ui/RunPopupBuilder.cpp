@@ -109,8 +109,11 @@ RankingPanel& BuildRankingBoard(engine::Transform& window, float y) {
     Label("Caption", board.transform(), {420, 56}, -40, "TODAY'S RANK", "body", "inkSoft")
         .rectTransform()
         ->anchoredPosition = {-110, -40};
-    engine::Text& rank = Label("Rank", board.transform(), {420, 110}, -140, "1st", "heading", "ink");
-    rank.rectTransform()->anchoredPosition = {-110, -140};
+    // "12th of 143 today" and "not on today's board" take two lines beside the gauge.
+    engine::Text& rank =
+        Label("Rank", board.transform(), {500, 160}, -150, "not on today's board", "heading", "ink");
+    rank.rectTransform()->anchoredPosition = {-90, -150};
+    rank.wrap = true;
     panel.rankText = &rank;
     engine::RectTransform& back = UB::CreateRect("GaugeBack", board.transform(), {1, 0}, {70, panel.maxSize},
                                                  {-110, 11 + panel.maxSize / 2});
@@ -151,13 +154,17 @@ void LinkResultToTheCloud(ResultPopup& popup, RankingPanel& board) {
                 std::vector<EventParam>{EventParam("uid", e.uid), EventParam("utc", e.utc.c_str()),
                                         EventParam("score", e.score), EventParam("bestScore", e.bestScore)});
     };
-    board.getMyRanking = [](int32_t score) {
+    board.todaysBoard = []() -> std::optional<TodaysBoard> {
         const RankingManager* ranking = GlobalManagerTable::RankingManager();
-        return ranking ? ranking->GetMyRanking(score) : 1;
-    };
-    board.scoreDataListCount = [] {
-        const RankingManager* ranking = GlobalManagerTable::RankingManager();
-        return ranking ? ranking->ScoreDataListCount() : 0;
+        if (!ranking) return std::nullopt;
+        TodaysBoard today;
+        today.scores = ranking->TodaysScores();
+        today.myRecord = ranking->MyScoreData().Score();
+        // The game over wrote a record that beat the day's one, and the board is not read back yet.
+        const GameFlowManager* flow = ManagerTable::GameFlowManager();
+        today.myRunPending =
+            flow && ranking->IsLoadingDataBase() && ranking->IsNewBestScore(flow->CurrentPlayerScore());
+        return today;
     };
 }
 
