@@ -40,7 +40,8 @@ engine::Text& Label(const std::string& name, engine::Transform& parent, engine::
     return label;
 }
 
-// The continue offer: its label, the continues left and the bar of the time left along its foot.
+// The continue offer: its label, the continues left, the advertisement it costs and the bar of the
+// time left along its foot.
 ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size, float y) {
     const Style& style = Style::Get();
     engine::RectTransform& holder = UB::CreateRect("ContinueButton", window, {0.5f, 0}, size, {0, y});
@@ -57,14 +58,19 @@ ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size
     AddPressFeedback(button);
 
     engine::RectTransform& labelRect =
-        UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 90}, {-70, 8});
+        UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 72}, {-70, 34});
     engine::Text& label = UB::AddText(labelRect, "CONTINUE", "button", "ink");
     label.raycastTarget = false;
     engine::RectTransform& countRect =
-        UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 90}, {-100, 8});
+        UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 72}, {-100, 34});
     engine::Text& count = UB::AddText(countRect, "x3", "button", "ink");
     count.raycastTarget = false;
     button.continueCountText = &count;
+    // A tap plays an advertisement before the run goes on: the button says so before it is pressed.
+    engine::RectTransform& adRect =
+        UB::CreateRect("AdNotice", face.transform(), {0.5f, 0.5f}, {600, 48}, {0, -26});
+    engine::Text& adNotice = UB::AddText(adRect, "watch an ad", "body", "ink");
+    adNotice.raycastTarget = false;
 
     // Shrinks towards its left end as the time runs out.
     const float barWidth = size.x - 90;

@@ -168,6 +168,36 @@ TEST_F(RunPopupsTest, ContinueGrantsOneContinueThenTheTouchPromptRestartsTheRun)
     EXPECT_EQ((*events)[EventType::ContinueGame], 3);
 }
 
+TEST_F(RunPopupsTest, TheContinueButtonSaysAnAdvertisementFollowsBesideItsCount) {
+    StartRun();
+    ShowResult();
+    Seconds(1);
+    ContinueButton& button = *result->continueButton;
+    auto rectOf = [&button](const char* child) {
+        engine::Transform* t = button.transform().Find(child);
+        return t ? t->gameObject().GetComponent<engine::RectTransform>()->CanvasRect() : engine::Rect{};
+    };
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    engine::Transform* notice = button.transform().Find("AdNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->gameObject().GetComponent<engine::Text>()->text(), "watch an ad");
+    EXPECT_TRUE(notice->gameObject().activeInHierarchy());
+    EXPECT_EQ(button.continueCountText->text(), "x3");
+    // On the face, and clear of the label, the count and the bar of the time left.
+    const engine::Rect face = button.GetComponent<engine::RectTransform>()->CanvasRect();
+    const engine::Rect ad = rectOf("AdNotice");
+    EXPECT_GE(ad.x, face.x);
+    EXPECT_LE(ad.x + ad.width, face.x + face.width);
+    EXPECT_GE(ad.y, face.y);
+    EXPECT_LE(ad.y + ad.height, face.y + face.height);
+    for (const char* other : {"Label", "Count", "Bar"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(overlap(ad, rectOf(other)));
+    }
+}
+
 TEST_F(RunPopupsTest, HomeResetsTheGameClosesTheResultAndReturnsToARestartedTitle) {
     StartRun();
     ShowResult();
