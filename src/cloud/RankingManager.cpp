@@ -99,6 +99,13 @@ void RankingManager::UpdateRanking(int32_t score, DateTime playedAt) {
         });
 }
 
+std::vector<int32_t> RankingManager::TodaysScores() const {
+    std::vector<int32_t> scores;
+    for (const ScoreData& entry : scoreDataList)
+        if (entry.Score() > 0) scores.push_back(entry.Score());
+    return scores;
+}
+
 int RankingManager::GetMyRanking(int32_t score) const {
     int place = 1;
     for (const ScoreData& entry : scoreDataList) {

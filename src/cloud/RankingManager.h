@@ -28,6 +28,9 @@ public:
     const ScoreData& MyScoreData() const { return myScoreData; }
     int ScoreDataListCount() const { return static_cast<int>(scoreDataList.size()); }
     const std::vector<ScoreData>& ScoreDataList() const { return scoreDataList; }
+    // The scores of today's board, one a player, highest first. The player's stale record is kept
+    // in the list as 0 and is no record of the day, so it is left out here.
+    std::vector<int32_t> TodaysScores() const;
     bool IsLoadingDataBase() const { return isLoadingDataBase; }
     const std::string& TargetKey() const { return targetKey; }
 

@@ -70,12 +70,16 @@ MainPanel& BuildMainPanel(engine::Transform& canvas) {
         &ShadowedLabel("ScoreCaption", root, {0.5f, 1}, {600, 70}, {0, -150}, "SCORE", "body");
     panel.currentScoreText = &ShadowedLabel("Score", root, {0.5f, 1}, {700, 170}, {0, -265}, "0", "display");
 
-    // The best score in a chip at the top right; the star says what the number is.
-    engine::Image& chip = Pill("BestChip", root, {1, 1}, {260, 110}, {-160, -150}, "panel");
+    // The best score in a chip at the top right, captioned like the score so the star beside a
+    // number is not read as a coin count.
+    ShadowedLabel("BestCaption", root, {1, 1}, {260, 70}, {-160, -150}, "BEST", "body");
+    engine::Image& chip = Pill("BestChip", root, {1, 1}, {260, 110}, {-160, -250}, "panel");
     engine::RectTransform& star = UB::CreateRect("Star", chip.transform(), {0, 0.5f}, {76, 76}, {58, 0});
     UB::AddImage(star, "accent").SetSprite("star");
+    // The digits punch from their left edge, so a growing number moves away from the star.
     engine::Text& best =
-        Label("Best", chip.transform(), {0, 0.5f}, {150, 80}, {185, 0}, "0", "heading", "ink");
+        Label("Best", chip.transform(), {0, 0.5f}, {150, 80}, {110, 0}, "0", "heading", "ink");
+    best.rectTransform()->pivot = {0, 0.5f};
     best.alignment = engine::TextAnchor::MiddleLeft;
     panel.bestScoreText = &best;
 

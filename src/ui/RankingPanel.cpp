@@ -28,6 +28,33 @@ std::string RankingPanel::PlaceText(int place) {
     }
 }
 
+std::string RankingPanel::RankText(const std::optional<BoardPlace>& place) {
+    if (!place) return "not on today's board";
+    return PlaceText(place->place) + " of " + std::to_string(place->size) + " today";
+}
+
+std::optional<BoardPlace> RankingPanel::PlaceOnBoard(int32_t runScore, const TodaysBoard& board) {
+    if (runScore <= 0) return std::nullopt;
+    const int32_t mine = board.myRunPending ? std::max(board.myRecord, runScore) : board.myRecord;
+    if (mine <= 0) return std::nullopt;
+    std::vector<int32_t> others = board.scores;
+    // The player's own record stands once on the board, as whichever is the better.
+    if (board.myRecord > 0)
+        if (auto own = std::find(others.begin(), others.end(), board.myRecord); own != others.end())
+            others.erase(own);
+    BoardPlace place;
+    place.size = static_cast<int>(others.size()) + 1;
+    // An equal score does not push the player down.
+    place.place = 1 + static_cast<int>(std::count_if(others.begin(), others.end(),
+                                                     [mine](int32_t other) { return other > mine; }));
+    return place;
+}
+
+std::optional<BoardPlace> RankingPanel::Place(int32_t score) const {
+    const std::optional<TodaysBoard> board = todaysBoard ? todaysBoard() : std::nullopt;
+    return board ? PlaceOnBoard(score, *board) : std::nullopt;
+}
+
 float RankingPanel::GaugeHeight(int place, int entries, float maxSize) {
     if (place == 1) return maxSize;
     const float c =
@@ -36,19 +63,20 @@ float RankingPanel::GaugeHeight(int place, int entries, float maxSize) {
 }
 
 void RankingPanel::SetRankingText(int32_t currentScore) {
-    if (engine::Text* text = rankText.Get()) text->SetText(PlaceText(Place(currentScore)));
+    if (engine::Text* text = rankText.Get()) text->SetText(RankText(Place(currentScore)));
 }
 
 void RankingPanel::PlayRankingGauge(int32_t currentScore) {
     engine::RectTransform* gauge = rankGaugeTrm.Get();
     if (!gauge) return;
     gauge->gameObject().SetActive(true);
-    const int place = std::max(Place(currentScore), 1);
-    const int entries = scoreDataListCount ? scoreDataListCount() : 0;
     engine::Tweens::Kill(gauge);
     gauge->sizeDelta = {gauge->sizeDelta.x, 0};
-    const float target = GaugeHeight(place, entries, maxSize);
-    engine::DOSizeDelta(*gauge, {gauge->sizeDelta.x, target}, 3.0f / static_cast<float>(place));
+    // Off the board the gauge stays empty: there is no place to fill it to.
+    const std::optional<BoardPlace> place = Place(currentScore);
+    if (!place) return;
+    const float target = GaugeHeight(place->place, place->size, maxSize);
+    engine::DOSizeDelta(*gauge, {gauge->sizeDelta.x, target}, 3.0f / static_cast<float>(place->place));
 }
 
 } // namespace Korvel::Tumbra

@@ -1,10 +1,12 @@
 #pragma once
-// The player's place in the day's ranking on the result popup: "1st", "2nd", "3rd", "{n}th", and a
-// gauge that grows to a height for the place (full for the first, 10 for the last) over 3 / place
-// seconds.
+// The player's place on today's board on the result popup, "3rd of 57 today" or "not on today's
+// board", and a gauge that grows to a height for the place (full for the first, 10 for the last)
+// over 3 / place seconds.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
@@ -16,6 +18,20 @@ class Text;
 
 namespace Korvel::Tumbra {
 
+// Today's board as the ranking holds it when the result opens.
+struct TodaysBoard {
+    std::vector<int32_t> scores; // one a player with a score, the player's own record among them
+    int32_t myRecord = 0;        // the player's record on it; 0 when there is none today
+    bool myRunPending = false;   // this run beat the record and its write is under way
+};
+
+// A place on a board: 1 the best, never beyond the board's size.
+struct BoardPlace {
+    int place = 1;
+    int size = 1;
+    bool operator==(const BoardPlace&) const = default;
+};
+
 class RankingPanel : public engine::Component {
     TUMBRA_COMPONENT(RankingPanel)
 public:
@@ -24,29 +40,33 @@ public:
     RankingPanel() = default;
     RankingPanel(const RankingPanel& o)
         : engine::Component(o), rankText(o.rankText), rankGaugeTrm(o.rankGaugeTrm), maxSize(o.maxSize),
-          getMyRanking(o.getMyRanking), scoreDataListCount(o.scoreDataListCount) {}
+          todaysBoard(o.todaysBoard) {}
 
     // Set in the scene.
     engine::Ref<engine::Text> rankText;
     engine::Ref<engine::RectTransform> rankGaugeTrm;
     float maxSize = 217;
-    // The day's ranking: the place of a score (1 the best) and the number of entries. Until the
-    // ranking is wired in, every score is first of none.
-    std::function<int(int32_t score)> getMyRanking;
-    std::function<int()> scoreDataListCount;
+    // Today's board. Without one no run is on it.
+    std::function<std::optional<TodaysBoard>()> todaysBoard;
 
     void SetRankingText(int32_t currentScore);
     void PlayRankingGauge(int32_t currentScore);
 
     // "1st", "2nd", "3rd", "21th": the place as the board writes it.
     static std::string PlaceText(int place);
+    // "3rd of 57 today", or "not on today's board".
+    static std::string RankText(const std::optional<BoardPlace>& place);
+    // The player's place once this run is in: the better of the run and the record of the day,
+    // among the other players' records, each player counted once. A run of 0 and a player without
+    // a record of the day are on no place.
+    static std::optional<BoardPlace> PlaceOnBoard(int32_t runScore, const TodaysBoard& board);
     // The gauge's height for a place among entries.
     static float GaugeHeight(int place, int entries, float maxSize);
 
     void RemapReferences(const engine::CloneMap& map) override;
 
 private:
-    int Place(int32_t score) const { return getMyRanking ? getMyRanking(score) : 1; }
+    std::optional<BoardPlace> Place(int32_t score) const;
 };
 
 } // namespace Korvel::Tumbra

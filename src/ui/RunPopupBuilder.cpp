@@ -40,7 +40,8 @@ engine::Text& Label(const std::string& name, engine::Transform& parent, engine::
     return label;
 }
 
-// The continue offer: its label, the continues left and the bar of the time left along its foot.
+// The continue offer: its label, the continues left, the advertisement it costs and the bar of the
+// time left along its foot.
 ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size, float y) {
     const Style& style = Style::Get();
     engine::RectTransform& holder = UB::CreateRect("ContinueButton", window, {0.5f, 0}, size, {0, y});
@@ -57,14 +58,19 @@ ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size
     AddPressFeedback(button);
 
     engine::RectTransform& labelRect =
-        UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 90}, {-70, 8});
+        UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 72}, {-70, 34});
     engine::Text& label = UB::AddText(labelRect, "CONTINUE", "button", "ink");
     label.raycastTarget = false;
     engine::RectTransform& countRect =
-        UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 90}, {-100, 8});
+        UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 72}, {-100, 34});
     engine::Text& count = UB::AddText(countRect, "x3", "button", "ink");
     count.raycastTarget = false;
     button.continueCountText = &count;
+    // A tap plays an advertisement before the run goes on: the button says so before it is pressed.
+    engine::RectTransform& adRect =
+        UB::CreateRect("AdNotice", face.transform(), {0.5f, 0.5f}, {600, 48}, {0, -26});
+    engine::Text& adNotice = UB::AddText(adRect, "watch an ad", "body", "ink");
+    adNotice.raycastTarget = false;
 
     // Shrinks towards its left end as the time runs out.
     const float barWidth = size.x - 90;
@@ -109,8 +115,11 @@ RankingPanel& BuildRankingBoard(engine::Transform& window, float y) {
     Label("Caption", board.transform(), {420, 56}, -40, "TODAY'S RANK", "body", "inkSoft")
         .rectTransform()
         ->anchoredPosition = {-110, -40};
-    engine::Text& rank = Label("Rank", board.transform(), {420, 110}, -140, "1st", "heading", "ink");
-    rank.rectTransform()->anchoredPosition = {-110, -140};
+    // "12th of 143 today" and "not on today's board" take two lines beside the gauge.
+    engine::Text& rank =
+        Label("Rank", board.transform(), {500, 160}, -150, "not on today's board", "heading", "ink");
+    rank.rectTransform()->anchoredPosition = {-90, -150};
+    rank.wrap = true;
     panel.rankText = &rank;
     engine::RectTransform& back = UB::CreateRect("GaugeBack", board.transform(), {1, 0}, {70, panel.maxSize},
                                                  {-110, 11 + panel.maxSize / 2});
@@ -151,13 +160,17 @@ void LinkResultToTheCloud(ResultPopup& popup, RankingPanel& board) {
                 std::vector<EventParam>{EventParam("uid", e.uid), EventParam("utc", e.utc.c_str()),
                                         EventParam("score", e.score), EventParam("bestScore", e.bestScore)});
     };
-    board.getMyRanking = [](int32_t score) {
+    board.todaysBoard = []() -> std::optional<TodaysBoard> {
         const RankingManager* ranking = GlobalManagerTable::RankingManager();
-        return ranking ? ranking->GetMyRanking(score) : 1;
-    };
-    board.scoreDataListCount = [] {
-        const RankingManager* ranking = GlobalManagerTable::RankingManager();
-        return ranking ? ranking->ScoreDataListCount() : 0;
+        if (!ranking) return std::nullopt;
+        TodaysBoard today;
+        today.scores = ranking->TodaysScores();
+        today.myRecord = ranking->MyScoreData().Score();
+        // The game over wrote a record that beat the day's one, and the board is not read back yet.
+        const GameFlowManager* flow = ManagerTable::GameFlowManager();
+        today.myRunPending =
+            flow && ranking->IsLoadingDataBase() && ranking->IsNewBestScore(flow->CurrentPlayerScore());
+        return today;
     };
 }
 

@@ -3,6 +3,7 @@
 
 #include "PanelsFixture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/UIManager.h"
 
@@ -38,6 +39,33 @@ TEST_F(DisplayTest, AScoreChangePunchesTheNumberAndSettlesBack) {
     main->UpdateScoreUI("8"); // a new coin mid-punch starts over from where it is
     Seconds(0.45);
     EXPECT_NEAR(score.localScale().x, 1.0f, 1e-4);
+}
+
+TEST_F(DisplayTest, TheBestScoreIsCaptionedAndItsPunchKeepsClearOfTheStar) {
+    Post(EventType::StartGame);
+    Seconds(0.5); // the display's entry
+    engine::Transform& chip = *main->transform().Find("BestChip");
+    engine::Transform& caption = *main->transform().Find("BestCaption");
+    EXPECT_EQ(caption.gameObject().GetComponent<engine::Text>()->text(), "BEST");
+    // The caption sits over the chip, as SCORE sits over the score.
+    const engine::Rect chipRect = chip.gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+    const engine::Rect captionRect = caption.gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+    EXPECT_GE(captionRect.y, chipRect.y + chipRect.height);
+    EXPECT_NEAR(captionRect.x + captionRect.width / 2, chipRect.x + chipRect.width / 2, 1);
+
+    const engine::Rect star =
+        chip.Find("Star")->gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+    const engine::RectTransform& digits = *main->bestScoreText->rectTransform();
+    const float restLeft = digits.CanvasRect().x;
+    for (const char* best : {"9", "99999"}) {
+        SCOPED_TRACE(best);
+        main->UpdateBestScore(best, false);
+        Seconds(0.15); // the top of the punch
+        ASSERT_NEAR(main->bestScoreText->transform().localScale().x, MainPanel::PunchScale, 0.05f);
+        EXPECT_GE(digits.CanvasRect().x, star.x + star.width);
+        EXPECT_NEAR(digits.CanvasRect().x, restLeft, 0.5f);
+        Seconds(0.3);
+    }
 }
 
 TEST_F(DisplayTest, TheBannerPlaysOnceBetweenHidingsAndOnlyOnAShownDisplay) {

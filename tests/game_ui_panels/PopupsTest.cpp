@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,36 @@ TEST_F(RunPopupsTest, ContinueGrantsOneContinueThenTheTouchPromptRestartsTheRun)
     EXPECT_EQ((*events)[EventType::ContinueGame], 3);
 }
 
+TEST_F(RunPopupsTest, TheContinueButtonSaysAnAdvertisementFollowsBesideItsCount) {
+    StartRun();
+    ShowResult();
+    Seconds(1);
+    ContinueButton& button = *result->continueButton;
+    auto rectOf = [&button](const char* child) {
+        engine::Transform* t = button.transform().Find(child);
+        return t ? t->gameObject().GetComponent<engine::RectTransform>()->CanvasRect() : engine::Rect{};
+    };
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    engine::Transform* notice = button.transform().Find("AdNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->gameObject().GetComponent<engine::Text>()->text(), "watch an ad");
+    EXPECT_TRUE(notice->gameObject().activeInHierarchy());
+    EXPECT_EQ(button.continueCountText->text(), "x3");
+    // On the face, and clear of the label, the count and the bar of the time left.
+    const engine::Rect face = button.GetComponent<engine::RectTransform>()->CanvasRect();
+    const engine::Rect ad = rectOf("AdNotice");
+    EXPECT_GE(ad.x, face.x);
+    EXPECT_LE(ad.x + ad.width, face.x + face.width);
+    EXPECT_GE(ad.y, face.y);
+    EXPECT_LE(ad.y + ad.height, face.y + face.height);
+    for (const char* other : {"Label", "Count", "Bar"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(overlap(ad, rectOf(other)));
+    }
+}
+
 TEST_F(RunPopupsTest, HomeResetsTheGameClosesTheResultAndReturnsToARestartedTitle) {
     StartRun();
     ShowResult();
@@ -251,16 +283,22 @@ public:
 
 TEST_F(RunPopupsTest, TheGaugeGrowsToTheHeightOfThePlaceInItsTime) {
     struct Case {
-        int place;
+        int32_t myRecord;
         float height;
         float seconds;
         const char* text;
-    } cases[] = {{1, 217, 3, "1st"}, {6, 104.09f, 0.5f, "6th"}, {11, 10, 3.0f / 11, "11th"}};
+    } cases[] = {{95, 217, 3, "1st of 10 today"},
+                 {45, 104.09f, 0.5f, "6th of 10 today"},
+                 {5, 28.82f, 0.3f, "10th of 10 today"}};
     RankingPanel& board = *result->rankingBoard;
-    board.scoreDataListCount = [] { return 10; };
+    StartRun();
+    Post(EventType::GetCoin); // a run of 1, below each record: the record keeps its place
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.place);
-        board.getMyRanking = [&c](int32_t) { return c.place; };
+        SCOPED_TRACE(c.text);
+        // Nine other players from 90 down to 10, and the player's record of the day among them.
+        TodaysBoard today{{90, 80, 70, 60, 50, 40, 30, 20, 10}, c.myRecord, false};
+        today.scores.push_back(c.myRecord);
+        board.todaysBoard = [today] { return today; };
         ShowResult();
         EXPECT_EQ(board.rankText->text(), c.text);
         EXPECT_FALSE(board.gameObject().activeSelf()); // until the opening's frame
@@ -275,6 +313,30 @@ TEST_F(RunPopupsTest, TheGaugeGrowsToTheHeightOfThePlaceInItsTime) {
     EXPECT_FLOAT_EQ(RankingPanel::GaugeHeight(6, 10, 217), (217.0f - 10) * (1 - 6.0f / 11) + 10);
     EXPECT_EQ(RankingPanel::PlaceText(21), "21th");
     EXPECT_EQ(RankingPanel::PlaceText(22), "22th");
+}
+
+TEST_F(RunPopupsTest, ARunOffTodaysBoardSaysSoAndLeavesTheGaugeEmpty) {
+    RankingPanel& board = *result->rankingBoard;
+    const std::pair<const char*, std::function<std::optional<TodaysBoard>()>> cases[] = {
+        {"no ranking", nullptr},
+        {"no board yet", [] { return std::nullopt; }},
+        {"no record of the day",
+         [] {
+             return TodaysBoard{{90, 40}, 0, false};
+         }},
+    };
+    StartRun();
+    Post(EventType::GetCoin);
+    for (const auto& [name, today] : cases) {
+        SCOPED_TRACE(name);
+        board.todaysBoard = today;
+        ShowResult();
+        EXPECT_EQ(board.rankText->text(), "not on today's board");
+        Seconds(3.5);
+        ASSERT_TRUE(board.gameObject().activeSelf());
+        EXPECT_EQ(board.rankGaugeTrm->sizeDelta.y, 0);
+        result->ImmediatelyClosePopup();
+    }
 }
 
 TEST_F(RunPopupsTest, TheOfferRunsOutOnceAfterFiveSecondsOfGameTime) {

@@ -1,5 +1,6 @@
 // The result's texts: the new-record line in place of the score's description only when the run beat
-// the stored best, and the server time written in UTC to the minute whatever the device's zone.
+// the stored best, the server time written in UTC to the minute whatever the device's zone, and the
+// player's place on today's board as a place of the board's size.
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -8,6 +9,7 @@
 
 #include "PanelsFixture.h"
 #include "engine/ui/Text.h"
+#include "ui/RankingPanel.h"
 #include "ui/ResultPopup.h"
 
 using namespace Korvel::Tumbra;
@@ -89,6 +91,40 @@ TEST_F(ResultPopupTextTest, TheTimeLineIsTheServerTimeInUtcToTheMinute) {
         Reopen();
         EXPECT_EQ(result->utcTimeText->text(), text);
     }
+}
+
+TEST(TodaysPlaceTest, ThePlaceIsAmongThePlayersOfTheDayAndNeverBeyondTheirCount) {
+    const std::vector<int32_t> others{90, 50, 50, 20};
+    struct Case {
+        const char* name;
+        int32_t run;
+        int32_t myRecord; // on the board with the others when above 0
+        bool pending;
+        const char* text;
+    } cases[] = {
+        {"a run of 0, whatever the record", 0, 60, false, "not on today's board"},
+        {"no record of the day", 30, 0, false, "not on today's board"},
+        {"the record above the run keeps its place", 10, 60, false, "2nd of 5 today"},
+        {"a tie is not pushed down", 10, 50, false, "2nd of 5 today"},
+        {"above everyone", 5, 95, false, "1st of 5 today"},
+        {"below everyone: the last place, the board's size", 3, 10, false, "5th of 5 today"},
+        {"a written run counts once, not beside the record it beat", 95, 10, true, "1st of 5 today"},
+        {"a first record of the day being written joins the board", 60, 0, true, "2nd of 5 today"},
+        {"a written run below the record leaves the record", 30, 60, true, "2nd of 5 today"},
+        {"a write that failed leaves the record's place", 95, 10, false, "5th of 5 today"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TodaysBoard board{others, c.myRecord, c.pending};
+        if (c.myRecord > 0) board.scores.push_back(c.myRecord);
+        const std::optional<BoardPlace> place = RankingPanel::PlaceOnBoard(c.run, board);
+        EXPECT_EQ(RankingPanel::RankText(place), c.text);
+        if (place) {
+            EXPECT_LE(place->place, place->size);
+        }
+    }
+    // Only the player's own record is taken out, not another player's equal one.
+    EXPECT_EQ(RankingPanel::PlaceOnBoard(1, {{50, 50, 50}, 50, false}), (BoardPlace{1, 3}));
 }
 
 } // namespace
