@@ -115,8 +115,9 @@ TEST(TodaysPlaceTest, ThePlaceIsAmongThePlayersOfTheDayAndNeverBeyondTheirCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TodaysBoard board{others, c.myRecord, c.pending};
-        if (c.myRecord > 0) board.scores.push_back(c.myRecord);
+        std::vector<int32_t> scores(others.begin(), others.end());
+        if (c.myRecord > 0) scores.insert(scores.end(), c.myRecord);
+        TodaysBoard board{std::move(scores), c.myRecord, c.pending};
         const std::optional<BoardPlace> place = RankingPanel::PlaceOnBoard(c.run, board);
         EXPECT_EQ(RankingPanel::RankText(place), c.text);
         if (place) {
