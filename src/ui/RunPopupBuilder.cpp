@@ -96,8 +96,7 @@ engine::Button& BuildPlainButton(const std::string& name, engine::Transform& win
     auto& button = face.gameObject().AddComponent<engine::Button>();
     button.SetTargetGraphic(&image);
     AddPressFeedback(button);
-    engine::Text& label =
-        UB::AddText(UB::CreateStretched("Label", face.transform()), text, "button", "inkSoft");
+    engine::Text& label = UB::AddText(UB::CreateStretched("Label", face.transform()), text, "button", "ink");
     label.raycastTarget = false;
     if (labelOut) *labelOut = &label;
     return button;

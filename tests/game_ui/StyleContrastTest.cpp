@@ -1,26 +1,16 @@
 // Every text of the style reads against what it is drawn on (WCAG 2 AA).
-#include <cmath>
-
 #include "engine/resources/Resources.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/EngineFixture.h"
 #include "ui/Style.h"
 
 using namespace engine;
 using namespace Korvel::Tumbra;
+using test_support::Contrast;
 
 using StyleContrastTest = EngineTest;
 
 namespace {
-float Luminance(Color c) {
-    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
-}
-
-float Contrast(Color a, Color b) {
-    float la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-
 // Sizes are on the 1080-wide canvas: 72 px is 24 pt at its density, 56 px bold about 18.7 pt.
 float Needed(TypeRole role) {
     return role.size >= 72 || (role.bold && role.size >= 56) ? 3.0f : 4.5f;

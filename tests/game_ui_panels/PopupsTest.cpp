@@ -13,7 +13,9 @@
 #include "engine/app/Application.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "tests/support/Contrast.h"
 #include "ui/ContinueButton.h"
 #include "ui/RankingPanel.h"
 #include "ui/StorePopup.h"
@@ -95,6 +97,17 @@ TEST_F(RunPopupsTest, TheResultShowsTheRunAndOffersAContinueWhileContinuesAreLef
     EXPECT_FALSE(Active("Window/HomeButton", root));
     // The main display stays up over the result.
     EXPECT_TRUE(main->gameObject().activeSelf());
+}
+
+// "No thanks" is drawn straight on its pale face: at 4.5:1 it reads as well as the coloured buttons.
+TEST_F(RunPopupsTest, NoThanksIsABoldLabelThatReadsOnItsFace) {
+    engine::Text* label = result->noTanksText.Get();
+    ASSERT_NE(label, nullptr);
+    auto* face = label->transform().parent()->gameObject().GetComponent<engine::Image>();
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(label->bold);
+    EXPECT_GE(label->fontSize, 48.0f);
+    EXPECT_GE(test_support::Contrast(label->color(), face->color()), 4.5f);
 }
 
 TEST_F(RunPopupsTest, TheOfferRunsOutAfterItsTimeAndGivesWayToHomeAndShare) {
