@@ -61,3 +61,18 @@ TEST_F(StyleTest, ValuesOfTheWrongKindAreReportedAndReplaced) {
         if (l.text.find("wrong kind") != std::string::npos) ++reports;
     EXPECT_EQ(reports, 6);
 }
+
+// Text on the 1080-wide canvas reads at arm's length only from 40 px; a button's label is bold
+// and from 48 px.
+TEST_F(StyleTest, EveryTypeRoleIsLargeEnoughToRead) {
+    Style::Reload();
+    auto file = Resources::LoadJson("style/style");
+    ASSERT_TRUE(file) << file.Error().message;
+    ASSERT_TRUE((*file)["type"].is_object());
+    for (const auto& [name, value] : (*file)["type"].items()) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(Style::Get().type(name).size, 40.0f);
+    }
+    EXPECT_GE(Style::Get().type("button").size, 48.0f);
+    EXPECT_TRUE(Style::Get().type("button").bold);
+}
