@@ -80,21 +80,19 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
     popup.sfxButton = &SwitchRow(w, "Sound", "Sound", -400, popup.sfxOffImage);
     popup.hapticButton = &SwitchRow(w, "Vibration", "Vibration", -570, popup.hapticOffImage);
 
-    Label("UserIdCaption", w, {0, 1}, {600, 60}, {360, -700}, "User ID", "body", "inkSoft").alignment =
+    Label("UserIdCaption", w, {0, 1}, {500, 60}, {310, -715}, "User ID", "body", "inkSoft").alignment =
         engine::TextAnchor::MiddleLeft;
-    engine::RectTransform& idChip = UB::CreateRect("UserIdChip", w, {0.5f, 1}, {800, 160}, {0, -820});
+    // The copy button sits on the caption's row so the id has the chip's whole width: an id of 28
+    // letters fits on one line, and an id broken across lines is hard to read back.
+    popup.copyButton = &BuildGameButton("CopyButton", w, "COPY", "primary", {230, 140}, {-170, -715}, {1, 1});
+    engine::RectTransform& idChip = UB::CreateRect("UserIdChip", w, {0.5f, 1}, {800, 120}, {0, -855});
     engine::Image& chip = UB::AddImage(idChip, "panelEdge");
     chip.shape = engine::ImageShape::RoundedRectangle;
     chip.cornerRadius = Style::Get().radius("chip");
     chip.raycastTarget = false;
     engine::Text& uid =
-        Label("UserId", idChip.transform(), {0, 0.5f}, {480, 140}, {280, 0}, "", "body", "ink");
-    uid.alignment = engine::TextAnchor::MiddleLeft;
-    uid.fontSize = 40; // an id of 28 letters takes two lines beside the copy button
-    uid.wrap = true;
+        Label("UserId", idChip.transform(), {0.5f, 0.5f}, {760, 100}, {0, 0}, "", "caption", "ink");
     popup.uidText = &uid;
-    popup.copyButton = &BuildGameButton("CopyButton", idChip.transform(), "COPY", "primary", {230, 140},
-                                        {-140, 0}, {1, 0.5f});
     if (withPrivacy)
         popup.privacyOptionButton = &BuildGameButton("PrivacyButton", w, "PRIVACY OPTIONS", "secondary",
                                                      {700, 150}, {0, 110}, {0.5f, 0});

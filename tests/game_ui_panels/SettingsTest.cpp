@@ -112,6 +112,16 @@ TEST_F(SettingsTest, TheUserIdIsShownAndCopiedWithANotice) {
     }
 }
 
+// An id is read back letter by letter: it stays on one line, at a readable size, inside its box.
+TEST_F(SettingsTest, TheLongestUserIdFitsOnOneLine) {
+    setting->userId = [] { return std::string("aB3dE6gH9jK2mN5pQ8sT1vW4yZ7x"); };
+    Open();
+    engine::Text& uid = *setting->uidText;
+    EXPECT_FALSE(uid.wrap);
+    EXPECT_GE(uid.fontSize, 40.0f);
+    EXPECT_LE(uid.PreferredSize().x, uid.rectTransform()->sizeDelta.x);
+}
+
 TEST_F(SettingsTest, ThePrivacyOptionsAreOfferedOnlyWhileTheConsentServiceHasAForm) {
     auto& consent = engine::GameObject::Create("Consent").AddComponent<Korvel::GDPRManager>();
     auto& service = static_cast<Korvel::HouseConsentService&>(consent.Service());
