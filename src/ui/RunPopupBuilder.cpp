@@ -193,9 +193,6 @@ TitlePopup& AddTitlePopup(engine::Transform& holder) {
                                         {0, 360}, {0.5f, 0});
     popup.settingButton = &BuildIconButton("SettingButton", content.transform(), "gear", "secondary", 160,
                                            {405, 360}, {0.5f, 0});
-    engine::Text& hint =
-        Label("Hint", content.transform(), {1000, 60}, -1380, "Tap anywhere to jump", "body", "textOnColor");
-    hint.shadow = Style::Get().shadow("text");
     return popup;
 }
 

@@ -110,6 +110,16 @@ TEST_F(RunPopupsTest, NoThanksIsABoldLabelThatReadsOnItsFace) {
     EXPECT_GE(test_support::Contrast(label->color(), face->color()), 4.5f);
 }
 
+// A tap on the title does nothing, so the title tells of no tap; the touch prompt does.
+TEST_F(RunPopupsTest, OnlyTheTouchPromptTellsOfATap) {
+    for (engine::Text* text : title->gameObject().GetComponentsInChildren<engine::Text>(true)) {
+        SCOPED_TRACE(text->text());
+        EXPECT_EQ(text->text().find("Tap"), std::string::npos);
+        EXPECT_EQ(text->text().find("jump"), std::string::npos);
+    }
+    EXPECT_EQ(touch->contentText->text().rfind("Touch to ", 0), 0u);
+}
+
 TEST_F(RunPopupsTest, TheOfferRunsOutAfterItsTimeAndGivesWayToHomeAndShare) {
     StartRun();
     ShowResult();
