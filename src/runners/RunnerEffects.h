@@ -59,7 +59,7 @@ class PlayerDeadParticle : public PooledEffect {
     TUMBRA_COMPONENT(PlayerDeadParticle)
 public:
     static constexpr float BurstDuration = 0.5f;
-    static constexpr float Reach = 1.4f;
+    static constexpr float Reach = 2.0f;
 
     // Where the index-th of count pieces is when the burst is at the given share of its flight.
     static engine::Vec3 PiecePosition(int index, int count, float share);

@@ -126,7 +126,7 @@ engine::GameObject& RunnerTemplates::MakeDeathBurstTemplate(const std::string& n
         auto& shape = piece.AddComponent<engine::ShapeRenderer>();
         // Round and square pieces alternate, large and small, so the burst has some grain.
         shape.shape = i % 2 ? engine::ShapeKind::RoundedRectangle : engine::ShapeKind::Circle;
-        const float side = i % 3 ? 0.22f : 0.32f;
+        const float side = i % 3 ? 0.3f : 0.42f;
         shape.size = {side, side};
         shape.cornerRadius = side * 0.25f;
         shape.SetColor(colors[i % 3]);
