@@ -361,6 +361,7 @@ void GameFlowManager::OnDeadPlayer(int32_t id) {
     }
     if (auto* sound = GlobalManagerTable::SoundManager()) sound->PlaySFX(Key::Sound::Die, 1, false, 1);
     if (HapticManager* haptic = HapticManager::Instance()) haptic->Vibrate(engine::HapticPreset::RigidImpact);
+    if (CameraMover* camera = CameraMover::OnMainCamera()) camera->Shake();
     if (auto* bus = ManagerTable::EventManager()) bus->PostNotification(EventType::GameOver, this);
 }
 

@@ -102,8 +102,7 @@ PlayerManager& BuildPlayerManager() {
     manager.aiTemplate = &RunnerTemplates::MakeAITemplate();
     manager.jumpParticleTemplate =
         &RunnerTemplates::MakeEffectTemplate<PlayerJumpParticle>("JumpParticle", "#FFFFFF");
-    manager.playerDeadParticleTemplate =
-        &RunnerTemplates::MakeEffectTemplate<PlayerDeadParticle>("PlayerDeadParticle", "#FF5A4E");
+    manager.playerDeadParticleTemplate = &RunnerTemplates::MakeDeathBurstTemplate("PlayerDeadParticle");
     manager.giantJumpParticle =
         &RunnerTemplates::MakeEffectTemplate<GiantJumpParticle>("GiantJumpParticle", "#FFD23F");
     manager.jumpPadParticleObj =

@@ -1,5 +1,7 @@
 #include "runners/CameraMover.h"
 
+#include <cmath>
+
 #include "core/GameConfigData.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraLetterbox.h"
@@ -39,7 +41,30 @@ void CameraMover::SetBars(bool on) {
     if (letterbox_) letterbox_->bars().SetActive(on);
 }
 
+void CameraMover::Shake() {
+    if (engine::Tweens::IsTweening(&transform())) return;
+    StopShake();
+    shakeRest_ = transform().position();
+    shake_ = engine::Tweens::Virtual(0, 1, ShakeDuration, [this](float t) {
+        // A fixed pattern: two sines out of step on the axes, fading out to nothing at the end.
+        const float fade = (1 - t) * (1 - t);
+        const float a = ShakeAmplitude * fade;
+        transform().SetPosition(shakeRest_ +
+                                engine::Vec3{a * std::sin(t * 38.0f), a * std::sin(t * 29.0f + 1.3f), 0});
+    });
+    // A shake cut short still leaves the camera on its mark; one that dies with the mover touches nothing.
+    shake_.SetUpdate(true).SetTarget(*this).OnKill([self = engine::Ref<CameraMover>(this)] {
+        if (self) self->transform().SetPosition(self->shakeRest_);
+    });
+}
+
+void CameraMover::StopShake() {
+    if (shake_.IsActive()) shake_.Kill();
+    shake_ = {};
+}
+
 void CameraMover::FocusPlayer(bool useLerp) {
+    StopShake();
     SetBars(false);
     engine::Camera* cam = MainCam();
     engine::Tweens::Kill(&transform());
@@ -54,6 +79,7 @@ void CameraMover::FocusPlayer(bool useLerp) {
 }
 
 engine::Task<void> CameraMover::FocusGameView() {
+    StopShake();
     SetBars(true);
     engine::Camera* cam = MainCam();
     engine::Tweens::Kill(&transform());

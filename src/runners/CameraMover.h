@@ -31,6 +31,13 @@ public:
     // Ends when the zoom out to the whole course does (at once when the mover goes away meanwhile).
     engine::Task<void> FocusGameView();
     bool IsRecorded() const { return recorded_; }
+    // A few frames of small, fading shake in real time, ending exactly where the camera was. Skipped
+    // while the camera is on its way between views, so a move never ends off its mark; a new move
+    // ends the shake first.
+    void Shake();
+    bool IsShaking() const { return shake_.IsActive(); }
+    static constexpr float ShakeDuration = 0.25f;
+    static constexpr float ShakeAmplitude = 0.12f;
 
     void Start() override;
 
@@ -39,8 +46,11 @@ private:
     void SetBars(bool on);
     engine::Task<void> RecordNextFrame();
     float ChangeDuration() const;
+    void StopShake();
 
     engine::Camera* mainCam = nullptr;
     engine::CameraLetterbox* letterbox_ = nullptr;
     bool recorded_ = false;
+    engine::Tween shake_;
+    engine::Vec3 shakeRest_;
 };

@@ -188,15 +188,16 @@ void Player::DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition) {
 engine::Task<void> Player::OnDeadPlayer() {
     if (!CanDie()) co_return;
     engine::Ref<Player> self(this);
+    // The burst goes off on the frame of the hit, with the death sound and the shake.
+    if (ObjectPool* pool = ObjectPool::Instance()) {
+        if (auto* effect = pool->Dequeue<PlayerDeadParticle>("PlayerDeadParticle"))
+            effect->Show(transform().position(), rigTransform ? rigTransform->eulerAngles() : engine::Vec3{});
+    }
     co_await BasePlayer::OnDeadPlayer();
     if (!self) co_return;
     if (engine::Rigidbody2D* rb = Rigidbody()) rb->SetVelocity({0, 0});
     if (auto* anim = PlayerAnimation()) anim->SetStandAnimation();
     gameObject().SetActive(false);
-    if (ObjectPool* pool = ObjectPool::Instance()) {
-        if (auto* effect = pool->Dequeue<PlayerDeadParticle>("PlayerDeadParticle"))
-            effect->Show(transform().position(), rigTransform ? rigTransform->eulerAngles() : engine::Vec3{});
-    }
     markerFade_.Kill();
     if (meSpriteRenderer) meSpriteRenderer->gameObject().SetActive(false);
     engine::Tweens::Kill(&transform());

@@ -1,5 +1,9 @@
 #include "runners/RunnerEffects.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "course/ObjectPool.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
@@ -50,6 +54,30 @@ void PooledEffect::Animate(float t) {
         r->SetOpacity(1 - t);
     float s = 0.4f + 0.8f * t;
     transform().SetLocalScale({s, s, 1});
+}
+
+engine::Vec3 PlayerDeadParticle::PiecePosition(int index, int count, float share) {
+    share = std::clamp(share, 0.0f, 1.0f);
+    const float angle = 2 * std::numbers::pi_v<float> * (static_cast<float>(index) + 0.25f) /
+                        static_cast<float>(std::max(count, 1));
+    // Three spoke lengths in turn, so the cloud is ragged rather than a ring.
+    const float reach = Reach * (0.7f + 0.15f * static_cast<float>((index * 2) % 3));
+    const float eased = 1 - (1 - share) * (1 - share) * (1 - share);
+    return {std::cos(angle) * reach * eased, std::sin(angle) * reach * eased, 0};
+}
+
+void PlayerDeadParticle::Animate(float t) {
+    const float share = std::min(t * Lifetime / BurstDuration, 1.0f);
+    transform().SetLocalScale({1, 1, 1});
+    const int count = transform().childCount();
+    for (int i = 0; i < count; ++i) {
+        engine::Transform* piece = transform().GetChild(i);
+        piece->SetLocalPosition(PiecePosition(i, count, share));
+        const float s = 1 - 0.6f * share;
+        piece->SetLocalScale({s, s, 1});
+        for (engine::Renderer* r : piece->gameObject().GetComponentsInChildren<engine::Renderer>(true))
+            r->SetOpacity(1 - share);
+    }
 }
 
 } // namespace Korvel::Tumbra

@@ -26,10 +26,11 @@ protected:
     virtual bool WorldRotation() const = 0;
     virtual bool RealTime() const = 0;
 
+    // The burst grows and fades over the effect's second; t runs from 0 to 1.
+    virtual void Animate(float t);
+
 private:
     void GiveBack();
-    // The burst grows and fades over the effect's second.
-    void Animate(float t);
 
     bool showing_ = false;
     float elapsed_ = 0;
@@ -52,9 +53,20 @@ protected:
     bool RealTime() const override { return true; }
 };
 
+// A death reads at a glance: its pieces fly out from the runner on fixed spokes (no draw from the run's
+// random stream, so a replayed run looks the same) and are gone after BurstDuration.
 class PlayerDeadParticle : public PooledEffect {
     TUMBRA_COMPONENT(PlayerDeadParticle)
+public:
+    static constexpr float BurstDuration = 0.5f;
+    static constexpr float Reach = 2.0f;
+
+    // Where the index-th of count pieces is when the burst is at the given share of its flight.
+    static engine::Vec3 PiecePosition(int index, int count, float share);
+
 protected:
+    void Animate(float t) override;
+
     const char* PoolKey() const override { return "PlayerDeadParticle"; }
     bool WorldRotation() const override { return true; }
     bool RealTime() const override { return true; }

@@ -11,6 +11,8 @@
 #include "runners/AIBehaviour.h"
 #include "runners/Player.h"
 #include "runners/PlayerAnimation.h"
+#include "runners/RunnerEffects.h"
+#include "ui/Style.h"
 
 namespace Korvel::Tumbra {
 
@@ -111,6 +113,26 @@ engine::GameObject& RunnerTemplates::MakeEffectObject(const std::string& name, c
         shape.SetColor(engine::Color::FromHex(colorHex));
         shape.SetSortingOrder(15);
     }
+    return go;
+}
+
+engine::GameObject& RunnerTemplates::MakeDeathBurstTemplate(const std::string& name) {
+    engine::GameObject& go = engine::GameObject::Create(name);
+    go.SetActive(false);
+    const Style& style = Style::Get();
+    const engine::Color colors[] = {style.color("runner"), style.color("thorn"), style.color("runnerFace")};
+    for (int i = 0; i < DeathBurstPieces; ++i) {
+        engine::GameObject& piece = engine::GameObject::Create("Piece", &go.transform());
+        auto& shape = piece.AddComponent<engine::ShapeRenderer>();
+        // Round and square pieces alternate, large and small, so the burst has some grain.
+        shape.shape = i % 2 ? engine::ShapeKind::RoundedRectangle : engine::ShapeKind::Circle;
+        const float side = i % 3 ? 0.3f : 0.42f;
+        shape.size = {side, side};
+        shape.cornerRadius = side * 0.25f;
+        shape.SetColor(colors[i % 3]);
+        shape.SetSortingOrder(DeathBurstOrder);
+    }
+    go.AddComponent<PlayerDeadParticle>();
     return go;
 }
 

@@ -24,6 +24,11 @@ public:
     // An effect template of the given component type, inactive.
     template <class Effect>
     static engine::GameObject& MakeEffectTemplate(const std::string& name, const char* colorHex);
+    // The death burst: a cloud of pieces in the runner's and the thorns' colours, drawn above the course
+    // and the runners. Inactive.
+    static engine::GameObject& MakeDeathBurstTemplate(const std::string& name);
+    static constexpr int DeathBurstPieces = 18;
+    static constexpr int DeathBurstOrder = 30;
 
 private:
     static engine::GameObject& MakeRunner(const std::string& name, const char* layer,

@@ -102,8 +102,7 @@ protected:
         manager->aiTemplate = &RunnerTemplates::MakeAITemplate();
         manager->jumpParticleTemplate =
             &RunnerTemplates::MakeEffectTemplate<PlayerJumpParticle>("Jump", "#FFFFFF");
-        manager->playerDeadParticleTemplate =
-            &RunnerTemplates::MakeEffectTemplate<Korvel::Tumbra::PlayerDeadParticle>("Dead", "#FF4040");
+        manager->playerDeadParticleTemplate = &RunnerTemplates::MakeDeathBurstTemplate("Dead");
         manager->giantJumpParticle =
             &RunnerTemplates::MakeEffectTemplate<Korvel::Tumbra::GiantJumpParticle>("Giant", "#FFD000");
         manager->jumpPadParticleObj =
