@@ -11,10 +11,6 @@ namespace Korvel::Tumbra {
 
 namespace {
 
-// Written by the game at error level as traces of its bulk operations, not faults.
-constexpr const char* kTraceLines[] = {"OnContinueGame", "OnRestartGAme",   "ALLKILLAI",
-                                       "AIIDeadAI",      "HideGroundStage", "ResetMap"};
-
 double Percentile(std::vector<float> sorted, double p) {
     if (sorted.empty()) return 0;
     std::sort(sorted.begin(), sorted.end());
@@ -27,11 +23,7 @@ double Percentile(std::vector<float> sorted, double p) {
 std::vector<std::string> ErrorLines(const std::vector<engine::LogLine>& lines) {
     std::vector<std::string> out;
     for (const auto& line : lines) {
-        if (line.level != engine::LogLevel::Error) continue;
-        bool trace = false;
-        for (const char* t : kTraceLines)
-            trace = trace || line.text == t;
-        if (!trace) out.push_back(line.text);
+        if (line.level == engine::LogLevel::Error) out.push_back(line.text);
     }
     return out;
 }

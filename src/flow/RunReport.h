@@ -27,7 +27,7 @@ struct SessionFigures {
     std::string uid;     // the signed-in user; empty when nobody is
 };
 
-// Error lines of the log, less the trace lines the game writes at error level on purpose.
+// The error lines of the log (the game's traces of its bulk operations are information, not errors).
 std::vector<std::string> ErrorLines(const std::vector<engine::LogLine>& lines);
 
 nlohmann::json MakeReport(const SessionFigures& session, const RunRecorder* recorder,
