@@ -7,11 +7,11 @@
 #include <random>
 #include <stdexcept>
 
+#include "EmbeddedBackend.h"
 #include "Options.h"
 
 #include "boot/BootScenes.h"
 #include "boot/KeyScene.h"
-#include "cloud/EmbeddedBackend.h"
 #include "cloud/FirebaseManager_Auth.h"
 #include "cloud/GlobalFirebaseManager.h"
 #include "core/ContentCheck.h"
