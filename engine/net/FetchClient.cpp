@@ -249,12 +249,13 @@ void HttpClient::Wake() {
     }
 }
 
-bool HttpClient::AwaitRequests(double) {
-    // The page cannot wait: answers arrive between its frames. Says whether any is still out.
-    return std::none_of(worker_->mine.begin(), worker_->mine.end(), [](int id) {
+bool HttpClient::AwaitRequests(double, size_t leftOpen) {
+    // The page cannot wait: answers arrive between its frames. Says whether more are still out.
+    const auto out = std::count_if(worker_->mine.begin(), worker_->mine.end(), [](int id) {
         auto it = Table().running.find(id);
         return it != Table().running.end() && !it->second.exchange->Setup().eventStream;
     });
+    return static_cast<size_t>(out) <= leftOpen;
 }
 
 } // namespace engine

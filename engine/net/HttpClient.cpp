@@ -385,12 +385,12 @@ void HttpClient::Wake() {
     worker_->Wake();
 }
 
-bool HttpClient::AwaitRequests(double maxSeconds) {
+bool HttpClient::AwaitRequests(double maxSeconds, size_t leftOpen) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(std::max(0.0, maxSeconds)));
     std::unique_lock lock(worker_->mutex);
-    auto settled = [this] {
+    auto settled = [this, leftOpen] {
         auto& awaited = worker_->awaited;
         awaited.erase(std::remove_if(awaited.begin(), awaited.end(),
                                      [](const std::weak_ptr<HttpExchange>& w) {
@@ -398,7 +398,7 @@ bool HttpClient::AwaitRequests(double maxSeconds) {
                                          return !exchange || exchange->IsDone();
                                      }),
                       awaited.end());
-        return awaited.empty() || worker_->stopping;
+        return awaited.size() <= leftOpen || worker_->stopping;
     };
     return worker_->answered.wait_until(lock, deadline, settled);
 }

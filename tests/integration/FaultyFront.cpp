@@ -51,6 +51,11 @@ int FaultyFront::Faulted() const {
     return faulted_;
 }
 
+int FaultyFront::Hanging() const {
+    std::lock_guard lock(mutex_);
+    return hanging_;
+}
+
 std::string FaultyFront::Url() const {
     std::string url = server_.Url("/");
     return url.substr(0, url.size() - 1);
@@ -77,7 +82,9 @@ void FaultyFront::Handle(const httplib::Request& request, httplib::Response& res
         switch (fault) {
         case Fault::Hang: {
             std::unique_lock lock(mutex_);
+            ++hanging_;
             closing_.wait_for(lock, std::chrono::seconds(60), [this] { return closed_; });
+            --hanging_;
             response.status = 503;
             return;
         }

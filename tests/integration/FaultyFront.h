@@ -31,6 +31,8 @@ public:
     void Clear();
     // Requests a rule has taken.
     int Faulted() const;
+    // Requests held unanswered right now.
+    int Hanging() const;
     std::string Url() const;
 
 private:
@@ -43,6 +45,7 @@ private:
     bool closed_ = false;
     std::vector<FaultRule> rules_;
     int faulted_ = 0;
+    int hanging_ = 0;
     engine::test::LoopbackServer server_;
 };
 
