@@ -28,13 +28,7 @@ set(CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
 
 # Each platform's own sources: the browser has fetch instead of curl's worker thread, and starts no
 # server of its own (it talks to its page's origin).
-set(TUMBRA_OTHER_PLATFORM_SOURCES "/engine/net/HttpClient\\.cpp$|/src/cloud/EmbeddedBackend\\.cpp$")
-
-# The protocol helpers the game shares with the server, without the server.
-file(GLOB protocol_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/backend/protocol/*.cpp)
-add_library(tumbra_protocol STATIC ${protocol_srcs})
-target_include_directories(tumbra_protocol PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tumbra_protocol PUBLIC nlohmann_json::nlohmann_json)
+set(TUMBRA_OTHER_PLATFORM_SOURCES "/engine/net/HttpClient\\.cpp$")
 
 # tumbra_web_program(<target>): the game's link as the page loads it: a factory createTumbra(...)
 # in tumbra.js, tumbra.wasm, and the game's data packed into tumbra.data, all in build/web/out.
