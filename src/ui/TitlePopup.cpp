@@ -18,6 +18,7 @@ void TitlePopup::RemapReferences(const engine::CloneMap& map) {
     PopUp::RemapReferences(map);
     map.Apply(settingButton);
     map.Apply(playButton);
+    map.Apply(rankingButton);
 }
 
 void TitlePopup::Init() {
@@ -30,6 +31,9 @@ void TitlePopup::Init() {
     if (engine::Button* button = playButton.Get())
         SafeOneAddListener(
             *button, [this] { OnPlay(); }, clickSound);
+    if (engine::Button* button = rankingButton.Get())
+        SafeOneAddListener(
+            *button, [this] { OnRanking(); }, clickSound);
     gameObject().SetActive(false);
 }
 
@@ -84,6 +88,11 @@ void TitlePopup::OnSetting() {
     engine::Log::Info("Open SettingPopup");
     if (PopupController* controller = ManagerTable::PopupController())
         controller->OpenPopUp(Key::Popup::Setting);
+}
+
+void TitlePopup::OnRanking() {
+    if (PopupController* controller = ManagerTable::PopupController())
+        controller->OpenPopUp(Key::Popup::RankingList);
 }
 
 } // namespace Korvel::Tumbra
