@@ -39,6 +39,8 @@ void TitlePopup::Init() {
 
 void TitlePopup::OpenPopUp(const PopupValues* values) {
     if (IsOpen()) return;
+    // A mark in the log for the time from start-up to play.
+    engine::Log::Info("The title is up");
     gameObject().SetActive(true);
     const bool* reStart = PopupValue<bool>(values, IsReStart);
     if (engine::Button* play = playButton.Get(); play && reStart && *reStart) {
