@@ -49,8 +49,8 @@ TEST_F(LoginTest, AReturningPlayerKeepsItsIdLoadsItsBestScoreAndFlushesNothing) 
     const double booted = engine::Time::unscaledTime();
     Boot();
     ASSERT_TRUE(PumpToTitle());
-    // No wait beyond what the look needs: the cover's fade, the answers, the course coming in.
-    EXPECT_LT(engine::Time::unscaledTime() - booted, 2.0);
+    // No wait beyond what the look needs: the cover's fade, the answers, the curtain's logo settling.
+    EXPECT_LT(engine::Time::unscaledTime() - booted, 1.2);
     // The line tells each step while it runs, in the road's order.
     const std::vector<std::string> steps = {Korvel::UIManager_Login::TextInitializing,
                                             Korvel::UIManager_Login::TextLogin,
