@@ -80,10 +80,12 @@ std::optional<TodaysBoard> TodaysBoardNow() {
 RankingListPopup& AddRankingListPopup(engine::Transform& holder) {
     PopupLook look;
     look.bodySize = {900, 1620};
-    look.title = "TODAY'S TOP 10";
+    look.title = "TOP 10";
     PopupFrame frame;
     RankingListPopup& popup = AddPopup<RankingListPopup>(holder, Key::Popup::RankingList, look, &frame);
     engine::Transform& body = frame.body->transform();
+    engine::RectTransform& subtitle = UB::CreateRect("Subtitle", body, {0.5f, 1}, {kRowWidth, 60}, {0, -195});
+    UB::AddText(subtitle, "today's best runs", "body", "inkSoft").raycastTarget = false;
     for (int i = 0; i < RankingListPopup::Length; ++i)
         popup.rows.push_back(BuildRow(body, "Row" + std::to_string(i + 1), kFirstRowY - kRowStep * i));
     // Below the top ten, after a gap that says the places in between are left out.
