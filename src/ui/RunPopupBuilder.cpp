@@ -62,24 +62,24 @@ ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size
 
     engine::RectTransform& labelRect =
         UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 72}, {-70, 34});
-    engine::Text& label = UB::AddText(labelRect, "CONTINUE", "button", "ink");
+    engine::Text& label = UB::AddText(labelRect, "CONTINUE", "button", "textOnColor");
     label.raycastTarget = false;
     engine::RectTransform& countRect =
         UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 72}, {-100, 34});
-    engine::Text& count = UB::AddText(countRect, "x3", "button", "ink");
+    engine::Text& count = UB::AddText(countRect, "x3", "button", "textOnColor");
     count.raycastTarget = false;
     button.continueCountText = &count;
     // A tap plays an advertisement before the run goes on: the button says so before it is pressed.
     engine::RectTransform& adRect =
         UB::CreateRect("AdNotice", face.transform(), {0.5f, 0.5f}, {600, 48}, {0, -26});
-    engine::Text& adNotice = UB::AddText(adRect, "watch an ad", "body", "ink");
+    engine::Text& adNotice = UB::AddText(adRect, "watch an ad", "body", "textOnColor");
     adNotice.raycastTarget = false;
 
     // Shrinks towards its left end as the time runs out.
     const float barWidth = size.x - 90;
     engine::RectTransform& bar = UB::CreateRect("Bar", face.transform(), {0, 0}, {barWidth, 14}, {45, 26});
     bar.pivot = {0, 0.5f};
-    engine::Image& barImage = UB::AddImage(bar, "ink");
+    engine::Image& barImage = UB::AddImage(bar, "textOnColor");
     barImage.shape = engine::ImageShape::RoundedRectangle;
     barImage.cornerRadius = 7;
     barImage.SetOpacity(0.55f);
