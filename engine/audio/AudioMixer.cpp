@@ -6,13 +6,14 @@
 namespace engine {
 
 namespace {
-// Above this level the limiter bends the signal smoothly toward full scale instead of clipping.
-constexpr float kKnee = 0.8f;
+// Above this level the limiter bends the signal smoothly toward the ceiling instead of clipping.
+constexpr float kKnee = 0.7f;
 
 float Limit(float x) {
     float a = std::fabs(x);
     if (a <= kKnee) return x;
-    float bent = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
+    const float room = AudioMixer::kCeiling - kKnee;
+    float bent = kKnee + room * std::tanh((a - kKnee) / room);
     return x < 0 ? -bent : bent;
 }
 } // namespace
@@ -64,17 +65,21 @@ void AudioMixer::Advance(double seconds) {
     if (seconds <= 0) return;
     std::lock_guard lock(mutex_);
     for (AudioVoice* v : voices_) {
+        v->started = false;
         if (!v->playing || v->paused || !v->clip) continue;
         Move(*v, Step(*v) * seconds * kOutputRate);
     }
 }
 
-void AudioMixer::Mix(float* out, int frames) {
+void AudioMixer::Mix(float* out, int frames, std::vector<Onset>* onsets) {
     if (frames <= 0) return;
     std::fill(out, out + static_cast<size_t>(frames) * kOutputChannels, 0.0f);
     std::lock_guard lock(mutex_);
     for (AudioVoice* v : voices_) {
+        const bool started = v->started;
+        v->started = false;
         if (!v->playing || v->paused || !v->clip) continue;
+        if (started && onsets) onsets->push_back({v->clip->name()});
         const AudioClip& clip = *v->clip;
         const size_t n = clip.samples();
         if (n == 0) {

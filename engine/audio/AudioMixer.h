@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioVoice.h"
@@ -26,8 +27,17 @@ public:
     void Register(AudioVoice* voice);
     void Unregister(AudioVoice* voice);
 
-    // Fills frames of interleaved stereo and moves every playing voice forward.
-    void Mix(float* out, int frames);
+    // The loudest a mix can be: 1 dB below full scale, so no converter clips on it.
+    static constexpr float kCeiling = 0.8912509f;
+
+    // A clip whose sound began at the start of a mix.
+    struct Onset {
+        std::string clip;
+    };
+
+    // Fills frames of interleaved stereo and moves every playing voice forward; onsets, when given,
+    // receive each clip that begins in this mix.
+    void Mix(float* out, int frames, std::vector<Onset>* onsets = nullptr);
     // Moves every playing voice forward by seconds of output without producing audio.
     void Advance(double seconds);
 

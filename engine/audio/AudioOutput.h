@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/Result.h"
+#include "engine/audio/AudioCapture.h"
 #include "engine/scene/Engine.h"
 
 namespace engine {
@@ -37,12 +38,22 @@ public:
     // Sources keep a share of it, so it outlives every one of them.
     const std::shared_ptr<AudioMixer>& Mixer() const { return mixer_; }
 
+    // Without a device, the clock mixes the output into a capture instead of only moving the voices
+    // on: the same playback, kept to be checked or written out. A device stops the capture.
+    void StartCapture();
+    const AudioCapture* Capture() const { return capture_.get(); }
+    // The capture so far, ending it.
+    std::unique_ptr<AudioCapture> StopCapture() { return std::move(capture_); }
+
 private:
     friend class World;
     explicit AudioOutput(World& world);
+    void CaptureFor(double seconds);
     std::shared_ptr<AudioMixer> mixer_;
     std::unique_ptr<SdlAudioDevice> device_;
     FrameHook advanceHook_;
+    std::unique_ptr<AudioCapture> capture_;
+    double captureCarry_ = 0; // the part of an output frame the last advance left over
 };
 
 } // namespace engine

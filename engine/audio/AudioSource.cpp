@@ -121,6 +121,7 @@ void AudioSource::Play() {
     voice_.position = 0;
     voice_.paused = false;
     voice_.playing = voice_.clip->samples() > 0;
+    voice_.started = voice_.playing;
 }
 
 void AudioSource::Stop() {

@@ -13,7 +13,8 @@ struct AudioVoice {
     bool mute = false;
     bool playing = false; // started and not stopped or finished (also while paused)
     bool paused = false;
-    double position = 0; // in frames of the clip
+    double position = 0;  // in frames of the clip
+    bool started = false; // played since the mixer last moved it: its sound begins in the next mix
 };
 
 } // namespace engine

@@ -125,20 +125,19 @@ std::optional<bool> UIManager_Login::IsRequiredAppUpdate(const std::string& appV
 engine::Task<void> UIManager_Login::StartUp() {
     if (Tumbra::TitleLoadPanel* title = titleLoadPanel.Get())
         title->PlayTitleAnimation(Tumbra::TitleLoadPanel::ProgressType::Show);
+    // The app is initialising from the first frame on: the line says so while the title comes in.
+    ShowProgress(TextInitializing);
     if (GlobalAdsManager* ads = GlobalManagerTable::AdsManager()) ads->StartAdsInit();
     {
         // The boot scene's cover has done its work once the title is under it; it goes once it has
-        // finished fading in.
+        // finished fading in. No more waiting than that: a returning player wants to play.
         auto covered = engine::WaitSeconds(Tumbra::LoadingPopup::DefaultFadeTime);
         co_await covered;
         if (Tumbra::PopupController* global = GlobalManagerTable::PopupController()) global->ClosePopUp();
-        auto title = engine::WaitRealSeconds(TitleSeconds - Tumbra::LoadingPopup::DefaultFadeTime);
-        co_await title;
         auto frame = engine::NextFrame();
         co_await frame;
     }
 
-    ShowProgress(TextInitializing);
     {
         engine::Task<void> consent = SettleConsent();
         co_await consent;

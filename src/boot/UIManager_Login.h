@@ -39,8 +39,6 @@ public:
     static constexpr const char* TextLoadingScene = "Loading scene...";
     static constexpr const char* TextOffline = "Playing offline";
     static constexpr const char* TextUpdate = "Please update the game";
-    // Real time the title shows before the first step.
-    static constexpr float TitleSeconds = 2.0f;
     // Real time "Playing offline" stays before the game opens.
     static constexpr float OfflineNoticeSeconds = 1.0f;
 

@@ -89,7 +89,7 @@ void CourseLook::Cell(engine::GameObject& cell, float size, Vec2 along, Vec2 inw
     top.cornerRadius = size * 0.08f;
     if (walkway)
         Polygon(Part(cell, "Arrow"), Chevron(-inward * (size * 0.08f), along, inward, size * 0.5f),
-                engine::Color::White().WithAlpha(0.8f), kCells + 1);
+                StyleColor("ink"), kCells + 1);
 }
 
 void CourseLook::Thorn(engine::GameObject& scaler, float width, float height, Vec2 along, Vec2 inward) {
@@ -110,7 +110,7 @@ void CourseLook::Pad(engine::GameObject& pad, float width, Vec2 along, Vec2 inwa
     spring.cornerRadius = width * 0.14f;
     Polygon(Part(pad, "Arrow"), Chevron(inward * (width * 0.42f), inward, along, width * 0.55f),
             StyleColor("jumpPad"), kDevices);
-    Polygon(Part(pad, "Mark"), Chevron({0, 0}, inward, along, width * 0.24f), engine::Color::White(),
+    Polygon(Part(pad, "Mark"), Chevron({0, 0}, inward, along, width * 0.24f), StyleColor("ink"),
             kDevices + 1);
 }
 
@@ -141,7 +141,7 @@ void CourseLook::Coin(engine::GameObject& image, engine::GameObject& burst, floa
 
 void CourseLook::Item(engine::GameObject& itemObj, ItemType itemType, float size) {
     Shape(itemObj, engine::ShapeKind::Circle, {size, size}, StyleColor("panel"), kItems);
-    auto& edge = Shape(Part(itemObj, "Edge"), engine::ShapeKind::Circle, {size, size}, StyleColor("accent"),
+    auto& edge = Shape(Part(itemObj, "Edge"), engine::ShapeKind::Circle, {size, size}, StyleColor("coinDark"),
                        kItems + 1);
     edge.outlineWidth = size * 0.08f;
     engine::GameObject& mark = Part(itemObj, "Mark");
@@ -163,10 +163,10 @@ void CourseLook::Item(engine::GameObject& itemObj, ItemType itemType, float size
               kItems + 3, {0, s * 0.1f})
             .cornerRadius = s * 0.1f;
         Shape(Part(mark, "Left"), engine::ShapeKind::RoundedRectangle, {s * 0.4f, s * 0.5f},
-              StyleColor("ground"), kItems + 2, {-s * 0.45f, -s * 0.3f})
+              StyleColor("inkSoft"), kItems + 2, {-s * 0.45f, -s * 0.3f})
             .cornerRadius = s * 0.08f;
         Shape(Part(mark, "Right"), engine::ShapeKind::RoundedRectangle, {s * 0.4f, s * 0.5f},
-              StyleColor("ground"), kItems + 2, {s * 0.45f, -s * 0.3f})
+              StyleColor("inkSoft"), kItems + 2, {s * 0.45f, -s * 0.3f})
             .cornerRadius = s * 0.08f;
         break;
     case ItemType::FeverTime: // a star

@@ -34,8 +34,9 @@ public:
     static constexpr float FeverCoinVolume = 0.1f;
     // Real time between a reset and the title popup's return.
     static constexpr float ResetTitleDelay = 0.3f;
-    // Game time between the start-up's ready scene and the title popup.
-    static constexpr float TitleDelay = 1.0f;
+    // Game time between the start-up's ready scene and the title popup: the first ground is laid at
+    // once, so the curtain only lets its logo settle before it fades.
+    static constexpr float TitleDelay = 0.3f;
     // Game time between a game over and the result popup.
     static constexpr float ResultDelay = 1.0f;
     // Real time between a continue and the local runner standing again.

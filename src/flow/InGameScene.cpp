@@ -31,6 +31,7 @@
 #include "ui/KeyPopup.h"
 #include "ui/PanelBuilder.h"
 #include "ui/PopupBuilder.h"
+#include "ui/RankingListBuilder.h"
 #include "ui/RunPopupBuilder.h"
 #include "ui/ServiceScreensBuilder.h"
 #include "ui/SettingPopUp.h"
@@ -147,6 +148,7 @@ InGameScene BuildInGameScene(const InGameSceneSettings& settings) {
         scene.resultPopup = &AddResultPopup(holder, settings.shareURL, toast);
         AddSettingPopup(holder, Key::Popup::Setting, toast);
         AddSettingPopup(holder, Key::Popup::SettingPopup_GDPR, toast);
+        AddRankingListPopup(holder);
     });
     scene.ui = &BuildUIManager(nullptr, debugButton);
     return scene;

@@ -88,7 +88,8 @@ MainPanel& BuildMainPanel(engine::Transform& canvas) {
     banner.gradient = engine::GradientDirection::Vertical;
     banner.gradientColor = Style::Get().color("accentDark");
     banner.gameObject().AddComponent<engine::CanvasGroup>();
-    Label("Text", banner.transform(), {0.5f, 0.5f}, {440, 100}, {0, 0}, "NEW BEST!", "heading", "ink");
+    Label("Text", banner.transform(), {0.5f, 0.5f}, {440, 100}, {0, 0}, "NEW BEST!", "heading",
+          "textOnColor");
     panel.bestScoreAnimator = &banner.gameObject().AddComponent<engine::Animator>("anim/BestScoreBanner");
     banner.gameObject().SetActive(false);
 

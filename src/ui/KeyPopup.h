@@ -8,5 +8,6 @@ inline constexpr const char* SettingPopup_GDPR = "SettingPopup_GDPR";
 inline constexpr const char* Setting = "SettingPopup";
 inline constexpr const char* Title = "TitlePopup";
 inline constexpr const char* Result = "ResultPopup";
+inline constexpr const char* RankingList = "RankingListPopup";
 
 } // namespace Key::Popup

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/GameButton.h"
 #include "ui/KeyPopup.h"
 #include "ui/Style.h"
 #include "ui/UIBuilder.h"
@@ -14,7 +15,8 @@ namespace Korvel::Tumbra {
 namespace UB = UIBuilder;
 
 namespace {
-constexpr float kCloseSize = 120;
+// A touch target of its own, like every button.
+constexpr float kCloseSize = 140;
 } // namespace
 
 PopupController& BuildPopupController(const std::string& name, engine::Transform& parent, bool isGlobal,
@@ -63,6 +65,7 @@ PopupFrame BuildPopupFrame(engine::Transform& holder, const std::string& name, c
             image->shape = engine::ImageShape::Circle;
             image->shadow = style.shadow("button");
         }
+        AddPressFeedback(close);
         frame.closeButton = &close;
     }
     return frame;

@@ -18,6 +18,8 @@
 #include "flow/GameFlowManager.h"
 #include "services/GlobalAdsManager.h"
 #include "ui/ContinueButton.h"
+#include "ui/KeyPopup.h"
+#include "ui/PopupController.h"
 #include "ui/RankingPanel.h"
 #include "ui/ToastMessage.h"
 
@@ -43,8 +45,9 @@ ResultPopup::ResultPopup(const ResultPopup& o)
       scoreDescriptionText(o.scoreDescriptionText), bestScoreText(o.bestScoreText), scoreText(o.scoreText),
       noThanksButton(o.noThanksButton), noTanksText(o.noTanksText), shareButton(o.shareButton),
       homeButton(o.homeButton), continueButton(o.continueButton), rankingBoard(o.rankingBoard),
-      toastMessage(o.toastMessage), shareURL(o.shareURL), nowTime(o.nowTime), userId(o.userId),
-      storedBestScore(o.storedBestScore), sendIngameEnd(o.sendIngameEnd) {}
+      rankingListButton(o.rankingListButton), toastMessage(o.toastMessage), shareURL(o.shareURL),
+      nowTime(o.nowTime), userId(o.userId), storedBestScore(o.storedBestScore),
+      sendIngameEnd(o.sendIngameEnd) {}
 
 void ResultPopup::RemapReferences(const engine::CloneMap& map) {
     PopUp::RemapReferences(map);
@@ -58,6 +61,7 @@ void ResultPopup::RemapReferences(const engine::CloneMap& map) {
     map.Apply(shareButton);
     map.Apply(homeButton);
     map.Apply(continueButton);
+    map.Apply(rankingListButton);
     map.Apply(rankingBoard);
     map.Apply(toastMessage);
 }
@@ -76,6 +80,8 @@ void ResultPopup::Init() {
         homeButton.Get(), [this] { OnHome(); }, clickSound);
     SafeOneAddListener(
         noThanksButton.Get(), [this] { OnNoThanks(); }, clickSound);
+    SafeOneAddListener(
+        rankingListButton.Get(), [this] { OnRankingList(); }, clickSound);
     gameObject().SetActive(false);
 }
 
@@ -217,6 +223,11 @@ void ResultPopup::OnHome() {
     } else {
         closeResult();
     }
+}
+
+void ResultPopup::OnRankingList() {
+    if (PopupController* controller = ManagerTable::PopupController())
+        controller->OpenPopUp(Key::Popup::RankingList);
 }
 
 } // namespace Korvel::Tumbra

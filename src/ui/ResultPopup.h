@@ -58,6 +58,8 @@ public:
     engine::Ref<engine::Button> shareButton, homeButton;
     engine::Ref<ContinueButton> continueButton;
     engine::Ref<RankingPanel> rankingBoard;
+    // The rank box as a button: it opens today's top ten. May be absent.
+    engine::Ref<engine::Button> rankingListButton;
     // The notice for a share the system refused.
     engine::Ref<ToastMessage> toastMessage;
     // The store page's web address, shared by the share button (a deployment setting).
@@ -91,6 +93,7 @@ private:
     void OnNoThanks();
     void OnShare();
     void OnHome();
+    void OnRankingList();
     void Play(int32_t stateHash);
     void PlayClosing();
     int32_t StoredBestScore() const { return storedBestScore ? storedBestScore() : 0; }

@@ -1,5 +1,7 @@
 #include "ui/RunPopupBuilder.h"
 
+#include <tuple>
+
 #include "cloud/FirebaseManager_Auth.h"
 #include "cloud/GlobalDataManager.h"
 #include "cloud/GlobalFirebaseManager.h"
@@ -21,6 +23,7 @@
 #include "ui/ContinueButton.h"
 #include "ui/GameButton.h"
 #include "ui/KeyPopup.h"
+#include "ui/RankingListBuilder.h"
 #include "ui/RankingPanel.h"
 #include "ui/Style.h"
 #include "ui/ToastMessage.h"
@@ -59,24 +62,24 @@ ContinueButton& BuildContinueButton(engine::Transform& window, engine::Vec2 size
 
     engine::RectTransform& labelRect =
         UB::CreateRect("Label", face.transform(), {0.5f, 0.5f}, {460, 72}, {-70, 34});
-    engine::Text& label = UB::AddText(labelRect, "CONTINUE", "button", "ink");
+    engine::Text& label = UB::AddText(labelRect, "CONTINUE", "button", "textOnColor");
     label.raycastTarget = false;
     engine::RectTransform& countRect =
         UB::CreateRect("Count", face.transform(), {1, 0.5f}, {150, 72}, {-100, 34});
-    engine::Text& count = UB::AddText(countRect, "x3", "button", "ink");
+    engine::Text& count = UB::AddText(countRect, "x3", "button", "textOnColor");
     count.raycastTarget = false;
     button.continueCountText = &count;
     // A tap plays an advertisement before the run goes on: the button says so before it is pressed.
     engine::RectTransform& adRect =
         UB::CreateRect("AdNotice", face.transform(), {0.5f, 0.5f}, {600, 48}, {0, -26});
-    engine::Text& adNotice = UB::AddText(adRect, "watch an ad", "body", "ink");
+    engine::Text& adNotice = UB::AddText(adRect, "watch an ad", "body", "textOnColor");
     adNotice.raycastTarget = false;
 
     // Shrinks towards its left end as the time runs out.
     const float barWidth = size.x - 90;
     engine::RectTransform& bar = UB::CreateRect("Bar", face.transform(), {0, 0}, {barWidth, 14}, {45, 26});
     bar.pivot = {0, 0.5f};
-    engine::Image& barImage = UB::AddImage(bar, "ink");
+    engine::Image& barImage = UB::AddImage(bar, "textOnColor");
     barImage.shape = engine::ImageShape::RoundedRectangle;
     barImage.cornerRadius = 7;
     barImage.SetOpacity(0.55f);
@@ -102,16 +105,20 @@ engine::Button& BuildPlainButton(const std::string& name, engine::Transform& win
     return button;
 }
 
-// The day's place: a caption and the place on the left, the gauge growing upwards on the right.
-RankingPanel& BuildRankingBoard(engine::Transform& window, float y) {
+// The day's place: a caption and the place on the left, the gauge growing upwards on the right
+// between its two ends, "1st" and "last". The whole box is a button that opens today's top ten.
+RankingPanel& BuildRankingBoard(engine::Transform& window, float y, engine::Button** listButton) {
     const Style& style = Style::Get();
     engine::RectTransform& board = UB::CreateRect("RankingBoard", window, {0.5f, 1}, {700, 240}, {0, y});
     engine::Image& chip = UB::AddImage(board, "panelEdge");
     chip.shape = engine::ImageShape::RoundedRectangle;
     chip.cornerRadius = style.radius("chip");
-    chip.raycastTarget = false;
+    auto& button = board.gameObject().AddComponent<engine::Button>();
+    button.SetTargetGraphic(&chip);
+    AddPressFeedback(button);
+    *listButton = &button;
     auto& panel = board.gameObject().AddComponent<RankingPanel>();
-    Label("Caption", board.transform(), {420, 56}, -40, "TODAY'S RANK", "body", "inkSoft")
+    Label("Caption", board.transform(), {420, 56}, -40, "TODAY'S RANK ›", "body", "inkSoft")
         .rectTransform()
         ->anchoredPosition = {-110, -40};
     // "12th of 143 today" and "not on today's board" take two lines beside the gauge.
@@ -121,7 +128,14 @@ RankingPanel& BuildRankingBoard(engine::Transform& window, float y) {
     rank.wrap = true;
     panel.rankText = &rank;
     engine::RectTransform& back = UB::CreateRect("GaugeBack", board.transform(), {1, 0}, {70, panel.maxSize},
-                                                 {-110, 11 + panel.maxSize / 2});
+                                                 {-125, 11 + panel.maxSize / 2});
+    for (auto [name, text, at] :
+         {std::tuple{"GaugeTop", "1st", panel.maxSize - 20.0f}, std::tuple{"GaugeBottom", "last", 20.0f}}) {
+        engine::RectTransform& end = UB::CreateRect(name, back.transform(), {1, 0}, {90, 48}, {55, at});
+        engine::Text& endText = UB::AddText(end, text, "caption", "inkSoft");
+        endText.alignment = engine::TextAnchor::MiddleLeft;
+        endText.raycastTarget = false;
+    }
     engine::Image& backImage = UB::AddImage(back, "gaugeBack");
     backImage.shape = engine::ImageShape::RoundedRectangle;
     backImage.cornerRadius = 20;
@@ -159,18 +173,7 @@ void LinkResultToTheCloud(ResultPopup& popup, RankingPanel& board) {
                 std::vector<EventParam>{EventParam("uid", e.uid), EventParam("utc", e.utc.c_str()),
                                         EventParam("score", e.score), EventParam("bestScore", e.bestScore)});
     };
-    board.todaysBoard = []() -> std::optional<TodaysBoard> {
-        const RankingManager* ranking = GlobalManagerTable::RankingManager();
-        if (!ranking) return std::nullopt;
-        TodaysBoard today;
-        today.scores = ranking->TodaysScores();
-        today.myRecord = ranking->MyScoreData().Score();
-        // The game over wrote a record that beat the day's one, and the board is not read back yet.
-        const GameFlowManager* flow = ManagerTable::GameFlowManager();
-        today.myRunPending =
-            flow && ranking->IsLoadingDataBase() && ranking->IsNewBestScore(flow->CurrentPlayerScore());
-        return today;
-    };
+    board.todaysBoard = TodaysBoardNow;
 }
 
 } // namespace
@@ -188,11 +191,13 @@ TitlePopup& AddTitlePopup(engine::Transform& holder) {
     group.alpha = 0;
     auto& popup = root.gameObject().AddComponent<TitlePopup>();
     popup.popUpCanvasGroup = &group;
-    // The play button in the thumb's reach, the settings button beside it.
+    // The play button in the thumb's reach, the top ten and the settings on either side of it.
     popup.playButton = &BuildGameButton("PlayButton", content.transform(), "PLAY", "primary", {560, 190},
                                         {0, 360}, {0.5f, 0});
     popup.settingButton = &BuildIconButton("SettingButton", content.transform(), "gear", "secondary", 160,
                                            {405, 360}, {0.5f, 0});
+    popup.rankingButton = &BuildIconButton("RankingButton", content.transform(), "podium", "secondary", 160,
+                                           {-405, 360}, {0.5f, 0});
     return popup;
 }
 
@@ -201,7 +206,8 @@ ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareU
     root.gameObject().AddComponent<engine::CanvasGroup>().alpha = 0;
     UB::AddImage(UB::CreateStretched("Dim", root.transform()), "dim");
 
-    constexpr engine::Vec2 kWindow{900, 1260};
+    // Tall enough for 24 px and more between the rank box and the buttons below it.
+    constexpr engine::Vec2 kWindow{900, 1320};
     engine::Image& window = UB::CreatePanel("Window", root.transform(), kWindow, {0, 20});
     engine::Transform& w = window.transform();
 
@@ -215,7 +221,9 @@ ResultPopup& AddResultPopup(engine::Transform& holder, const std::string& shareU
     Label("BestCaption", w, {700, 56}, -385, "BEST", "body", "inkSoft");
     popup.bestScoreText = &Label("Best", w, {700, 90}, -460, "0", "heading", "ink");
     popup.utcTimeText = &Label("Time", w, {800, 56}, -560, "", "body", "inkSoft");
-    popup.rankingBoard = &BuildRankingBoard(w, -722);
+    engine::Button* listButton = nullptr;
+    popup.rankingBoard = &BuildRankingBoard(w, -722, &listButton);
+    popup.rankingListButton = listButton;
     LinkResultToTheCloud(popup, *popup.rankingBoard);
     popup.toastMessage = toast;
 

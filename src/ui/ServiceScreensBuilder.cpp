@@ -60,7 +60,6 @@ engine::Canvas& ScreenCanvas(const std::string& name, int order) {
 } // namespace
 
 SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name, ToastMessage* toast) {
-    const bool withPrivacy = name == Key::Popup::SettingPopup_GDPR;
     engine::RectTransform& root = UB::CreateStretched(name, holder);
     root.gameObject().AddComponent<engine::CanvasGroup>().alpha = 0;
     engine::RectTransform& dim = UB::CreateStretched("Dim", root.transform());
@@ -68,7 +67,7 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
     auto& back = dim.gameObject().AddComponent<engine::Button>();
     back.SetTargetGraphic(&dimImage);
 
-    const engine::Vec2 size{900, withPrivacy ? 1190.0f : 1000.0f};
+    const engine::Vec2 size{900, 1190};
     engine::Image& window = UB::CreatePanel("Window", root.transform(), size, {0, 0});
     engine::Transform& w = window.transform();
     UB::CreateRibbon(w, "SETTINGS");
@@ -93,9 +92,10 @@ SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name
     engine::Text& uid =
         Label("UserId", idChip.transform(), {0.5f, 0.5f}, {760, 100}, {0, 0}, "", "caption", "ink");
     popup.uidText = &uid;
-    if (withPrivacy)
-        popup.privacyOptionButton = &BuildGameButton("PrivacyButton", w, "PRIVACY OPTIONS", "secondary",
-                                                     {700, 150}, {0, 110}, {0.5f, 0});
+    // Both variants carry it: the title opens the plain one, and the consent form promises that the
+    // choice can be changed in the settings. It shows only while the consent service offers the form.
+    popup.privacyOptionButton =
+        &BuildGameButton("PrivacyButton", w, "PRIVACY OPTIONS", "secondary", {700, 150}, {0, 110}, {0.5f, 0});
     popup.toastMessage = toast;
     popup.userId = [] { return SignedInUserId().value_or(""); };
     root.gameObject().AddComponent<engine::Animator>("anim/SettingPopup");

@@ -17,7 +17,8 @@ namespace Korvel::Tumbra {
 
 class ToastMessage;
 
-// name: Key::Popup::Setting or Key::Popup::SettingPopup_GDPR (which also gets the privacy button).
+// name: Key::Popup::Setting or Key::Popup::SettingPopup_GDPR; both have the privacy options button,
+// shown while the consent service offers its form.
 SettingPopUp& AddSettingPopup(engine::Transform& holder, const std::string& name, ToastMessage* toast);
 StorePopup& AddStorePopup(engine::Transform& holder, const std::string& storeURL);
 HouseAdsScreen& BuildHouseAdsScreen();

@@ -18,6 +18,7 @@ void TitlePopup::RemapReferences(const engine::CloneMap& map) {
     PopUp::RemapReferences(map);
     map.Apply(settingButton);
     map.Apply(playButton);
+    map.Apply(rankingButton);
 }
 
 void TitlePopup::Init() {
@@ -30,11 +31,16 @@ void TitlePopup::Init() {
     if (engine::Button* button = playButton.Get())
         SafeOneAddListener(
             *button, [this] { OnPlay(); }, clickSound);
+    if (engine::Button* button = rankingButton.Get())
+        SafeOneAddListener(
+            *button, [this] { OnRanking(); }, clickSound);
     gameObject().SetActive(false);
 }
 
 void TitlePopup::OpenPopUp(const PopupValues* values) {
     if (IsOpen()) return;
+    // A mark in the log for the time from start-up to play.
+    engine::Log::Info("The title is up");
     gameObject().SetActive(true);
     const bool* reStart = PopupValue<bool>(values, IsReStart);
     if (engine::Button* play = playButton.Get(); play && reStart && *reStart) {
@@ -84,6 +90,11 @@ void TitlePopup::OnSetting() {
     engine::Log::Info("Open SettingPopup");
     if (PopupController* controller = ManagerTable::PopupController())
         controller->OpenPopUp(Key::Popup::Setting);
+}
+
+void TitlePopup::OnRanking() {
+    if (PopupController* controller = ManagerTable::PopupController())
+        controller->OpenPopUp(Key::Popup::RankingList);
 }
 
 } // namespace Korvel::Tumbra

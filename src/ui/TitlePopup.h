@@ -1,5 +1,6 @@
 #pragma once
-// The title screen's popup: the play button, which starts a run, and the settings button. Opened
+// The title screen's popup: the play button, which starts a run, the settings button and the button
+// of today's top ten. Opened
 // when the scene is ready, and again with "isReStart" after each return from a result, when the play
 // button pops in.
 #include "engine/scene/Object.h"
@@ -15,11 +16,15 @@ public:
     static constexpr float FadeSeconds = 0.2f;
 
     TitlePopup() = default;
-    TitlePopup(const TitlePopup& o) : PopUp(o), settingButton(o.settingButton), playButton(o.playButton) {}
+    TitlePopup(const TitlePopup& o)
+        : PopUp(o), settingButton(o.settingButton), playButton(o.playButton), rankingButton(o.rankingButton) {
+    }
 
     // Set in the scene.
     engine::Ref<engine::Button> settingButton;
     engine::Ref<engine::Button> playButton;
+    // Opens today's top ten; may be absent.
+    engine::Ref<engine::Button> rankingButton;
 
     void Init() override;
     void OpenPopUp(const PopupValues* values = nullptr) override;
@@ -30,6 +35,7 @@ public:
 private:
     void OnPlay();
     void OnSetting();
+    void OnRanking();
 
     bool isClosing = false; // between a close request and the end of its fade
 };

@@ -3,7 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "audio/GlobalSoundManager.h"
+#include "audio/KeySound.h"
 #include "core/GlobalEventManager.h"
+#include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
@@ -69,6 +72,9 @@ void TouchAlarmPanel::OnPointerClick(engine::PointerEventData&) {
 }
 
 void TouchAlarmPanel::OnTap() {
+    // The tap is heard on its frame, whatever it starts.
+    if (GlobalSoundManager* sound = GlobalManagerTable::SoundManager())
+        sound->PlaySFX(Key::Sound::Common_ClickButton, 1, false, 1);
     if (isShowTutorial) {
         if (GlobalEventManager* bus = ManagerTable::EventManager())
             bus->PostNotification(EventType::EndTutorial, this);

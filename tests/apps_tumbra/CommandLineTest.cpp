@@ -228,7 +228,7 @@ TEST(CommandLineTerminal, ShowsWarningsAndErrorsUnlessVerboseAndTheFileKeepsEver
     // Stray taps at the top of the screen, at uneven pauses, spoil the bot's timing: the run soon ends.
     const double pauses[] = {0.3, 0.8, 0.45, 0.65, 0.25, 0.55};
     nlohmann::json taps = nlohmann::json::array();
-    double at = 6;
+    double at = 3.5; // a few seconds into the run: the title is up about a second after the start
     for (int i = 0; at < 30; ++i, at += pauses[i % std::size(pauses)])
         taps.push_back({{"time", at}, {"x", 270}, {"y", 100}});
     std::ofstream(tmp / "taps.json") << nlohmann::json{{"taps", taps}}.dump();

@@ -69,9 +69,10 @@ TEST_F(MixerFixture, LoudSumsAreLimitedNotWrapped) {
     for (size_t i = 0; i < 10; ++i)
         Voice(i, Constant(4800, 0.6f));
     Mix();
+    // Bent below the ceiling, 1 dB under full scale, and still loud.
     for (float s : out) {
-        ASSERT_LE(std::fabs(s), 1.0f);
-        ASSERT_GT(s, 0.95f);
+        ASSERT_LE(std::fabs(s), AudioMixer::kCeiling);
+        ASSERT_GT(s, AudioMixer::kCeiling - 0.01f);
     }
     // Quiet material passes untouched.
     for (size_t i = 1; i < 10; ++i)

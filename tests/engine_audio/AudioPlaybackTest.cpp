@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -132,6 +135,41 @@ namespace {
 
 // The SDL device path, on SDL's own drivers: "dummy" always opens (a real run), an unknown driver
 // fails the way a machine without sound does.
+// The capture hears what a device would: every frame's share of the clock, each sound from the
+// frame it was played in, and the same playback as without the capture.
+TEST_F(AudioPlaybackTest, TheCaptureKeepsTheOutputAndWhereEachSoundBegins) {
+    auto& output = AudioOutput::Instance();
+    output.StartCapture();
+    auto& other = GameObject::Create("Other").AddComponent<AudioSource>();
+    other.SetClip(Tone("short", 0.05, 1, 0.15f));
+    Engine::Instance().StepFrames(3);
+    ASSERT_NE(output.Capture(), nullptr);
+    EXPECT_EQ(output.Capture()->Peak(), 0.0f); // nothing played yet: silence, kept all the same
+    source->Play();
+    const size_t played = output.Capture()->Frames();
+    Engine::Instance().StepFrames(1);
+    other.Play();
+    const size_t otherPlayed = output.Capture()->Frames();
+    Engine::Instance().StepSeconds(1.0);
+
+    std::unique_ptr<AudioCapture> capture = output.StopCapture();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(output.Capture(), nullptr);
+    // A frame's share of the clock in every frame: 800 output frames at 60 frames a second.
+    EXPECT_NEAR(capture->Seconds(), 4.0 / 60 + 1.0, 1e-3);
+    EXPECT_EQ(capture->OnsetOf("second"), played);
+    EXPECT_EQ(capture->OnsetOf("short"), otherPlayed);
+    EXPECT_EQ(capture->OnsetOf("short", otherPlayed + 1), std::nullopt); // played once, begun once
+    EXPECT_EQ(capture->Peak(0, played), 0.0f);
+    EXPECT_NEAR(capture->Peak(played, otherPlayed), 0.5f, 1e-6);
+    EXPECT_NEAR(capture->Peak(otherPlayed, otherPlayed + 100), 0.5f + 0.15f, 1e-6) << "mixed together";
+    // The one-second clip ends a second after its frame, and silence follows.
+    const size_t end = played + AudioMixer::kOutputRate;
+    EXPECT_NEAR(capture->Peak(end - 10, end), 0.5f, 1e-6);
+    EXPECT_EQ(capture->Peak(end, capture->Frames()), 0.0f);
+    EXPECT_FALSE(source->isPlaying());
+}
+
 class AudioDeviceChoiceTest : public AudioTest {
 protected:
     void TearDown() override {

@@ -36,6 +36,7 @@
 #include "ui/KeyPopup.h"
 #include "ui/PanelBuilder.h"
 #include "ui/PopupBuilder.h"
+#include "ui/RankingListBuilder.h"
 #include "ui/RunPopupBuilder.h"
 #include "ui/ServiceScreensBuilder.h"
 #include "ui/UIBuilder.h"
@@ -88,6 +89,7 @@ protected:
             result = &AddResultPopup(holder, "https://store.example/tumbra", toast);
             setting = &AddSettingPopup(holder, Key::Popup::Setting, toast);
             settingGdpr = &AddSettingPopup(holder, Key::Popup::SettingPopup_GDPR, toast);
+            rankingList = &AddRankingListPopup(holder);
         });
         MakeAds();
         // The game flow's start-up (three frames, then a second before the title popup opens), with
@@ -198,6 +200,7 @@ protected:
     Korvel::Tumbra::ResultPopup* result = nullptr;
     Korvel::Tumbra::SettingPopUp* setting = nullptr;
     Korvel::Tumbra::SettingPopUp* settingGdpr = nullptr;
+    Korvel::Tumbra::RankingListPopup* rankingList = nullptr;
     Korvel::Tumbra::ToastMessage* toast = nullptr;
     static constexpr float AdLength = 5;
     Korvel::GlobalAdsManager* ads = nullptr;

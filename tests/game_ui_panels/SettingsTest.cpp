@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "PanelsFixture.h"
 #include "audio/HapticManager.h"
@@ -131,15 +133,55 @@ TEST_F(SettingsTest, ThePrivacyOptionsAreOfferedOnlyWhileTheConsentServiceHasAFo
         service.Update({});
         EXPECT_STREQ(SettingButton::PopupName(),
                      formRequired ? Key::Popup::SettingPopup_GDPR : Key::Popup::Setting);
-        Open(Key::Popup::SettingPopup_GDPR);
-        EXPECT_EQ(settingGdpr->privacyOptionButton->gameObject().activeSelf(), formRequired);
-        settingGdpr->ClosePopUp();
-        Seconds(0.3);
+        for (SettingPopUp* popup : {settingGdpr, setting}) {
+            Open(popup->gameObject().name().c_str());
+            ASSERT_NE(popup->privacyOptionButton.Get(), nullptr) << popup->gameObject().name();
+            EXPECT_EQ(popup->privacyOptionButton->gameObject().activeSelf(), formRequired);
+            popup->ClosePopUp();
+            Seconds(0.3);
+        }
     }
     // Without a screen the form cannot open: said at error level, nothing else happens.
     settingGdpr->privacyOptionButton->onClick.Invoke();
     EXPECT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0].rfind("Privacy Option Form Can not open cause : ", 0), 0u);
+}
+
+// A consent screen that records what it was asked to show.
+class RecordingConsentView : public Korvel::ConsentFormView {
+public:
+    std::vector<Korvel::ConsentFormKind> shown;
+    std::vector<Korvel::ConsentDecision> current;
+    void ShowConsentForm(Korvel::ConsentFormKind kind, Korvel::ConsentDecision now,
+                         std::function<void(Korvel::ConsentDecision)>) override {
+        shown.push_back(kind);
+        current.push_back(now);
+    }
+};
+
+TEST_F(SettingsTest, TheTitlesSettingsReopenTheConsentFormWithTheChoiceMade) {
+    // The shipped consent settings: the house service asks for consent, and the player said yes.
+    auto& consent = engine::GameObject::Create("Consent").AddComponent<Korvel::GDPRManager>();
+    auto& service = static_cast<Korvel::HouseConsentService&>(consent.Service());
+    ASSERT_TRUE(Korvel::HouseConsentSettings::Load().formRequired);
+    service.Settings() = Korvel::HouseConsentSettings::Load();
+    engine::Preferences::Instance().SetInt(Korvel::HouseConsentService::KeyConsentDecision,
+                                           static_cast<int>(Korvel::ConsentDecision::Accepted));
+    service.Update({});
+    RecordingConsentView view;
+    auto attached = service.AttachView(view);
+
+    popups->OpenPopUp(Key::Popup::Title);
+    Seconds(0.3);
+    title->settingButton->onClick.Invoke();
+    Seconds(0.4);
+    ASSERT_TRUE(setting->IsOpen());
+    engine::Button* privacy = setting->privacyOptionButton.Get();
+    ASSERT_TRUE(privacy && privacy->gameObject().activeInHierarchy());
+    privacy->onClick.Invoke();
+    EXPECT_EQ(view.shown, std::vector<Korvel::ConsentFormKind>{Korvel::ConsentFormKind::PrivacyOptions});
+    EXPECT_EQ(view.current, std::vector<Korvel::ConsentDecision>{Korvel::ConsentDecision::Accepted});
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 // The start-up road on a healthy back end: a first start, a returning player, an app too old to play,
 // and the version rule.
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "cloud/GlobalDataManager.h"
 #include "flow/GameFlowManager.h"
 #include "integration/LoginFixture.h"
@@ -41,8 +46,20 @@ TEST_F(LoginTest, AReturningPlayerKeepsItsIdLoadsItsBestScoreAndFlushesNothing) 
 
     Restart();
     log_.Clear();
+    const double booted = engine::Time::unscaledTime();
     Boot();
     ASSERT_TRUE(PumpToTitle());
+    // No wait beyond what the look needs: the cover's fade, the answers, the curtain's logo settling.
+    EXPECT_LT(engine::Time::unscaledTime() - booted, 1.2);
+    // The line tells each step while it runs, in the road's order.
+    const std::vector<std::string> steps = {Korvel::UIManager_Login::TextInitializing,
+                                            Korvel::UIManager_Login::TextLogin,
+                                            Korvel::UIManager_Login::TextLoadingScene};
+    std::vector<std::string> shown;
+    std::copy_if(texts_.begin(), texts_.end(), std::back_inserter(shown), [&](const std::string& t) {
+        return std::find(steps.begin(), steps.end(), t) != steps.end();
+    });
+    EXPECT_EQ(shown, steps);
 
     EXPECT_EQ(Uid(), uid);
     EXPECT_EQ(Korvel::GlobalManagerTable::DataManager()->GetUserData().State().BestScore(), 17);

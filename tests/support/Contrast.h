@@ -17,4 +17,10 @@ inline float Contrast(engine::Color a, engine::Color b) {
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
+// fg drawn over an opaque bg with fg's opacity, blended as the renderer blends.
+inline engine::Color Over(engine::Color fg, engine::Color bg) {
+    auto mix = [&](float f, float b) { return f * fg.a + b * (1 - fg.a); };
+    return {mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b), 1};
+}
+
 } // namespace test_support

@@ -1,4 +1,4 @@
-// Draws the game's small pictures (coin, star, gear) into data/pictures as PNGs, and the desktop
+// Draws the game's small pictures (coin, star, gear, podium) into data/pictures as PNGs, and the desktop
 // icon at the sizes of the icon theme. The art is made from shapes with 4x4 supersampling so the
 // edges are smooth at any size the game shows them.
 //   make_pictures <output folder>
@@ -152,6 +152,18 @@ Canvas Gear() {
     return k;
 }
 
+// A podium of three steps, the winner's in the middle; white, so the UI tints it.
+Canvas Podium() {
+    Canvas k(128);
+    auto step = [](float x0, float x1, float top) {
+        return [=](float x, float y) { return x >= x0 && x <= x1 && y >= top && y <= 112; };
+    };
+    k.Paint(step(10, 44, 62), Hex(0xFFFFFF));
+    k.Paint(step(47, 81, 34), Hex(0xFFFFFF));
+    k.Paint(step(84, 118, 78), Hex(0xFFFFFF));
+    return k;
+}
+
 Rgba Mix(Rgba a, Rgba b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -228,7 +240,7 @@ int main(int argc, char** argv) {
         const char* name;
         Canvas (*make)();
     };
-    const Item items[] = {{"coin", Coin}, {"star", Star}, {"gear", Gear}};
+    const Item items[] = {{"coin", Coin}, {"star", Star}, {"gear", Gear}, {"podium", Podium}};
     int failures = 0;
     for (const Item& it : items)
         if (!Write(it.make(), dir + "/" + it.name + ".png")) ++failures;
