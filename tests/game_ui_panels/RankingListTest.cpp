@@ -54,6 +54,10 @@ protected:
     }
 };
 
+// GCC 12 at -O3 takes the table's unwinding paths for reads of vectors not yet built
+// (-Wmaybe-uninitialized); every one is built before the loop reads it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // A run whose write is under way stands in for the player's record of the day.
 TEST(RankingList, LinesComeFromTheBoardWithThePlayersOwnPlace) {
     struct Case {
@@ -65,7 +69,7 @@ TEST(RankingList, LinesComeFromTheBoardWithThePlayersOwnPlace) {
         std::optional<RankingRow> mine;
         bool onBoard;
     };
-    const std::vector<Case> cases = {
+    const Case cases[] = {
         {"an empty board", {{}, 0, false}, 0, 3, {}, std::nullopt, false},
         {"the player second, in order whatever the board's order",
          {{5, 40, 12}, 12, false},
@@ -134,6 +138,7 @@ TEST(RankingList, LinesComeFromTheBoardWithThePlayersOwnPlace) {
         EXPECT_EQ(list.onBoard, c.onBoard);
     }
 }
+#pragma GCC diagnostic pop
 
 TEST_F(RankingListTest, TheTitleOpensTheListReadFromTheBoardAtThatMoment) {
     std::vector<int32_t> scores = {500, 400, 300, 250, 200, 150, 120, 100, 90, 80, 70, 60, 42};
