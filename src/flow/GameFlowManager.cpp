@@ -366,10 +366,8 @@ void GameFlowManager::OnDeadPlayer(int32_t id) {
 }
 
 void GameFlowManager::OnGameOver() {
-    // A run that beats the player's record of the day writes a new ranking record.
-    if (auto* ranking = GlobalManagerTable::RankingManager();
-        ranking && ranking->IsNewBestScore(currentPlayerScore))
-        ranking->UpdateRanking(currentPlayerScore);
+    // A run that beats the player's record of the day is submitted to the ranking by the run keeper,
+    // which holds the run's record.
     if (MainPanel* display = Display()) display->ActiveItemObj(false);
     gameState = GameState::End;
     StopItemTimer();

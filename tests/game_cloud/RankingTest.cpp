@@ -85,13 +85,20 @@ TEST_F(CloudTest, TheBoardKeepsOneDaySortsAndPlacesScores) {
     EXPECT_EQ(ranking->GetMyRanking(30), 1);
     EXPECT_EQ(ranking->GetMyRanking(5), 4);
 
-    // The player's record at noon, then the reload that takes it in.
+    // The player's own write of a record is refused: only the verifier ranks a run.
     time->SetNowTime(kNoon);
+    engine::LogCapture saves;
     ranking->UpdateRanking(57);
+    ASSERT_TRUE(PumpUntil([&] { return !ranking->IsLoadingDataBase(); }));
+    EXPECT_TRUE(saves.Contains("Save Fail", engine::LogLevel::Info));
+    EXPECT_TRUE(Read("/ranking/" + me + ".json", "TestRanking").is_null());
+    // The verifier's record at noon, then the reload that takes it in.
+    Write("/ranking/" + me + ".json", "TestRanking",
+          ScoreData(57, Korvel::Helper::ConvertFromUnixTimestamp(kNoon)).ToString());
+    ranking->LoadDataBase(nullptr);
     EXPECT_EQ(ranking->MyScoreData().Score(), 0) << "until the reload";
     ASSERT_TRUE(
         PumpUntil([&] { return ranking->MyScoreData().Score() == 57 && !ranking->IsLoadingDataBase(); }));
-    EXPECT_EQ(Read("/ranking/" + me + ".json", "TestRanking"), "57,1717243200000");
     EXPECT_EQ(ranking->GetMyRanking(57), 1);
     EXPECT_FALSE(ranking->IsNewBestScore(57));
 }
