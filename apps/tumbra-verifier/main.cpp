@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // --help ends here too, as a "failure" with code 0.
+        if (e.get_exit_code() == 0) return app.exit(e);
+        return Refuse(std::string(e.what()) + " (see --help)");
     }
     const auto slash = shard.find('/');
     try {
