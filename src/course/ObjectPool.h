@@ -93,6 +93,11 @@ public:
     void Remove(const std::string& key);
     void ClearAll(const std::string& key);
 
+    // Every queue back in the order its copies were made, as in a fresh scene: a run after Home then
+    // takes the same copies in the same order as the same run replayed from a fresh scene, and the
+    // physics, which steps bodies in the order of their objects, steps them alike.
+    void RestoreCreationOrder();
+
     // Copies waiting under the key (0 for an unknown key).
     int Count(const std::string& key) const;
 

@@ -17,6 +17,7 @@
 #include "core/RunTape.h"
 #include "course/CoinController.h"
 #include "course/MapManager.h"
+#include "course/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
@@ -162,6 +163,7 @@ engine::Task<void> GameFlowManager::StartGame() {
     // Whatever the course went through before, every run begins alike: the runner on its start at
     // rest, and the physics made anew, so the run plays as it would from a fresh scene.
     if (Player* local = LocalPlayer()) local->PlaceAtStart();
+    if (ObjectPool* pool = ObjectPool::Instance()) pool->RestoreCreationOrder();
     if (auto* physics = engine::World::Current().Find<engine::PhysicsWorld>()) physics->Rebuild(false);
     currentSpawnAICount = 0;
     PlayCurtain(TitleLoadPanel::ProgressType::GameStart);

@@ -246,6 +246,28 @@ TEST_F(ObjectPoolTest, TakingBelowThreeGrowsByTwentyCopiesOfTheObjectTaken) {
     EXPECT_EQ(engine::SceneManager::Instance().ObjectCount(), objects);
 }
 
+TEST_F(ObjectPoolTest, ARestoredQueueHandsOutItsCopiesInTheOrderTheyWereMadeAgain) {
+    ObjectPool& pool = Pool();
+    auto& tmpl = engine::GameObject::Create("T");
+    tmpl.AddComponent<Pooled>();
+    pool.CreateObjectPoolDict<Pooled>("P", tmpl, nullptr, 5);
+    std::vector<Pooled*> made;
+    for (int i = 0; i < 5; ++i)
+        made.push_back(pool.Dequeue<Pooled>("P")); // the third take grows the queue by twenty
+    // A run hands them back in another order, and one is destroyed while out.
+    for (int i : {3, 0, 4, 1})
+        pool.Enqueue("P", made[static_cast<size_t>(i)]);
+    engine::DestroyImmediate(&made[2]->gameObject());
+    pool.RestoreCreationOrder();
+    EXPECT_EQ(pool.Count("P"), 24);
+    for (int i : {0, 1, 3, 4})
+        EXPECT_EQ(pool.Dequeue<Pooled>("P"), made[static_cast<size_t>(i)]);
+    // Then the copies the growth made, oldest first.
+    Pooled* grown = pool.Dequeue<Pooled>("P");
+    ASSERT_NE(grown, nullptr);
+    EXPECT_GT(grown->gameObject().GetInstanceID(), made[4]->gameObject().GetInstanceID());
+}
+
 TEST_F(ObjectPoolTest, KeysAndMessages) {
     ObjectPool& pool = Pool();
     auto& tmpl = engine::GameObject::Create("T");
