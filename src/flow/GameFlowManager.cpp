@@ -163,7 +163,7 @@ engine::Task<void> GameFlowManager::StartGame() {
     // Whatever the course went through before, every run begins alike: the runner on its start at
     // rest, and the physics made anew, so the run plays as it would from a fresh scene.
     if (Player* local = LocalPlayer()) local->PlaceAtStart();
-    if (ObjectPool* pool = ObjectPool::Instance()) pool->RestoreCreationOrder();
+    if (ObjectPool* pool = ObjectPool::Instance()) pool->RestoreAsInAFreshScene();
     if (auto* physics = engine::World::Current().Find<engine::PhysicsWorld>()) physics->Rebuild(false);
     currentSpawnAICount = 0;
     PlayCurtain(TitleLoadPanel::ProgressType::GameStart);
