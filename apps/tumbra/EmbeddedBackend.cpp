@@ -1,6 +1,10 @@
 #include "EmbeddedBackend.h"
 
+#include <random>
+
 #include <spdlog/spdlog.h>
+
+#include "Verifier.h"
 
 #include "backend/Server.h"
 #include "backend/Settings.h"
@@ -9,6 +13,19 @@
 #include "util/DeploySettings.h"
 
 namespace Korvel {
+
+namespace {
+// The in-process verifier is the only operator of the game's own server: a token made afresh at each
+// start, never written anywhere.
+std::string FreshOperatorToken() {
+    std::random_device entropy;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string token;
+    for (int i = 0; i < 48; ++i)
+        token += kDigits[entropy() % 16];
+    return token;
+}
+} // namespace
 
 EmbeddedBackend::EmbeddedBackend() = default;
 
@@ -25,6 +42,7 @@ common::Status EmbeddedBackend::Start(const std::filesystem::path& userDataDir, 
         settings.threads = 8;
         settings.maxStreams = 4;
         settings.logLevel = "warning";
+        settings.operatorToken = FreshOperatorToken();
         // The server logs through spdlog's default logger, which its own program sets from the
         // settings: here the game's terminal would otherwise show a line per request.
         spdlog::set_level(spdlog::level::from_str(settings.logLevel));
@@ -40,6 +58,16 @@ common::Status EmbeddedBackend::Start(const std::filesystem::path& userDataDir, 
         if (common::Status started = server->Start(settings, std::move(hooks)); !started)
             return common::Fail(prefix + started.Error().message);
         server_ = std::move(server);
+        tumbra::verifier::VerifierOptions verifying;
+        verifying.server = server_->BaseUrl();
+        verifying.operatorToken = settings.operatorToken;
+        verifying.threads = 2;
+        auto verifier = std::make_unique<tumbra::verifier::Verifier>(verifying);
+        if (common::Status started = verifier->Start(); !started) {
+            Stop();
+            return common::Fail(prefix + "its verifier: " + started.Error().message);
+        }
+        verifier_ = std::move(verifier);
         engine::Log::Info("The game's back end serves at " + server_->BaseUrl());
         return {};
     } catch (const std::exception& e) {
@@ -49,6 +77,9 @@ common::Status EmbeddedBackend::Start(const std::filesystem::path& userDataDir, 
 }
 
 void EmbeddedBackend::Stop() {
+    // The verifier first: its last requests still find the server.
+    if (verifier_) verifier_->Stop();
+    verifier_.reset();
     if (server_) server_->Stop();
     server_.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game's own back end: tumbra-server in this process on 127.0.0.1 with a free port and its data
-// in backend/ of the user data folder, unless --backend or the settings name a shared server.
+// in backend/ of the user data folder, unless --backend or the settings name a shared server; and a
+// verifier beside it, so that the player's runs are replayed and ranked as on a shared server.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,9 @@
 
 namespace tumbra::backend {
 class Server;
+}
+namespace tumbra::verifier {
+class Verifier;
 }
 
 namespace Korvel {
@@ -30,6 +34,7 @@ public:
 
 private:
     std::unique_ptr<tumbra::backend::Server> server_;
+    std::unique_ptr<tumbra::verifier::Verifier> verifier_;
 };
 
 // Points the settings at the back end: backendUrl (--backend) when given, else the settings'

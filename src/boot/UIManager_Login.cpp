@@ -474,17 +474,8 @@ engine::Task<void> UIManager_Login::LoadRanking() {
 }
 
 void UIManager_Login::SendKeptDayBest() {
-    RankingManager* ranking = GlobalManagerTable::RankingManager();
-    GlobalTimeManager* time = GlobalManagerTable::TimeManager();
-    const std::optional<ScoreData> kept = Tumbra::DeviceRecord::DayBest();
-    if (!ranking || !kept || kept->Score() <= 0) return;
-    // The ranking's own rule: a record older than a day no longer counts.
-    const DateTime now = time ? time->NowTime() : kept->LastUpdateTime();
-    if (kept->LastUpdateTime() + std::chrono::days(1) < now) return;
-    if (kept->Score() <= ranking->MyScoreData().Score()) return;
-    engine::Log::Info("The day's best run kept on the device (" + std::to_string(kept->Score()) +
-                      ") goes to the ranking");
-    ranking->UpdateRanking(kept->Score(), kept->LastUpdateTime());
+    // The day's best runs kept while offline go as records for the verifier, never as bare scores.
+    if (RankingManager* ranking = GlobalManagerTable::RankingManager()) ranking->SubmitKeptRuns();
 }
 
 engine::Task<void> UIManager_Login::PlayOffline(std::string reason) {

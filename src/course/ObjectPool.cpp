@@ -1,5 +1,7 @@
 #include "course/ObjectPool.h"
 
+#include <algorithm>
+
 namespace Korvel::Tumbra {
 
 bool ObjectPool::IsCreated(const std::string& key) const {
@@ -35,6 +37,22 @@ void ObjectPool::ClearAll(const std::string&) {
         return;
     }
     objectPoolDict.clear();
+}
+
+void ObjectPool::RestoreAsInAFreshScene() {
+    for (auto& [key, queue] : objectPoolDict) {
+        if (auto fresh = fresh_.find(key); fresh != fresh_.end()) {
+            for (const auto& copy : queue)
+                if (copy) engine::Destroy(&copy->gameObject());
+            queue.clear();
+            fresh->second(queue);
+            continue;
+        }
+        std::erase_if(queue, [](const engine::Ref<engine::Component>& c) { return !c.Get(); });
+        std::stable_sort(queue.begin(), queue.end(), [](const auto& a, const auto& b) {
+            return a->gameObject().GetInstanceID() < b->gameObject().GetInstanceID();
+        });
+    }
 }
 
 int ObjectPool::Count(const std::string& key) const {

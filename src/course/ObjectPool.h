@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,9 +41,15 @@ public:
     void CreateObjectPoolDict(const std::string& key, const engine::GameObject& obj,
                               engine::Transform* parent, int count) {
         if (IsCreated(key)) return;
+        engine::Ref<engine::GameObject> original(const_cast<engine::GameObject*>(&obj));
+        engine::Ref<engine::Transform> under(parent);
+        fresh_[key] = [original, under, count](Queue& queue) {
+            if (!original) return;
+            for (int i = 0; i < count; ++i)
+                AddCopy<T>(queue, *original, under.Get());
+        };
         Queue queue;
-        for (int i = 0; i < count; ++i)
-            AddCopy<T>(queue, obj, parent);
+        fresh_[key](queue);
         objectPoolDict.emplace(key, std::move(queue));
     }
 
@@ -93,6 +100,12 @@ public:
     void Remove(const std::string& key);
     void ClearAll(const std::string& key);
 
+    // Every queue as a fresh scene has it: the copies made from a template are made anew (a copy used
+    // in an earlier run keeps what happened to it, and a queue that grew hands out copies at other
+    // takes), the others put back in the order they were made. A run after Home then takes the same
+    // copies at the same takes as the same run replayed from a fresh scene.
+    void RestoreAsInAFreshScene();
+
     // Copies waiting under the key (0 for an unknown key).
     int Count(const std::string& key) const;
 
@@ -112,6 +125,8 @@ private:
     }
 
     std::map<std::string, Queue> objectPoolDict;
+    // How each queue made from a template is filled in a fresh scene.
+    std::map<std::string, std::function<void(Queue&)>> fresh_;
 };
 
 } // namespace Korvel::Tumbra

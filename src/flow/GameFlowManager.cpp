@@ -17,6 +17,7 @@
 #include "core/RunTape.h"
 #include "course/CoinController.h"
 #include "course/MapManager.h"
+#include "course/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
@@ -162,6 +163,7 @@ engine::Task<void> GameFlowManager::StartGame() {
     // Whatever the course went through before, every run begins alike: the runner on its start at
     // rest, and the physics made anew, so the run plays as it would from a fresh scene.
     if (Player* local = LocalPlayer()) local->PlaceAtStart();
+    if (ObjectPool* pool = ObjectPool::Instance()) pool->RestoreAsInAFreshScene();
     if (auto* physics = engine::World::Current().Find<engine::PhysicsWorld>()) physics->Rebuild(false);
     currentSpawnAICount = 0;
     PlayCurtain(TitleLoadPanel::ProgressType::GameStart);
@@ -366,10 +368,8 @@ void GameFlowManager::OnDeadPlayer(int32_t id) {
 }
 
 void GameFlowManager::OnGameOver() {
-    // A run that beats the player's record of the day writes a new ranking record.
-    if (auto* ranking = GlobalManagerTable::RankingManager();
-        ranking && ranking->IsNewBestScore(currentPlayerScore))
-        ranking->UpdateRanking(currentPlayerScore);
+    // A run that beats the player's record of the day is submitted to the ranking by the run keeper,
+    // which holds the run's record.
     if (MainPanel* display = Display()) display->ActiveItemObj(false);
     gameState = GameState::End;
     StopItemTimer();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "cloud/RankingManager.h"
+#include "core/GlobalManagerTable.h"
 #include "core/ManagerTable.h"
 #include "course/CourseRunState.h"
 #include "engine/log/Log.h"
@@ -40,7 +42,10 @@ void RunKeeper::Awake() {
 
 void RunKeeper::AddEvents() {
     AddEvent(EventType::GetCoin, [this] { ++current_.result.coins; });
-    AddEvent(EventType::GameOver, [this] { ++current_.result.deaths; });
+    AddEvent(EventType::GameOver, [this] {
+        ++current_.result.deaths;
+        SubmitIfBest();
+    });
     AddEvent(EventType::ContinueGame, [this] { ++current_.result.continues; });
     AddEvent<UseItemData>(EventType::UseItem, [this](const UseItemData& d) {
         ++current_.result.items[Helper::EnumToString(d.itemType)];
@@ -71,6 +76,24 @@ void RunKeeper::RunEnding() {
     current_.ticks = tape.RunTick();
     current_.result = ResultSoFar();
     Keep(current_);
+}
+
+void RunKeeper::SubmitIfBest() {
+    RankingManager* ranking = GlobalManagerTable::RankingManager();
+    const RunTape& tape = RunTape::Current();
+    if (!ranking || !tape.InRun() || tape.Replaying()) return;
+    ranking->ForgetLastCheck();
+    RunRecord soFar = current_;
+    soFar.inputs = tape.Inputs();
+    soFar.ticks = tape.RunTick();
+    soFar.result = ResultSoFar();
+    if (!ranking->IsNewBestScore(soFar.result.score)) return;
+    RunSubmission submission;
+    submission.record = soFar.ToLine();
+    submission.score = soFar.result.score;
+    submission.rounds = soFar.result.rounds;
+    submission.playedAtMs = soFar.playedAtMs;
+    ranking->SubmitRun(std::move(submission));
 }
 
 RunResult RunKeeper::ResultSoFar() const {

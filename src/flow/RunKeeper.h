@@ -2,7 +2,8 @@
 // Keeps every run of the session as a record that replays: the seed and inputs from the run's tape,
 // what came of it from the bus and the game flow. A run that ends (Home, or the end of the session)
 // goes to the record file asked for (--record) and among the last runs kept in the user data folder,
-// the window's runs included. The game never depends on it.
+// the window's runs included. At each game over of a run that beats the player's record of the day,
+// the run so far is submitted to the ranking as a record, for a verifier to replay.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,7 @@ protected:
 private:
     void RunBegan();
     void RunEnding();
+    void SubmitIfBest();
     void Keep(const RunRecord& record);
 
     RunRecord current_;

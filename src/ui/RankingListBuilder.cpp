@@ -70,10 +70,10 @@ std::optional<TodaysBoard> TodaysBoardNow() {
     TodaysBoard today;
     today.scores = ranking->TodaysScores();
     today.myRecord = ranking->MyScoreData().Score();
-    // The game over wrote a record that beat the day's one, and the board is not read back yet.
-    const GameFlowManager* flow = ManagerTable::GameFlowManager();
-    today.myRunPending =
-        flow && ranking->IsLoadingDataBase() && ranking->IsNewBestScore(flow->CurrentPlayerScore());
+    // The verifier ranked this run, and the board is not read back yet.
+    today.check = ranking->LastRunCheck();
+    today.myRunPending = today.check == RunCheck::Verified && ranking->LastVerdict() &&
+                         ranking->LastVerdict()->ranked && ranking->IsLoadingDataBase();
     return today;
 }
 

@@ -33,6 +33,19 @@ std::string RankingPanel::RankText(const std::optional<BoardPlace>& place) {
     return PlaceText(place->place) + " of " + std::to_string(place->size) + " today";
 }
 
+std::optional<std::string> RankingPanel::CheckText(RunCheck check) {
+    switch (check) {
+    case RunCheck::Checking:
+        return "checking the run...";
+    case RunCheck::Offline:
+        return "checked when the game is online";
+    case RunCheck::Rejected:
+        return "not ranked: the run did not check out";
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<BoardPlace> RankingPanel::PlaceOnBoard(int32_t runScore, const TodaysBoard& board) {
     if (runScore <= 0) return std::nullopt;
     const int32_t mine = board.myRunPending ? std::max(board.myRecord, runScore) : board.myRecord;
@@ -52,7 +65,21 @@ std::optional<BoardPlace> RankingPanel::PlaceOnBoard(int32_t runScore, const Tod
 
 std::optional<BoardPlace> RankingPanel::Place(int32_t score) const {
     const std::optional<TodaysBoard> board = todaysBoard ? todaysBoard() : std::nullopt;
-    return board ? PlaceOnBoard(score, *board) : std::nullopt;
+    // A run still being checked, or refused, has no place yet.
+    if (!board || CheckText(board->check)) return std::nullopt;
+    return PlaceOnBoard(score, *board);
+}
+
+RunCheck RankingPanel::CurrentCheck() const {
+    const std::optional<TodaysBoard> board = todaysBoard ? todaysBoard() : std::nullopt;
+    return board ? board->check : RunCheck::None;
+}
+
+void RankingPanel::Update() {
+    if (CurrentCheck() == shownCheck_) return;
+    const bool gaugeShown = gaugePlayed_;
+    SetRankingText(shownScore_);
+    if (gaugeShown) PlayRankingGauge(shownScore_);
 }
 
 float RankingPanel::GaugeHeight(int place, int entries, float maxSize) {
@@ -63,12 +90,18 @@ float RankingPanel::GaugeHeight(int place, int entries, float maxSize) {
 }
 
 void RankingPanel::SetRankingText(int32_t currentScore) {
-    if (engine::Text* text = rankText.Get()) text->SetText(RankText(Place(currentScore)));
+    shownScore_ = currentScore;
+    shownCheck_ = CurrentCheck();
+    gaugePlayed_ = false;
+    const std::optional<std::string> checking = CheckText(shownCheck_);
+    if (engine::Text* text = rankText.Get())
+        text->SetText(checking ? *checking : RankText(Place(currentScore)));
 }
 
 void RankingPanel::PlayRankingGauge(int32_t currentScore) {
     engine::RectTransform* gauge = rankGaugeTrm.Get();
     if (!gauge) return;
+    gaugePlayed_ = true;
     gauge->gameObject().SetActive(true);
     engine::Tweens::Kill(gauge);
     gauge->sizeDelta = {gauge->sizeDelta.x, 0};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/RunSubmission.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
@@ -20,9 +21,10 @@ namespace Korvel::Tumbra {
 
 // Today's board as the ranking holds it when the result opens.
 struct TodaysBoard {
-    std::vector<int32_t> scores; // one a player with a score, the player's own record among them
-    int32_t myRecord = 0;        // the player's record on it; 0 when there is none today
-    bool myRunPending = false;   // this run beat the record and its write is under way
+    std::vector<int32_t> scores;     // one a player with a score, the player's own record among them
+    int32_t myRecord = 0;            // the player's record on it; 0 when there is none today
+    bool myRunPending = false;       // this run beat the record and its write is under way
+    RunCheck check = RunCheck::None; // this run's check by the verifier, when it was submitted
 };
 
 // A place on a board: 1 the best, never beyond the board's size.
@@ -40,7 +42,8 @@ public:
     RankingPanel() = default;
     RankingPanel(const RankingPanel& o)
         : engine::Component(o), rankText(o.rankText), rankGaugeTrm(o.rankGaugeTrm), maxSize(o.maxSize),
-          todaysBoard(o.todaysBoard) {}
+          todaysBoard(o.todaysBoard), shownScore_(o.shownScore_), shownCheck_(o.shownCheck_),
+          gaugePlayed_(o.gaugePlayed_) {}
 
     // Set in the scene.
     engine::Ref<engine::Text> rankText;
@@ -51,11 +54,16 @@ public:
 
     void SetRankingText(int32_t currentScore);
     void PlayRankingGauge(int32_t currentScore);
+    // The verdict comes in while the popup is open: the text and the gauge follow it.
+    void Update() override;
 
     // "1st", "2nd", "3rd", "21th": the place as the board writes it.
     static std::string PlaceText(int place);
     // "3rd of 57 today", or "not on today's board".
     static std::string RankText(const std::optional<BoardPlace>& place);
+    // While the run is checked, or when it was refused, what the board says instead of a place;
+    // none when the place stands.
+    static std::optional<std::string> CheckText(RunCheck check);
     // The player's place once this run is in: the better of the run and the record of the day,
     // among the other players' records, each player counted once. A run of 0 and a player without
     // a record of the day are on no place.
@@ -67,6 +75,11 @@ public:
 
 private:
     std::optional<BoardPlace> Place(int32_t score) const;
+    RunCheck CurrentCheck() const;
+
+    int32_t shownScore_ = 0;
+    RunCheck shownCheck_ = RunCheck::None;
+    bool gaugePlayed_ = false;
 };
 
 } // namespace Korvel::Tumbra

@@ -1,6 +1,6 @@
-// A headless autoplay game against a tumbra-server of the test's own: the game signs in, makes its
-// user record, writes a ranking record at game over and sends its analytics, and the server's
-// operator commands show all of it afterwards.
+// A headless autoplay game against a tumbra-server of the test's own with a verifier beside it: the
+// game signs in, makes its user record, submits its run at game over, which the verifier replays and
+// ranks, and sends its analytics; the server's operator commands show all of it afterwards.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ProgramRun.h"
+#include "Verifier.h"
 #include "backend/TestServer.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,11 @@ TEST(CloudRun, AnAutoplayGameLeavesItsUserRankingAndAnalyticsOnTheServer) {
     fs::create_directories(tmp / "config");
     std::ofstream(tmp / "taps.json") << StrayTaps().dump();
     tumbra::backend::test::TestServer server;
+    tumbra::verifier::VerifierOptions verifying;
+    verifying.server = server.Get().BaseUrl();
+    verifying.operatorToken = tumbra::backend::test::kOperatorToken;
+    tumbra::verifier::Verifier verifier(verifying);
+    ASSERT_TRUE(verifier.Start());
 
     // Without a display; the user folders in the scratch folder, the back end the test's server.
     const std::string env =
@@ -68,10 +74,12 @@ TEST(CloudRun, AnAutoplayGameLeavesItsUserRankingAndAnalyticsOnTheServer) {
     const std::string uid = records.begin().key();
     EXPECT_TRUE(records[uid]["state"]["bestScore"].is_number()) << users.out;
 
+    // The session may end before the verifier has replayed its run.
+    ASSERT_TRUE(verifier.WaitForVerdicts(1, std::chrono::minutes(1)));
     const Outcome ranking = admin({"get", "TestRanking", "ranking/" + uid});
     ASSERT_EQ(ranking.code, 0) << ranking.err;
     const json text = json::parse(ranking.out, nullptr, false);
-    ASSERT_TRUE(text.is_string()) << "the game over's ranking record: " << ranking.out;
+    ASSERT_TRUE(text.is_string()) << "the game over's ranking record, from the verifier: " << ranking.out;
     std::smatch parts;
     const std::string record = text.get<std::string>();
     ASSERT_TRUE(std::regex_match(record, parts, std::regex(R"(([0-9]+),([0-9]+))"))) << record;

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "ProgramRun.h"
+#include "cloud/RankingManager.h"
+#include "protocol/RankingRecord.h"
+#include "support/RecordedRun.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -55,11 +58,11 @@ TEST_P(DamagedStore, IsKeptAsideAndTheGamePlaysOnAFreshOne) {
     const fs::path prefs = user / "prefs.json";
     // Consent was given on an earlier start, so no form holds the login.
     std::ofstream(prefs) << json{{"consentDecision", 1}}.dump();
-    auto play = [&](const char* report) {
+    auto play = [&](const char* report, const char* seconds = "5") {
         return RunProgram(
             "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) +
                 " XDG_CONFIG_HOME=" + Quote((tmp / "config").string()),
-            {TUMBRA_EXE, "--headless", "--seconds", "5", "--report", (tmp / report).string()}, tmp);
+            {TUMBRA_EXE, "--headless", "--seconds", seconds, "--report", (tmp / report).string()}, tmp);
     };
     auto uidOf = [&](const char* report) {
         return json::parse(std::ifstream(tmp / report), nullptr, false).value("uid", "");
@@ -72,15 +75,16 @@ TEST_P(DamagedStore, IsKeptAsideAndTheGamePlaysOnAFreshOne) {
     // The device kept a best score and a run of the last day, both sent long ago.
     const fs::path file = user / "backend" / c.file;
     Spoil(file, c.damage);
-    const long long hourAgo = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch() - std::chrono::hours(1))
-                                  .count();
+    // A run the device could not submit: the game's own verifier replays it on the fresh store.
+    const auto run = testsupport::PlayRecordedRun(7);
+    ASSERT_TRUE(run);
     json kept = json::parse(std::ifstream(prefs));
     kept["deviceBestScore"] = 42;
-    kept["deviceDayBest"] = "42," + std::to_string(hourAgo);
+    kept[Korvel::RankingManager::KeyKeptRuns] =
+        json::array({testsupport::SubmissionOf(run->ToLine()).ToJson()}).dump();
     std::ofstream(prefs) << kept.dump();
 
-    const Outcome second = play("second.json");
+    const Outcome second = play("second.json", "15");
     ASSERT_EQ(second.code, 0) << second.err;
     fs::path aside;
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
@@ -106,7 +110,8 @@ TEST_P(DamagedStore, IsKeptAsideAndTheGamePlaysOnAFreshOne) {
         return json::parse(read.out, nullptr, false);
     };
     EXPECT_EQ(admin("TestUser", "users/" + now + "/state/bestScore"), 42);
-    EXPECT_EQ(admin("TestRanking", "ranking/" + now), "42," + std::to_string(hourAgo));
+    EXPECT_EQ(admin("TestRanking", "ranking/" + now),
+              tumbra::protocol::FormatRankingRecord({run->result.score, run->playedAtMs}));
 }
 
 const Case kCases[] = {

@@ -150,7 +150,7 @@ TEST(QuotaTest, OneUserCannotGrowTheirRecordOrTheInstanceWithoutBound) {
     EXPECT_EQ(again->status, 413);
 }
 
-TEST(RankingRuleTest, OnlyTheGamesRecordIsStoredHoweverLargeTheBodyMayBe) {
+TEST(RankingRuleTest, APlayersRecordIsRefusedHoweverLargeTheBodyMayBe) {
     TestServer server([](Settings& settings) { settings.maxBodyBytes = 2u << 20; });
     Account alice = server.SignUp();
     const std::string target = Target("/ranking/" + alice.uid + ".json", "Ranking", alice.idToken);
@@ -158,8 +158,9 @@ TEST(RankingRuleTest, OnlyTheGamesRecordIsStoredHoweverLargeTheBodyMayBe) {
         std::string record;
         int status;
     } cases[] = {
-        {"57,1717243200000", 200},
-        {"2147483647,1717243200000", 200},
+        // Only the verifier writes the ranking, whatever a player sends.
+        {"57,1717243200000", 401},
+        {"2147483647,1717243200000", 401},
         {"2147483648,1", 401},
         {"12345678901234567890,1", 401},
         {std::string(1u << 20, '9') + ",1", 401},
@@ -168,7 +169,7 @@ TEST(RankingRuleTest, OnlyTheGamesRecordIsStoredHoweverLargeTheBodyMayBe) {
     for (const auto& c : cases)
         EXPECT_EQ(server.Send("PUT", target, json(c.record).dump()).status, c.status)
             << c.record.substr(0, 30);
-    EXPECT_EQ(server.Send("GET", target).Json(), "2147483647,1717243200000");
+    EXPECT_TRUE(server.Send("GET", target).Json().is_null());
 }
 
 TEST(RevocationTest, ASignOutVoidsTheAccountsTokensAtOnce) {

@@ -102,11 +102,12 @@ TEST_F(RulesTest, UserRecordsBelongToTheirUser) {
     }
 }
 
-TEST_F(RulesTest, RankingIsReadBySignedInUsersAndEachWritesOwnRecord) {
+TEST_F(RulesTest, RankingIsReadBySignedInUsersAndWrittenByTheOperatorAlone) {
     for (const char* ns : {"Ranking", "TestRanking"}) {
         const Case cases[] = {
-            {ns, "PUT", "/ranking/{alice}.json", R"("57,1717243200000")", Who::Alice, 200},
-            {ns, "PATCH", "/.json", R"({"ranking/{alice}/": "58,1717243200001"})", Who::Alice, 200},
+            // A player's own well-formed record too: only the verifier ranks a run, once replayed.
+            {ns, "PUT", "/ranking/{alice}.json", R"("57,1717243200000")", Who::Alice, 401},
+            {ns, "PATCH", "/.json", R"({"ranking/{alice}/": "58,1717243200001"})", Who::Alice, 401},
             {ns, "GET", "/ranking.json", "", Who::Bob, 200},
             {ns, "GET", "/ranking/{alice}.json", "", Who::Bob, 200},
             {ns, "GET", "/ranking.json", "", Who::Nobody, 401},
@@ -127,40 +128,40 @@ TEST_F(RulesTest, RankingIsReadBySignedInUsersAndEachWritesOwnRecord) {
             {ns, "PUT", "/ranking/{alice}.json", "\"1," + std::string(60000, '1') + "\"", Who::Alice, 401},
             {ns, "PUT", "/ranking/{alice}.json", R"("-1,1717243200000")", Who::Alice, 401},
             {ns, "PUT", "/ranking/{alice}.json", R"("07,1717243200000")", Who::Alice, 401},
-            {ns, "PUT", "/ranking/{alice}.json", R"("0,0")", Who::Alice, 200},
-            {ns, "PUT", "/ranking/{alice}.json", R"("2147483647,1717243200000")", Who::Alice, 200},
+            {ns, "PUT", "/ranking/{alice}.json", R"("0,0")", Who::Alice, 401},
+            {ns, "PUT", "/ranking/{alice}.json", R"("2147483647,1717243200000")", Who::Alice, 401},
             {ns, "PATCH", "/.json", R"({"ranking/{alice}": "3,3", "other": 1})", Who::Alice, 401},
         };
         for (const Case& c : cases)
             Run(c);
-        EXPECT_EQ(server.Send("GET", Target("/ranking/" + alice.uid + ".json", ns, bob.idToken))
-                      .Json()
-                      .get<std::string>(),
-                  "2147483647,1717243200000")
-            << "the refused multi-path update changed nothing";
-        Run({ns, "DELETE", "/ranking/{alice}.json", "", Who::Alice, 200});
+        EXPECT_TRUE(
+            server.Send("GET", Target("/ranking/" + alice.uid + ".json", ns, bob.idToken)).Json().is_null());
+        server.OperatorWrite("/ranking/" + alice.uid + ".json", ns, "57,1717243200000");
+        EXPECT_EQ(server.Send("GET", Target("/ranking/" + alice.uid + ".json", ns, bob.idToken)).Json(),
+                  "57,1717243200000");
+        Run({ns, "DELETE", "/ranking/{alice}.json", "", Who::Alice, 401});
     }
 }
 
 TEST_F(RulesTest, ExpiredAndForgedTokensAreRefused) {
-    std::string target = Target("/ranking/" + alice.uid + ".json", "Ranking", alice.idToken);
-    EXPECT_EQ(server.Send("PUT", target, R"("1,1")").status, 200);
+    const std::string best = "/users/" + alice.uid + "/state/bestScore.json";
+    std::string target = Target(best, "TestUser", alice.idToken);
+    EXPECT_EQ(server.Send("PUT", target, "1").status, 200);
 
     std::string forged = alice.idToken;
     forged[forged.size() - 2] = forged[forged.size() - 2] == 'A' ? 'B' : 'A';
-    Reply forgedReply =
-        server.Send("PUT", Target("/ranking/" + alice.uid + ".json", "Ranking", forged), R"("2,2")");
+    Reply forgedReply = server.Send("PUT", Target(best, "TestUser", forged), "2");
     EXPECT_EQ(forgedReply.status, 401);
 
     server.AdvanceClock(std::chrono::hours(2));
-    Reply expired = server.Send("PUT", target, R"("3,3")");
+    Reply expired = server.Send("PUT", target, "3");
     EXPECT_EQ(expired.status, 401);
     EXPECT_TRUE(expired.Json().contains("error"));
     EXPECT_EQ(server.Send("GET", Target("/ranking.json", "Ranking", alice.idToken)).status, 401);
 
     Account fresh = server.SignUp();
-    EXPECT_EQ(server.Send("GET", Target("/ranking.json", "Ranking", fresh.idToken)).Json(),
-              json({{alice.uid, "1,1"}}));
+    EXPECT_EQ(server.Send("GET", Target("/ranking.json", "Ranking", fresh.idToken)).status, 200);
+    EXPECT_EQ(server.OperatorRead(best, "TestUser"), 1);
 }
 
 } // namespace

@@ -246,6 +246,46 @@ TEST_F(ObjectPoolTest, TakingBelowThreeGrowsByTwentyCopiesOfTheObjectTaken) {
     EXPECT_EQ(engine::SceneManager::Instance().ObjectCount(), objects);
 }
 
+TEST_F(ObjectPoolTest, ARestoredQueueIsTheOneAFreshSceneHas) {
+    ObjectPool& pool = Pool();
+    // Made from a template: used copies, and the twenty the growth made, give way to fresh ones.
+    auto& tmpl = engine::GameObject::Create("T");
+    tmpl.AddComponent<Pooled>().value = 7;
+    pool.CreateObjectPoolDict<Pooled>("Made", tmpl, nullptr, 5);
+    std::vector<Pooled*> made;
+    for (int i = 0; i < 5; ++i) {
+        made.push_back(pool.Dequeue<Pooled>("Made")); // the third take grows the queue by twenty
+        made.back()->value = 100 + i;                 // what a run did to it
+    }
+    for (Pooled* copy : made)
+        pool.Enqueue("Made", copy);
+    pool.RestoreAsInAFreshScene();
+    EXPECT_EQ(pool.Count("Made"), 5);
+    for (int i = 0; i < 5; ++i) {
+        Pooled* copy = pool.Dequeue<Pooled>("Made");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->value, 7) << "a copy of the template as it stands, not of a used one";
+        EXPECT_EQ(std::find(made.begin(), made.end(), copy), made.end());
+    }
+
+    // Found in the scene: no template to make them again, so they go back in the order they were made,
+    // without the one destroyed while it was out.
+    auto& parent = engine::GameObject::Create("Parent");
+    std::vector<Pooled*> found;
+    for (int i = 0; i < 6; ++i)
+        found.push_back(&engine::GameObject::Create("P", &parent.transform()).AddComponent<Pooled>());
+    pool.AddAlreadyCreatedPoolObject<Pooled>("Found", parent);
+    for (int i = 0; i < 3; ++i)
+        pool.Dequeue<Pooled>("Found");
+    for (int i : {2, 0})
+        pool.Enqueue("Found", found[static_cast<size_t>(i)]);
+    engine::DestroyImmediate(&found[1]->gameObject());
+    pool.RestoreAsInAFreshScene();
+    EXPECT_EQ(pool.Count("Found"), 5);
+    for (int i : {0, 2, 3, 4, 5})
+        EXPECT_EQ(pool.Dequeue<Pooled>("Found"), found[static_cast<size_t>(i)]);
+}
+
 TEST_F(ObjectPoolTest, KeysAndMessages) {
     ObjectPool& pool = Pool();
     auto& tmpl = engine::GameObject::Create("T");

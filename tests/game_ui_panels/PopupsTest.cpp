@@ -362,6 +362,41 @@ TEST_F(RunPopupsTest, ARunOffTodaysBoardSaysSoAndLeavesTheGaugeEmpty) {
     }
 }
 
+TEST_F(RunPopupsTest, ARunBeingCheckedHasNoPlaceUntilItsVerdictAndARefusedOneNeverHasOne) {
+    RankingPanel& board = *result->rankingBoard;
+    StartRun();
+    Post(EventType::GetCoin); // a run of 1, the player's record of the day
+    TodaysBoard today{{90, 1}, 1, false, Korvel::RunCheck::Checking};
+    board.todaysBoard = [&today] { return today; };
+    ShowResult();
+    EXPECT_EQ(board.rankText->text(), "checking the run...");
+    Seconds(3.5);
+    ASSERT_TRUE(board.gameObject().activeSelf());
+    EXPECT_EQ(board.rankGaugeTrm->sizeDelta.y, 0) << "no place to fill the gauge to yet";
+
+    // The verdict comes in while the popup is open: the place and its gauge follow.
+    today.check = Korvel::RunCheck::Verified;
+    Seconds(3.5);
+    EXPECT_EQ(board.rankText->text(), "2nd of 2 today");
+    EXPECT_GT(board.rankGaugeTrm->sizeDelta.y, 0);
+    result->ImmediatelyClosePopup();
+
+    const std::pair<Korvel::RunCheck, const char*> cases[] = {
+        {Korvel::RunCheck::Rejected, "not ranked: the run did not check out"},
+        {Korvel::RunCheck::Offline, "checked when the game is online"},
+        {Korvel::RunCheck::None, "2nd of 2 today"},
+    };
+    for (const auto& [check, text] : cases) {
+        SCOPED_TRACE(text);
+        today.check = check;
+        ShowResult();
+        Seconds(3.5);
+        EXPECT_EQ(board.rankText->text(), text);
+        EXPECT_EQ(board.rankGaugeTrm->sizeDelta.y > 0, check == Korvel::RunCheck::None);
+        result->ImmediatelyClosePopup();
+    }
+}
+
 TEST_F(RunPopupsTest, TheOfferRunsOutOnceAfterFiveSecondsOfGameTime) {
     ShowResult();
     Seconds(0.6); // the offer's entry starts the bar

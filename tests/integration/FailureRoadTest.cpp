@@ -10,6 +10,7 @@
 #include "integration/LoginFixture.h"
 #include "services/GDPRManager.h"
 #include "services/HouseConsentSettings.h"
+#include "support/RecordedRun.h"
 #include "ui/ResultPopup.h"
 
 namespace integration {
@@ -139,7 +140,13 @@ TEST_F(LoginTest, ABestScoreAndADayBestPlayedOfflineReachTheServerAtTheNextLogin
     flow->bestScoreRecord->SaveBestScore(
         42, [&] { saved = true; }, [](const std::string&) {});
     EXPECT_TRUE(saved);
-    Korvel::Tumbra::DeviceRecord::KeepDayBest(42, Korvel::GlobalManagerTable::TimeManager()->NowTime());
+    // A run of the day's best, offline: kept on the device with its record.
+    const auto played = testsupport::PlayRecordedRun(7);
+    ASSERT_TRUE(played);
+    Korvel::RankingManager* ranking = Korvel::GlobalManagerTable::RankingManager();
+    ranking->SubmitRun(testsupport::SubmissionOf(played->ToLine()));
+    ASSERT_TRUE(PumpUntil([&] { return ranking->LastRunCheck() == Korvel::RunCheck::Offline; }));
+    EXPECT_EQ(Korvel::RankingManager::KeptSubmissions().size(), 1u);
     EXPECT_EQ(flow->bestScoreRecord->StoredBestScore(), 42);
     auto* result = dynamic_cast<Korvel::Tumbra::ResultPopup*>(
         Korvel::Tumbra::ManagerTable::PopupController()->GetPopUp(Key::Popup::Result));
@@ -156,7 +163,10 @@ TEST_F(LoginTest, ABestScoreAndADayBestPlayedOfflineReachTheServerAtTheNextLogin
     ASSERT_TRUE(PumpUntil([&] { return !Read("/ranking/" + uid + ".json", "TestRanking").is_null(); }, 30));
 
     EXPECT_EQ(Read("/users/" + uid + "/state/bestScore.json", "TestUser"), 42);
-    EXPECT_EQ(Read("/ranking/" + uid + ".json", "TestRanking").get<std::string>().rfind("42,", 0), 0u);
+    // The kept run, replayed by the verifier, with the time it was played.
+    EXPECT_EQ(Read("/ranking/" + uid + ".json", "TestRanking"),
+              std::to_string(played->result.score) + "," + std::to_string(played->playedAtMs));
+    EXPECT_TRUE(Korvel::RankingManager::KeptSubmissions().empty());
     EXPECT_FALSE(Korvel::Tumbra::DeviceRecord::IsBestScoreUnsent());
     EXPECT_EQ(Korvel::Tumbra::ManagerTable::GameFlowManager()->BestPlayerScore(), 42);
 }

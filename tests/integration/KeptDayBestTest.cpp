@@ -1,11 +1,13 @@
-// The day's best run kept on the device reaches the ranking at the next login only while the
-// ranking still counts it: a run older than a day would put a stale score on today's board.
+// The day's best runs kept on the device while offline reach the ranking at the next login, replayed
+// by the verifier, only while the ranking still counts them: a run older than a day would put a
+// stale score on today's board.
 #include <chrono>
 
 #include "cloud/RankingManager.h"
-#include "cloud/ScoreData.h"
-#include "flow/DeviceRecord.h"
+#include "engine/prefs/Preferences.h"
 #include "integration/LoginFixture.h"
+#include "protocol/RankingRecord.h"
+#include "support/RecordedRun.h"
 
 namespace integration {
 
@@ -21,29 +23,49 @@ void PrintTo(const Kept& kept, std::ostream* out) {
     *out << kept.name;
 }
 
+// The record as the device played it `age` ago: the time is no part of how the run plays.
+std::string PlayedAgo(const Korvel::Tumbra::RunRecord& run, std::chrono::minutes age, int64_t& playedAt) {
+    Korvel::Tumbra::RunRecord then = run;
+    then.playedAtMs = playedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     (std::chrono::system_clock::now() - age).time_since_epoch())
+                                     .count();
+    return then.ToLine();
+}
+
 } // namespace
 
 class KeptDayBest : public LoginTest, public testing::WithParamInterface<Kept> {};
 
-TEST_P(KeptDayBest, ReachesTheRankingWhileItCounts) {
+TEST_P(KeptDayBest, ReachesTheRankingVerifiedWhileItCounts) {
     const Kept& kept = GetParam();
-    const Korvel::DateTime playedAt =
-        std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()) - kept.age;
-    Korvel::Tumbra::DeviceRecord::KeepDayBest(42, playedAt);
+    const auto played = testsupport::PlayRecordedRun(7);
+    ASSERT_TRUE(played);
+    int64_t playedAt = 0;
+    Korvel::RunSubmission run = testsupport::SubmissionOf(PlayedAgo(*played, kept.age, playedAt), "-kept");
+    // A worse run kept beside it: only the best one is submitted, the other would not be ranked.
+    Korvel::RunSubmission worse = run;
+    worse.score = 1;
+    engine::Preferences::Instance().SetString(Korvel::RankingManager::KeyKeptRuns,
+                                              nlohmann::json::array({run.ToJson(), worse.ToJson()}).dump());
 
     Boot();
     ASSERT_TRUE(PumpToTitle());
     ASSERT_EQ(outcome_, Outcome::InGame);
     Korvel::RankingManager* ranking = Korvel::GlobalManagerTable::RankingManager();
     ASSERT_NE(ranking, nullptr);
-    // A write the login started is done once the reload after it is.
-    ASSERT_TRUE(PumpUntil([&] { return !ranking->IsLoadingDataBase(); }));
-
-    const nlohmann::json stored = Read("/ranking/" + Uid() + ".json", "TestRanking");
-    if (kept.sent)
-        EXPECT_EQ(stored, Korvel::ScoreData(42, playedAt).ToString()) << "with the time it was played";
-    else
-        EXPECT_TRUE(stored.is_null()) << stored;
+    EXPECT_TRUE(Korvel::RankingManager::KeptSubmissions().empty()) << "taken from the device";
+    const std::string at = "/submissions/" + Uid() + ".json";
+    if (kept.sent) {
+        ASSERT_TRUE(PumpUntil([&] { return Read(at, "TestRanking").value("state", "") == "accepted"; }, 60));
+        EXPECT_EQ(Read("/ranking/" + Uid() + ".json", "TestRanking"),
+                  tumbra::protocol::FormatRankingRecord({played->result.score, playedAt}))
+            << "the replayed score with the time it was played";
+        ASSERT_TRUE(PumpUntil([&] { return ranking->MyScoreData().Score() == played->result.score; }));
+    } else {
+        PumpSeconds(2);
+        EXPECT_TRUE(Read(at, "TestRanking").is_null());
+        EXPECT_TRUE(Read("/ranking/" + Uid() + ".json", "TestRanking").is_null());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Login, KeptDayBest,

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Verifier.h"
 #include "backend/TestServer.h"
 #include "boot/BootScenes.h"
 #include "boot/KeyScene.h"
@@ -48,6 +49,7 @@ protected:
     void Install(engine::World& world) override { enginetest::InstallAll(world); }
     void SetUp() override {
         EngineTest::SetUp();
+        ASSERT_TRUE(verifier_.Start());
         OpenDevice();
         engine::Preferences::Instance().DeleteAll();
     }
@@ -179,6 +181,13 @@ protected:
 
     tumbra::backend::test::TempDir home_;
     TestServer server_;
+    // Beside the server, as beside a shared one: it replays the runs the game submits and ranks them.
+    tumbra::verifier::Verifier verifier_{[this] {
+        tumbra::verifier::VerifierOptions options;
+        options.server = "http://127.0.0.1:" + std::to_string(server_.Port());
+        options.operatorToken = tumbra::backend::test::kOperatorToken;
+        return options;
+    }()};
     FaultyFront front_{server_.Port()};
     engine::LogCapture log_;
     engine::FrameHook watch_;
