@@ -50,9 +50,10 @@ int main(int argc, char** argv) {
                "cannot be reached is tried again until it answers.");
     tumbra::verifier::VerifierOptions options;
     std::string tokenFile, shard = "0/1";
-    app.add_option("--server", options.server, "the tumbra-server, e.g. http://127.0.0.1:8787")->required();
-    app.add_option("--operator-token-file", tokenFile, "a file holding the server's operator token")
-        ->required();
+    // Both are required, but checked after the parse so that an unknown flag is named first.
+    app.add_option("--server", options.server, "the tumbra-server, e.g. http://127.0.0.1:8787 (required)");
+    app.add_option("--operator-token-file", tokenFile,
+                   "a file holding the server's operator token (required)");
     app.add_option("--threads", options.threads, "runs replayed side by side")->check(CLI::Range(1, 256));
     app.add_option("--shard", shard, "i/n: take the users whose id hashes to i of n verifiers (default 0/1)");
     app.add_option("--instance", options.instances,
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() == 0) return app.exit(e);
         return Refuse(std::string(e.what()) + " (see --help)");
     }
+    if (options.server.empty()) return Refuse("--server is required (see --help)");
+    if (tokenFile.empty()) return Refuse("--operator-token-file is required (see --help)");
     const auto slash = shard.find('/');
     try {
         if (slash == std::string::npos) throw std::invalid_argument(shard);
