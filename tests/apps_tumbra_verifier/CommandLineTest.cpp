@@ -42,6 +42,7 @@ TEST(VerifierCommandLine, EachBadInputIsOneLineAndExitTwo) {
     } cases[] = {
         {"--operator-token-file " + token.string(), "--server is required"},
         {server, "--operator-token-file is required"},
+        {"--bogus", "--bogus"},
         {server + "--operator-token-file " + (dir.Path() / "missing").string(), "cannot be read"},
         {server + "--operator-token-file " + empty.string(), "is empty"},
         {server + "--operator-token-file " + twoWords.string(), "more than one word"},
