@@ -4,11 +4,17 @@
 // the title, taps the touch prompts, and on the result popup takes a continue while it has some left
 // and goes home otherwise. In a run it
 // looks ahead of the local runner with ray and overlap queries and taps so that each jump is centred
-// over the hazard ahead, as a skilled player times it.
+// over the hazard ahead, as a skilled player times it. A persona other than the skilled one aims the
+// same way but taps as a person does: no sooner than its reaction after the hazard came into view
+// and after its last landing, off its aim by its reaction's spread, and now and then not at all. Its draws
+// come from a stream of its own seeded by the run, so a run stays the same for the same seed, persona and
+// content, and the game's own draws are left as they are.
+#include "engine/math/Random.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Object.h"
+#include "runners/BotPersona.h"
 
 namespace engine {
 class Button;
@@ -28,14 +34,18 @@ public:
 
     // Continues the bot may still take.
     int continuesLeft = 0;
+    BotPersona persona;
 
     AutoPlayer() = default;
-    AutoPlayer(const AutoPlayer& o) : engine::Component(o), continuesLeft(o.continuesLeft) {}
+    AutoPlayer(const AutoPlayer& o)
+        : engine::Component(o), continuesLeft(o.continuesLeft), persona(o.persona) {}
     void Awake() override;
     void Update() override;
 
     // Jumps the bot asked for (reports).
     int JumpTaps() const { return jumpTaps_; }
+    // Taps the persona meant to make that the game never got.
+    int MissedTaps() const { return missedTaps_; }
 
     // A stretch of hazards ahead, in distances from the runner's centre along its direction.
     struct Span {
@@ -48,6 +58,10 @@ public:
 private:
     void AnswerPopups(float dt);
     void PlayRun();
+    // The persona's tap for the stretch ahead, given the skilled bot's takeoff (distance ahead) and
+    // the distance the runner covers before a tap reaches it.
+    void PlayAsPersona(const Span& span, float takeoff, float latency, float speed);
+    void SeedForRun();
     void Tap(engine::Vec2 screen);
     // Presses a button the way a person's click does: where the interface routes its clicks in the
     // frame, not in the middle of the frame steps. False when it cannot be pressed now.
@@ -58,6 +72,14 @@ private:
     bool lift_ = false;
     engine::Vec2 liftAt_;
     int jumpTaps_ = 0;
+    int missedTaps_ = 0;
+    // The persona's state: its stream, the run it was seeded for, and the stretch it is reacting to.
+    engine::RandomStream random_;
+    int seededRun_ = -1;
+    bool reacting_ = false, tapped_ = false, misses_ = false, airborne_ = false;
+    float lastStart_ = 0;
+    double seenAt_ = 0, landedAt_ = 0;
+    float reaction_ = 0;
     engine::Ref<engine::Button> pressed_;
     engine::FrameHook clickHook_;
 };
