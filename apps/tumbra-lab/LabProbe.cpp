@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/Const.h"
 #include "core/GameConfigData.h"
@@ -117,7 +118,13 @@ void LabProbe::OnLocalDeath(engine::Component* sender) {
     if (dynamic_cast<Map_Thorn*>(sender) || dynamic_cast<DeadZone*>(sender)) {
         death.hazard = dynamic_cast<Map_Thorn*>(sender) ? "Thorn" : "Gap";
         stage = sender->GetComponentInParent<GroundStage>();
-        if (stage) death.row = NearestRow(*stage, sender->transform().position());
+        // The course names each hazard after the row it stands on (a gap after its first row).
+        const std::string& name = sender->gameObject().name();
+        const size_t digits = name.find_first_of("0123456789");
+        if (digits != std::string::npos)
+            death.row = std::atoi(name.c_str() + digits);
+        else if (stage)
+            death.row = NearestRow(*stage, sender->transform().position());
     } else {
         // Out of the play area: off the end of a ground, or a flight that went wide.
         death.hazard = "Fall";

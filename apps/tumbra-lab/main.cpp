@@ -67,8 +67,15 @@ common::Status UseContent(const std::string& dir) {
         }
     }
     if (problems.empty()) return {};
+    // A problem may be a heading with its list below; the heading and its first entry make the line.
     std::string first = problems.front();
-    if (const size_t end = first.find('\n'); end != std::string::npos) first = first.substr(0, end);
+    if (size_t end = first.find('\n'); end != std::string::npos) {
+        const size_t second = first.find('\n', end + 1);
+        std::string entry =
+            first.substr(end + 1, second == std::string::npos ? std::string::npos : second - end - 1);
+        entry.erase(0, entry.find_first_not_of(" -\t"));
+        first = first.substr(0, end) + " " + entry;
+    }
     const std::string more =
         problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more problems)" : "";
     return common::Fail("the content " + engine::Resources::ContentRoot().string() +
@@ -239,8 +246,7 @@ int main(int argc, char** argv) {
     engine::Log::SetName("tumbra-lab");
     if (!o.compareA.empty()) return Compare(o);
     if (common::Status usable = UseContent(o.content); !usable) {
-        std::cerr << "tumbra-lab: " << (o.content.empty() ? "" : "--content ") << usable.Error().message
-                  << "\n";
+        std::cerr << "tumbra-lab: " << usable.Error().message << "\n";
         return tumbra_lab::kExitBadInput;
     }
     if (o.check) return Check(o);

@@ -267,27 +267,36 @@ void AutoPlayer::PlayAsPersona(const Span& span, float takeoff, float latency, f
         // The persona watches the course ahead all along, so the stretch has been in view since it
         // came within sight; but it acts on it only once it is on its feet again.
         seenAt_ = std::max(landedAt_, now - std::max(0.0f, LookAhead - span.start) / std::max(speed, 1.0f));
-        // A normal draw by Box-Muller, kept to what a person awake does.
-        const float u1 = std::max(random_.Value(), 1e-6f), u2 = random_.Value();
-        const float normal = std::sqrt(-2 * std::log(u1)) * std::cos(6.2831853f * u2);
-        reaction_ = std::clamp(persona.reactionMean + persona.reactionSpread * normal, 0.05f,
-                               persona.reactionMean + 3 * persona.reactionSpread);
-        misses_ = random_.Value() < persona.missRate;
+        retrying_ = false;
+        DrawReaction();
     }
     lastStart_ = span.start;
     if (tapped_) return;
     // Aimed at the skilled takeoff; late by as much as this reaction is slower than the persona's
     // usual one (early when faster); and never sooner than the reaction after the stretch came into
     // view and after the last landing (the time to react after a landing that the course allows for).
+    // A second try after a missed tap goes as soon as the persona has seen that nothing happened.
     const float late = speed * (reaction_ - persona.reactionMean);
-    if (takeoff > latency - late || now - seenAt_ < reaction_) return;
-    tapped_ = true;
+    if ((!retrying_ && takeoff > latency - late) || now - seenAt_ < reaction_) return;
     if (misses_) {
         ++missedTaps_;
+        retrying_ = true;
+        seenAt_ = now;
+        DrawReaction();
         return;
     }
+    tapped_ = true;
     Tap({engine::Screen::width() / 2, engine::Screen::height() / 2});
     ++jumpTaps_;
+}
+
+void AutoPlayer::DrawReaction() {
+    // A normal draw by Box-Muller, kept to what a person awake does.
+    const float u1 = std::max(random_.Value(), 1e-6f), u2 = random_.Value();
+    const float normal = std::sqrt(-2 * std::log(u1)) * std::cos(6.2831853f * u2);
+    reaction_ = std::clamp(persona.reactionMean + persona.reactionSpread * normal, 0.05f,
+                           persona.reactionMean + 3 * persona.reactionSpread);
+    misses_ = random_.Value() < persona.missRate;
 }
 
 } // namespace Korvel::Tumbra

@@ -6,7 +6,8 @@
 // looks ahead of the local runner with ray and overlap queries and taps so that each jump is centred
 // over the hazard ahead, as a skilled player times it. A persona other than the skilled one aims the
 // same way but taps as a person does: no sooner than its reaction after the hazard came into view
-// and after its last landing, off its aim by its reaction's spread, and now and then not at all. Its draws
+// and after its last landing, off its aim by its reaction's spread; now and then a tap is lost, and
+// the persona taps again once it has seen that nothing happened. Its draws
 // come from a stream of its own seeded by the run, so a run stays the same for the same seed, persona and
 // content, and the game's own draws are left as they are.
 #include "engine/math/Random.h"
@@ -62,6 +63,8 @@ private:
     // the distance the runner covers before a tap reaches it.
     void PlayAsPersona(const Span& span, float takeoff, float latency, float speed);
     void SeedForRun();
+    // The persona's reaction to the next tap it means, and whether that tap will be missed.
+    void DrawReaction();
     void Tap(engine::Vec2 screen);
     // Presses a button the way a person's click does: where the interface routes its clicks in the
     // frame, not in the middle of the frame steps. False when it cannot be pressed now.
@@ -76,7 +79,7 @@ private:
     // The persona's state: its stream, the run it was seeded for, and the stretch it is reacting to.
     engine::RandomStream random_;
     int seededRun_ = -1;
-    bool reacting_ = false, tapped_ = false, misses_ = false, airborne_ = false;
+    bool reacting_ = false, tapped_ = false, misses_ = false, airborne_ = false, retrying_ = false;
     float lastStart_ = 0;
     double seenAt_ = 0, landedAt_ = 0;
     float reaction_ = 0;
