@@ -119,6 +119,14 @@ void AutoPlayer::Update() {
     PlayRun();
 }
 
+template <class T> T* AutoPlayer::Found(engine::Ref<T>& kept, bool playing) {
+    // Only an active one counts, as the scene's own search finds only those.
+    if (T* t = kept.Get()) return t->gameObject().activeInHierarchy() ? t : nullptr;
+    if (playing) return nullptr;
+    kept = engine::Ref<T>(engine::SceneManager::Instance().FindObjectOfType<T>());
+    return kept.Get();
+}
+
 void AutoPlayer::AnswerPopups(float dt) {
     const engine::Vec2 centre{engine::Screen::width() / 2, engine::Screen::height() / 2};
     PopupController* popups = ManagerTable::PopupController();
@@ -129,10 +137,14 @@ void AutoPlayer::AnswerPopups(float dt) {
     const bool titleUp = title && title->IsOpen();
     const bool resultUp = result && result->IsOpen();
     const bool promptUp = prompt && prompt->gameObject().activeInHierarchy();
-    ConsentFormScreen* consent = engine::SceneManager::Instance().FindObjectOfType<ConsentFormScreen>();
+    // Neither the consent form nor an advertisement comes up while a run is being played, and looking
+    // for them walks every object of the scene; once found they are kept.
+    GameFlowManager* flow = ManagerTable::GameFlowManager();
+    const bool playing = flow && flow->GameState() == GameState::Start && engine::Time::timeScale() != 0;
+    ConsentFormScreen* consent = Found(consent_, playing);
     const bool consentUp = consent && consent->IsFormShown();
     // A rewarded advertisement is watched to its end, then closed.
-    HouseAdsScreen* ad = engine::SceneManager::Instance().FindObjectOfType<HouseAdsScreen>();
+    HouseAdsScreen* ad = Found(ad_, playing);
     if (ad && ad->IsCardShown()) {
         if (Press(ad->closeButton.Get())) popupWait_ = 0;
         return;

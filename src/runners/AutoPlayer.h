@@ -23,6 +23,8 @@ class Button;
 
 namespace Korvel::Tumbra {
 
+class ConsentFormScreen;
+class HouseAdsScreen;
 class Player;
 
 class AutoPlayer : public engine::Component {
@@ -70,6 +72,8 @@ private:
     // frame, not in the middle of the frame steps. False when it cannot be pressed now.
     bool Press(engine::Button* button);
     void ClickPressed();
+    // The object of the scene, kept once found; while a run is being played it is not looked for.
+    template <class T> T* Found(engine::Ref<T>& kept, bool playing);
 
     float popupWait_ = 0;
     bool lift_ = false;
@@ -84,6 +88,8 @@ private:
     double seenAt_ = 0, landedAt_ = 0;
     float reaction_ = 0;
     engine::Ref<engine::Button> pressed_;
+    engine::Ref<ConsentFormScreen> consent_;
+    engine::Ref<HouseAdsScreen> ad_;
     engine::FrameHook clickHook_;
 };
 
