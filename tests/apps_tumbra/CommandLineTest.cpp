@@ -233,7 +233,9 @@ TEST(CommandLineTerminal, ShowsWarningsAndErrorsUnlessVerboseAndTheFileKeepsEver
         taps.push_back({{"time", at}, {"x", 270}, {"y", 100}});
     std::ofstream(tmp / "taps.json") << nlohmann::json{{"taps", taps}}.dump();
     const fs::path logFile = tmp / "home" / "tumbra" / "logs" / "tumbra.log";
+    // The novice persona: the stray taps alone leave the first-run course too gentle to end a run soon.
     const std::vector<std::string> run = {"--headless",  "--autoplay",
+                                          "--persona",   "novice",
                                           "--continues", "1",
                                           "--seconds",   "30",
                                           "--seed",      "1",
