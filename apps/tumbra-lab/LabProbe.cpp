@@ -113,7 +113,8 @@ void LabProbe::OnLocalDeath(engine::Component* sender) {
     death.item = item_;
     death.speedStep = SpeedStep();
     death.score = scene->flow->CurrentPlayerScore();
-    if (scene->playerManager) death.aiAlive = scene->playerManager->GetAliveAICount();
+    // As the last frame saw them: the game over takes the computer runners off before this is told.
+    death.aiAlive = aiAlive_;
     const GroundStage* stage = nullptr;
     if (dynamic_cast<Map_Thorn*>(sender) || dynamic_cast<DeadZone*>(sender)) {
         death.hazard = dynamic_cast<Map_Thorn*>(sender) ? "Thorn" : "Gap";
@@ -179,8 +180,10 @@ void LabProbe::LateUpdate() {
     figures_.rounds = flow.UserRoundCount();
     figures_.score = std::max(figures_.score, flow.CurrentPlayerScore());
     figures_.speedStep = std::max(figures_.speedStep, SpeedStep());
-    if (scene->playerManager)
-        figures_.aiMaxAlive = std::max(figures_.aiMaxAlive, scene->playerManager->GetAliveAICount());
+    if (scene->playerManager) {
+        aiAlive_ = scene->playerManager->GetAliveAICount();
+        figures_.aiMaxAlive = std::max(figures_.aiMaxAlive, aiAlive_);
+    }
     Player* player = scene->player;
     if (!player) return;
     const PlayerState state = player->PlayerState();

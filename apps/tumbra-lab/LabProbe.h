@@ -43,6 +43,7 @@ private:
     double startedAt_ = 0;
     bool alive_ = false; // seen alive since the last death counted
     std::string item_ = "None";
+    int aiAlive_ = 0;
     engine::Ref<engine::Component> lastRow_;
     const Korvel::Tumbra::GroundStage* lastStage_ = nullptr;
     struct CoinSet {

@@ -148,9 +148,11 @@ std::string PersonaFigures(const json& p) {
     std::ostringstream t;
     const json& fd = p["firstDeath"];
     t << "<tr><td>" << Escape(p["persona"]["name"].get<std::string>()) << "</td><td>" << p["runs"].get<int>()
-      << "</td><td>" << Num(fd["medianSeconds"].get<double>(), 1) << " s / round "
-      << Num(fd["medianRound"].get<double>(), 0) << "</td><td>"
-      << Num(fd["survival15s"].get<double>() * 100, 0) << " %</td><td>"
+      << "</td><td>"
+      << (fd["runsWithADeath"].get<int>() == 0 ? std::string("none")
+                                               : Num(fd["medianSeconds"].get<double>(), 1) + " s / round " +
+                                                     Num(fd["medianRound"].get<double>(), 0))
+      << "</td><td>" << Num(fd["survival15s"].get<double>() * 100, 0) << " %</td><td>"
       << Num(fd["survival30s"].get<double>() * 100, 0) << " %</td><td>"
       << Num(p["score"]["median"].get<double>(), 0) << "</td><td>" << p["coins"]["taken"].get<int>() << " of "
       << p["coins"]["shown"].get<int>() << "</td><td>" << Num(p["aiAliveAtDeathMean"].get<double>(), 2)
@@ -268,7 +270,8 @@ std::string ReportHtml(const json& summary, const json* comparison) {
           << "<br>B: " << Escape((*comparison)["b"].value("content", "?"))
           << " (the pictures below are B's; A's report is a/report.html)</p>" << CompareTable(*comparison);
     }
-    h << "<h2>At a glance</h2><table><tr><th>persona</th><th>runs</th><th>median first death</th>"
+    h << "<h2>At a glance</h2><table><tr><th>persona</th><th>runs</th><th>median first death (of the runs "
+         "with one)</th>"
          "<th>alive at 15 s</th><th>alive at 30 s</th><th>median score</th><th>coins taken</th>"
          "<th>computer runners alive at a death</th><th>speed step (median)</th></tr>";
     for (const json& p : personas)

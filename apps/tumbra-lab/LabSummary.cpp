@@ -205,7 +205,7 @@ json SummariseOne(const LabSettings& settings, const PersonaRuns& pr) {
         const double share = count ? static_cast<double>(d) / count : 0;
         stages[stage] = {
             {"passes", count}, {"deaths", d}, {"deathShare", Round(share)}, {"byHazard", byHazard}};
-        if (count >= kFewestPassesToRank && share > deadliestShare) {
+        if (count >= kFewestPassesToRank && d > 0 && share > deadliestShare) {
             deadliestShare = share;
             deadliest = stage;
         }

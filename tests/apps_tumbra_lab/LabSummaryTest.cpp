@@ -116,4 +116,9 @@ TEST(LabSummary, TwoContentsComparedShowTheirDifferencesWithConfidence) {
     EXPECT_EQ(deadliest["stage"], "right.txt:9 Thorn");
     EXPECT_DOUBLE_EQ(deadliest["inA"]["deathShare"].get<double>(), 0.25);
     EXPECT_DOUBLE_EQ(deadliest["inB"]["deathShare"].get<double>(), 0.05);
+    // A content where nothing dies has no deadliest stage, however often its stages were passed.
+    std::vector<RunFigures> safe;
+    for (int i = 0; i < 10; ++i)
+        safe.push_back(Played(static_cast<uint64_t>(i), -1, "right.txt:9 Thorn", 20));
+    EXPECT_TRUE(Summary(persona, safe)["personas"][0]["deadliestStage"].is_null());
 }
