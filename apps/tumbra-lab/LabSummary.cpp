@@ -51,12 +51,27 @@ double SurvivalAt(const std::vector<RunFigures>& runs, double t) {
     return static_cast<double>(alive) / static_cast<double>(runs.size());
 }
 
-double SurvivalAtRound(const std::vector<RunFigures>& runs, int round) {
-    if (runs.empty()) return 0;
-    int alive = 0;
-    for (const RunFigures& r : runs)
-        alive += r.firstDeath < 0 ? (r.rounds >= round ? 1 : 0) : (r.firstDeathRound >= round ? 1 : 0);
-    return static_cast<double>(alive) / static_cast<double>(runs.size());
+// The share of runs still without a death when each round begins, up to the last round any run
+// reached. Capped runs stop at different rounds, so the share is counted among the runs still in play
+// at each round and chained (Kaplan-Meier): a run that reached its cap is no death.
+std::vector<double> SurvivalByRound(const std::vector<RunFigures>& runs, int lastRound) {
+    std::vector<double> curve{1.0};
+    double alive = 1;
+    for (int r = 0; r < lastRound; ++r) {
+        int inPlay = 0, died = 0;
+        for (const RunFigures& run : runs) {
+            const int last = run.firstDeath < 0 ? run.rounds : run.firstDeathRound;
+            if (last < r) continue;
+            if (run.firstDeath >= 0 && run.firstDeathRound == r)
+                ++died;
+            else if (last == r && run.firstDeath < 0)
+                continue; // its cap came during this round: neither a death nor a pass
+            ++inPlay;
+        }
+        if (inPlay > 0) alive *= 1 - static_cast<double>(died) / inPlay;
+        curve.push_back(alive);
+    }
+    return curve;
 }
 
 json RunJson(const RunFigures& r) {
@@ -236,8 +251,8 @@ json SummariseOne(const LabSettings& settings, const PersonaRuns& pr) {
         byTime.push_back(Round(SurvivalAt(runs, t)));
     out["survivalBySecond"] = byTime;
     json byRound = json::array();
-    for (int r = 0; r <= maxRound; ++r)
-        byRound.push_back(Round(SurvivalAtRound(runs, r)));
+    for (double share : SurvivalByRound(runs, maxRound))
+        byRound.push_back(Round(share));
     out["survivalByRound"] = byRound;
     // When each round began (median over the runs that reached it), and the speed step it ran at.
     json rounds = json::array();

@@ -48,6 +48,20 @@ TEST(LabSummary, SurvivalCountsRunsWithoutADeathYetAndCappedRunsSurviveToTheCap)
     EXPECT_DOUBLE_EQ(p["firstDeath"]["survival15s"].get<double>(), 0.6667);
     EXPECT_DOUBLE_EQ(p["first15s"]["deathShare"].get<double>(), 0.3333);
     EXPECT_EQ(p["capped"], 1);
+
+    // Against round: a run that reached its cap in round 10 is no death at round 15.
+    RunFigures cappedEarly = Played(4, -1), cappedLate = Played(5, -1), died = Played(6, 8);
+    cappedEarly.rounds = 10;
+    cappedLate.rounds = 20;
+    died.firstDeathRound = 5;
+    const nlohmann::json byRound =
+        Summary(Korvel::Tumbra::BotPersona::Novice(), {cappedEarly, cappedLate, died});
+    const nlohmann::json& rounds = byRound["personas"][0]["survivalByRound"];
+    ASSERT_EQ(rounds.size(), 21u);
+    EXPECT_DOUBLE_EQ(rounds[5].get<double>(), 1.0) << "alive when its last round began";
+    EXPECT_DOUBLE_EQ(rounds[6].get<double>(), 0.6667);
+    EXPECT_DOUBLE_EQ(rounds[15].get<double>(), 0.6667);
+    EXPECT_DOUBLE_EQ(rounds[20].get<double>(), 0.6667);
 }
 
 TEST(LabSummary, TheGateFailsNamingTheStageAtItsLimitsAndNotBelow) {
