@@ -138,8 +138,8 @@ std::optional<std::string> CheckDistinctFiles(const Options& o) {
 
 // A replay plays its record alone: flags that would drive or shape another session do not mix in.
 std::optional<std::string> CheckReplayAlone(const CLI::App& app) {
-    for (const char* flag : {"--autoplay", "--script", "--continues", "--backend", "--seconds", "--record",
-                             "--screenshot-every", "--seed"})
+    for (const char* flag : {"--autoplay", "--persona", "--script", "--continues", "--backend", "--seconds",
+                             "--record", "--screenshot-every", "--seed"})
         if (app.count(flag) > 0)
             return std::string("--replay plays its record alone and does not take ") + flag +
                    " (it takes --report and --draw-fps)";
@@ -187,6 +187,11 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
         ->type_name("FILE");
     app.add_flag("--autoplay", o.autoplay,
                  "A bot plays: it presses play, jumps at hazards and answers the popups");
+    std::string persona;
+    app.add_option("--persona", persona,
+                   "How the autoplay bot plays: skilled (the default), novice, casual, or a JSON file "
+                   "(reactionMean, reactionSpread, missRate, continues)")
+        ->type_name("NAME|FILE");
     app.add_option("--continues", continues,
                    "Continues the autoplay bot takes at most (0 to 1000; default 0)")
         ->type_name("N");
@@ -238,6 +243,17 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     if (!error && !continues.empty()) error = ReadContinues(continues, o.continues);
     if (!error && app.count("--continues") > 0 && !o.autoplay)
         error = "--continues needs --autoplay (the bot takes them)";
+    if (!error && app.count("--persona") > 0 && !o.autoplay)
+        error = "--persona needs --autoplay (it says how the bot plays)";
+    if (!error && app.count("--persona") > 0) {
+        if (auto resolved = Korvel::Tumbra::BotPersona::Resolve(persona); !resolved) {
+            error = "--persona: " + resolved.Error().message;
+        } else {
+            o.persona = *resolved;
+            // A persona's own continues count unless the command line says otherwise.
+            if (continues.empty()) o.continues = o.persona.continues;
+        }
+    }
     if (!error && app.count("--report") > 0) error = CheckOutputFile("--report", o.reportFile);
     if (!error && app.count("--record") > 0) error = CheckOutputFile("--record", o.recordFile);
     if (!error && app.count("--replay") > 0) error = CheckInputFile("--replay", o.replayFile);

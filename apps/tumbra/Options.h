@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "common/Result.h"
+#include "runners/BotPersona.h"
 
 namespace tumbra {
 
@@ -21,9 +22,10 @@ struct Options {
     std::string script;
     std::string dataDir;
     bool autoplay = false;
-    int continues = 0;      // continues the autoplay bot may take
-    std::string reportFile; // empty: no report
-    std::string backend;    // empty: the game's own back end, in-process
+    int continues = 0;                  // continues the autoplay bot may take
+    Korvel::Tumbra::BotPersona persona; // how the autoplay bot plays (--persona)
+    std::string reportFile;             // empty: no report
+    std::string backend;                // empty: the game's own back end, in-process
     bool seedGiven = false;
     std::string recordFile; // empty: the runs are kept only among the last ones of the data folder
     std::string replayFile; // a record file to replay headless instead of playing

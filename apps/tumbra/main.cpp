@@ -265,10 +265,11 @@ int main(int argc, char** argv) {
     Korvel::BootSettings boot;
     boot.deploy = deploy;
     const int continues = options.continues;
-    auto addBot = [autoplay = options.autoplay, continues] {
+    auto addBot = [autoplay = options.autoplay, continues, persona = options.persona] {
         if (!autoplay) return;
         auto& bot = engine::GameObject::Create("AutoPlayer").AddComponent<Korvel::Tumbra::AutoPlayer>();
         bot.continuesLeft = continues;
+        bot.persona = persona;
     };
     // The bot answers the consent form of the login, then plays.
     boot.onLoginScene = addBot;

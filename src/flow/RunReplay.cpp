@@ -16,11 +16,11 @@
 #include "flow/InGameScene.h"
 #include "flow/RunKeeper.h"
 #include "flow/RunReplayer.h"
+#include "flow/SealedWorld.h"
 
 namespace Korvel::Tumbra {
 
 namespace {
-constexpr engine::Vec2 kDesignSize{1080, 1920};
 // The scene's start-up lays the first ground a few frames after it is built.
 constexpr int kMostTicksBeforeTheRun = 600;
 } // namespace
@@ -38,16 +38,8 @@ common::Result<Replayed> ReplayRun(const RunRecord& record, const ReplayOptions&
     if (!(options.drawFps > 0)) return common::Fail("the drawing rate must be above 0");
     engine::World world;
     engine::World::Scope current(world);
-    engine::InstallStandardModules(world, kDesignSize);
-    // Nothing of the replay reaches the player's own preferences, screen or speakers.
-    engine::Preferences::Instance().OpenInMemory();
-    engine::RenderSystem::Instance().UseNull(kDesignSize);
-    (void)engine::AudioOutput::Instance().Open(engine::AudioOutputKind::Null);
+    PrepareSealedWorld(world, record.tickSeconds, options.drawFps);
     engine::Engine& loop = engine::Engine::Instance();
-    loop.UseSimulatedClock();
-    loop.SetTickSeconds(record.tickSeconds);
-    loop.SetSimulatedFrameTime(1.0 / options.drawFps);
-    engine::SceneManager::Instance().CreateScene(InGameScene::Name);
 
     RunTape& tape = RunTape::Current();
     tape.LoadForReplay(record.seed, record.inputs);

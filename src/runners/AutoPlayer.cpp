@@ -6,6 +6,7 @@
 
 #include "core/ManagerTable.h"
 #include "core/PlayerConfigData.h"
+#include "core/RunTape.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -118,6 +119,14 @@ void AutoPlayer::Update() {
     PlayRun();
 }
 
+template <class T> T* AutoPlayer::Found(engine::Ref<T>& kept, bool playing) {
+    // Only an active one counts, as the scene's own search finds only those.
+    if (T* t = kept.Get()) return t->gameObject().activeInHierarchy() ? t : nullptr;
+    if (playing) return nullptr;
+    kept = engine::Ref<T>(engine::SceneManager::Instance().FindObjectOfType<T>());
+    return kept.Get();
+}
+
 void AutoPlayer::AnswerPopups(float dt) {
     const engine::Vec2 centre{engine::Screen::width() / 2, engine::Screen::height() / 2};
     PopupController* popups = ManagerTable::PopupController();
@@ -128,10 +137,14 @@ void AutoPlayer::AnswerPopups(float dt) {
     const bool titleUp = title && title->IsOpen();
     const bool resultUp = result && result->IsOpen();
     const bool promptUp = prompt && prompt->gameObject().activeInHierarchy();
-    ConsentFormScreen* consent = engine::SceneManager::Instance().FindObjectOfType<ConsentFormScreen>();
+    // Neither the consent form nor an advertisement comes up while a run is being played, and looking
+    // for them walks every object of the scene; once found they are kept.
+    GameFlowManager* flow = ManagerTable::GameFlowManager();
+    const bool playing = flow && flow->GameState() == GameState::Start && engine::Time::timeScale() != 0;
+    ConsentFormScreen* consent = Found(consent_, playing);
     const bool consentUp = consent && consent->IsFormShown();
     // A rewarded advertisement is watched to its end, then closed.
-    HouseAdsScreen* ad = engine::SceneManager::Instance().FindObjectOfType<HouseAdsScreen>();
+    HouseAdsScreen* ad = Found(ad_, playing);
     if (ad && ad->IsCardShown()) {
         if (Press(ad->closeButton.Get())) popupWait_ = 0;
         return;
@@ -206,10 +219,23 @@ void AutoPlayer::PlayRun() {
     GameFlowManager* flow = ManagerTable::GameFlowManager();
     Player* player = manager ? manager->GetLocalPlayer() : nullptr;
     if (!player || !flow || flow->GameState() != GameState::Start || engine::Time::timeScale() == 0) return;
-    if (player->PlayerState() != PlayerState::Move || !player->gameObject().activeInHierarchy()) return;
+    if (!persona.Skilled()) SeedForRun();
+    if (player->PlayerState() != PlayerState::Move || !player->gameObject().activeInHierarchy()) {
+        // Off the ground: whatever lies ahead after the landing is a stretch to react to anew.
+        reacting_ = false;
+        airborne_ = true;
+        return;
+    }
+    if (airborne_) {
+        airborne_ = false;
+        landedAt_ = engine::Time::time();
+    }
     Span span;
     float nextStart = 0;
-    if (!FindHazardAhead(*player, span, nextStart)) return;
+    if (!FindHazardAhead(*player, span, nextStart)) {
+        reacting_ = false;
+        return;
+    }
     const JumpShape shape = Shape();
     const float half = RunnerTemplates::BodySize / 2 * player->transform().localScale().x;
     // Takeoff points (distances ahead) from which the body passes over the stretch: its front must
@@ -226,10 +252,63 @@ void AutoPlayer::PlayRun() {
     // The tap reaches the runner a frame later, run at the ground speed.
     const double dt = engine::Time::deltaTime() > 0 ? engine::Time::deltaTime() : 1.0 / 60;
     const float latency = speed * static_cast<float>(dt);
+    if (!persona.Skilled()) return PlayAsPersona(span, takeoff, latency, speed);
     if (takeoff <= latency) {
         Tap({engine::Screen::width() / 2, engine::Screen::height() / 2});
         ++jumpTaps_;
     }
+}
+
+void AutoPlayer::SeedForRun() {
+    const RunTape& tape = RunTape::Current();
+    if (!tape.InRun() || tape.RunNumber() == seededRun_) return;
+    seededRun_ = tape.RunNumber();
+    // Apart from the game's own stream, which is seeded with the run's seed itself.
+    random_ = engine::RandomStream(tape.RunSeed() ^ 0x5EED0F7AB07ull);
+    reacting_ = false;
+}
+
+void AutoPlayer::PlayAsPersona(const Span& span, float takeoff, float latency, float speed) {
+    const double now = engine::Time::time();
+    // A stretch that starts further ahead than the last one did is a new one (the course turned a
+    // corner, or the one before was passed on foot); the same one only comes nearer.
+    constexpr float newStretch = 0.25f;
+    if (!reacting_ || span.start > lastStart_ + newStretch) {
+        reacting_ = true;
+        tapped_ = false;
+        // The persona watches the course ahead all along, so the stretch has been in view since it
+        // came within sight; but it acts on it only once it is on its feet again.
+        seenAt_ = std::max(landedAt_, now - std::max(0.0f, LookAhead - span.start) / std::max(speed, 1.0f));
+        retrying_ = false;
+        DrawReaction();
+    }
+    lastStart_ = span.start;
+    if (tapped_) return;
+    // Aimed at the skilled takeoff; late by as much as this reaction is slower than the persona's
+    // usual one (early when faster); and never sooner than the reaction after the stretch came into
+    // view and after the last landing (the time to react after a landing that the course allows for).
+    // A second try after a missed tap goes as soon as the persona has seen that nothing happened.
+    const float late = speed * (reaction_ - persona.reactionMean);
+    if ((!retrying_ && takeoff > latency - late) || now - seenAt_ < reaction_) return;
+    if (misses_) {
+        ++missedTaps_;
+        retrying_ = true;
+        seenAt_ = now;
+        DrawReaction();
+        return;
+    }
+    tapped_ = true;
+    Tap({engine::Screen::width() / 2, engine::Screen::height() / 2});
+    ++jumpTaps_;
+}
+
+void AutoPlayer::DrawReaction() {
+    // A normal draw by Box-Muller, kept to what a person awake does.
+    const float u1 = std::max(random_.Value(), 1e-6f), u2 = random_.Value();
+    const float normal = std::sqrt(-2 * std::log(u1)) * std::cos(6.2831853f * u2);
+    reaction_ = std::clamp(persona.reactionMean + persona.reactionSpread * normal, 0.05f,
+                           persona.reactionMean + 3 * persona.reactionSpread);
+    misses_ = random_.Value() < persona.missRate;
 }
 
 } // namespace Korvel::Tumbra

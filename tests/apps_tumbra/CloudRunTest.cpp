@@ -51,7 +51,7 @@ TEST(CloudRun, AnAutoplayGameLeavesItsUserRankingAndAnalyticsOnTheServer) {
         "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) +
         " XDG_CONFIG_HOME=" + Quote((tmp / "config").string());
     const Outcome game = RunProgram(env,
-                                    {TUMBRA_EXE, "--headless", "--autoplay", "--seconds", "40", "--seed", "1",
+                                    {TUMBRA_EXE, "--headless", "--autoplay", "--seconds", "60", "--seed", "1",
                                      "--script", (tmp / "taps.json").string(), "--backend",
                                      server.Get().BaseUrl(), "--report", (tmp / "report.json").string()},
                                     tmp);

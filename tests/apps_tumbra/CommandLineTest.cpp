@@ -122,6 +122,15 @@ const Case kCases[] = {
      2,
      "--continues takes a whole number"},
     {"ContinuesTooMany", {"--headless", "--autoplay", "--continues", "5000"}, 2, "from 0 to 1000"},
+    {"PersonaWithoutAutoplay", {"--headless", "--persona", "novice"}, 2, "--persona needs --autoplay"},
+    {"PersonaUnknown",
+     {"--headless", "--autoplay", "--persona", "expert"},
+     2,
+     "--persona: persona 'expert' is neither skilled, novice, casual nor a JSON file"},
+    {"PersonaFileNotJson",
+     {"--headless", "--autoplay", "--persona", "{tmp}/plain.txt"},
+     2,
+     "not a JSON object"},
     {"ReportIntoAFolder", {"--headless", "--report", "{tmp}"}, 2, "is a folder, not a file"},
     {"ReportInAMissingFolder", {"--headless", "--report", "{tmp}/none/report.json"}, 2, "does not exist"},
     {"BackendNotHttp",
@@ -233,7 +242,9 @@ TEST(CommandLineTerminal, ShowsWarningsAndErrorsUnlessVerboseAndTheFileKeepsEver
         taps.push_back({{"time", at}, {"x", 270}, {"y", 100}});
     std::ofstream(tmp / "taps.json") << nlohmann::json{{"taps", taps}}.dump();
     const fs::path logFile = tmp / "home" / "tumbra" / "logs" / "tumbra.log";
+    // The novice persona: the stray taps alone leave the first-run course too gentle to end a run soon.
     const std::vector<std::string> run = {"--headless",  "--autoplay",
+                                          "--persona",   "novice",
                                           "--continues", "1",
                                           "--seconds",   "30",
                                           "--seed",      "1",

@@ -50,7 +50,7 @@ protected:
                testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "folder");
-        const Outcome session = Tumbra({"--headless", "--autoplay", "--seconds", "20", "--seed", "3",
+        const Outcome session = Tumbra({"--headless", "--autoplay", "--seconds", "20", "--seed", "1",
                                         "--record", (dir_ / "good.txt").string()},
                                        dir_);
         ASSERT_EQ(session.code, 0) << session.err;

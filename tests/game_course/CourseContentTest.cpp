@@ -90,7 +90,7 @@ TEST_F(CourseContentTest, BrokenGroundFilesNameFileGroundStageAndRule) {
         {"hazard before the tutorial trigger", "stage Tutorial ======^======t======", "", "tutorial jump"},
         {"giant cannot clear", "stage DeadZone =======___==========", "", "clear jump"},
         {"no first map", "", "stage FirstMap        ====================", "first map"},
-        {"no tutorial", "", "stage Tutorial        =========t=^========", "tutorial stage"},
+        {"no tutorial", "", "stage Tutorial        ====================", "tutorial stage"},
         {"no one line", "", "stage OneLine         ========h===========", "one-line stage"},
         {"no fever coins", "", "coins Fever  1 2 3 4 5 6 7 8 9 11 12 13 14 15 16 17 18", "coin set"},
     };

@@ -1,0 +1,92 @@
+#include "LabRun.h"
+
+#include <exception>
+
+#include "LabProbe.h"
+#include "cloud/GlobalDataManager.h"
+#include "core/RunTape.h"
+#include "course/CourseBuilder.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+#include "engine/world/StandardModules.h"
+#include "engine/world/World.h"
+#include "flow/InGameScene.h"
+#include "flow/SealedWorld.h"
+#include "runners/AutoPlayer.h"
+#include "util/Random.h"
+
+namespace tumbra_lab {
+
+namespace {
+// The game's own tick, as a window or headless session plays it.
+constexpr double kTickSeconds = 1.0 / 60;
+constexpr double kDrawFps = 60;
+// Game time a run may take before play is pressed, and after its last death for the result popup:
+// a run that takes longer is stuck, and is reported rather than waited on.
+constexpr double kMostSecondsAroundTheRun = 120;
+} // namespace
+
+StageNames LoadStageNames() {
+    StageNames names;
+    const Korvel::Tumbra::CourseLayout layout = Korvel::Tumbra::LoadCheckedCourse();
+    for (const Korvel::Tumbra::GroundLayout& ground : layout.grounds) {
+        std::vector<std::string>& side = names[static_cast<int>(ground.groundType)];
+        const std::string file = std::filesystem::path(ground.file).filename().string();
+        for (const Korvel::Tumbra::StageLayout& stage : ground.stages)
+            side.push_back(file + ":" + std::to_string(stage.line));
+    }
+    return names;
+}
+
+common::Result<RunFigures> PlayRun(uint64_t seed, const Korvel::Tumbra::BotPersona& persona,
+                                   double capSeconds, const StageNames& stages) {
+    using namespace Korvel::Tumbra;
+    engine::World world;
+    engine::World::Scope current(world);
+    PrepareSealedWorld(world, kTickSeconds, kDrawFps);
+    engine::Engine& loop = engine::Engine::Instance();
+    // Seeded as the game seeds a session, so the run is the one `tumbra --seed` would play first.
+    Korvel::Random::Seed(static_cast<uint32_t>(seed));
+    RunTape::Current().SetSessionSeed(seed);
+    // A new player: the tutorial comes first.
+    engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>().SetIsShowTutorial(false);
+    InGameScene scene;
+    try {
+        scene = BuildInGameScene();
+    } catch (const std::exception& e) {
+        return common::Fail(std::string("the game scene cannot be built: ") + e.what());
+    }
+    auto& bot = engine::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
+    bot.persona = persona;
+    bot.continuesLeft = persona.continues;
+    auto& probe = engine::GameObject::Create("LabProbe").AddComponent<LabProbe>();
+    probe.stages = &stages;
+    probe.scene = &scene;
+
+    const double mostSeconds = capSeconds + 2 * kMostSecondsAroundTheRun;
+    RunFigures& figures = probe.Figures();
+    const int lastDeath = persona.continues + 1;
+    while (true) {
+        loop.Step();
+        if (probe.Started() && probe.Seconds() >= capSeconds) {
+            figures.capped = true;
+            break;
+        }
+        if (static_cast<int>(figures.deaths.size()) >= lastDeath) break;
+        if (engine::Time::unscaledTime() > mostSeconds)
+            return common::Fail("the run with seed " + std::to_string(seed) +
+                                (probe.Started() ? " never reached game over" : " never began"));
+    }
+    figures.seed = seed;
+    figures.seconds = probe.Seconds();
+    figures.jumpTaps = bot.JumpTaps();
+    figures.missedTaps = bot.MissedTaps();
+    return figures;
+}
+
+} // namespace tumbra_lab

@@ -1,0 +1,26 @@
+#include "flow/SealedWorld.h"
+
+#include "engine/audio/AudioOutput.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/world/StandardModules.h"
+#include "flow/InGameScene.h"
+
+namespace Korvel::Tumbra {
+
+void PrepareSealedWorld(engine::World& world, double tickSeconds, double drawFps) {
+    constexpr engine::Vec2 designSize{1080, 1920};
+    engine::InstallStandardModules(world, designSize);
+    engine::Preferences::Instance().OpenInMemory();
+    engine::RenderSystem::Instance().UseNull(designSize);
+    (void)engine::AudioOutput::Instance().Open(engine::AudioOutputKind::Null);
+    engine::Engine& loop = engine::Engine::Instance();
+    loop.UseSimulatedClock();
+    loop.SetTickSeconds(tickSeconds);
+    loop.SetSimulatedFrameTime(1.0 / drawFps);
+    engine::SceneManager::Instance().CreateScene(InGameScene::Name);
+}
+
+} // namespace Korvel::Tumbra
