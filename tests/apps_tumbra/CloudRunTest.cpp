@@ -20,25 +20,11 @@ using nlohmann::json;
 
 namespace {
 
-// Stray taps of a careless player at the top of the screen, at uneven pauses: they spoil the bot's
-// timing, so the run ends within seconds instead of after a hundred rounds.
-json StrayTaps() {
-    const double pauses[] = {0.3, 0.8, 0.45, 0.65, 0.25, 0.55};
-    json taps = json::array();
-    double at = 6;
-    for (int i = 0; at < 40; ++i) {
-        taps.push_back({{"time", at}, {"x", 270}, {"y", 100}});
-        at += pauses[i % std::size(pauses)];
-    }
-    return {{"taps", taps}};
-}
-
 TEST(CloudRun, AnAutoplayGameLeavesItsUserRankingAndAnalyticsOnTheServer) {
     const fs::path tmp = fs::path(TUMBRA_TEST_BINARY_DIR) / "apps_tumbra" / "cloud-run";
     fs::remove_all(tmp);
     fs::create_directories(tmp / "home");
     fs::create_directories(tmp / "config");
-    std::ofstream(tmp / "taps.json") << StrayTaps().dump();
     tumbra::backend::test::TestServer server;
     tumbra::verifier::VerifierOptions verifying;
     verifying.server = server.Get().BaseUrl();
@@ -51,9 +37,10 @@ TEST(CloudRun, AnAutoplayGameLeavesItsUserRankingAndAnalyticsOnTheServer) {
         "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + Quote((tmp / "home").string()) +
         " XDG_CONFIG_HOME=" + Quote((tmp / "config").string());
     const Outcome game = RunProgram(env,
-                                    {TUMBRA_EXE, "--headless", "--autoplay", "--seconds", "60", "--seed", "1",
-                                     "--script", (tmp / "taps.json").string(), "--backend",
-                                     server.Get().BaseUrl(), "--report", (tmp / "report.json").string()},
+                                    // A novice's first run ends within seconds.
+                                    {TUMBRA_EXE, "--headless", "--autoplay", "--persona", "novice",
+                                     "--seconds", "60", "--seed", "1", "--backend", server.Get().BaseUrl(),
+                                     "--report", (tmp / "report.json").string()},
                                     tmp);
     ASSERT_EQ(game.code, 0) << game.err;
     const json report = json::parse(std::ifstream(tmp / "report.json"), nullptr, false);
