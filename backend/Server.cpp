@@ -19,6 +19,8 @@ namespace tumbra::backend {
 struct Server::Parts {
     Settings settings;
     std::unique_ptr<DataDirLock> lock;
+    // Before everything that draws on it.
+    std::unique_ptr<MemoryBudget> budget;
     std::unique_ptr<Store> store;
     std::unique_ptr<Database> database;
     std::unique_ptr<AuthService> auth;
@@ -65,6 +67,7 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     common::Result<std::unique_ptr<DataDirLock>> lock = DataDirLock::Acquire(settings.dataDir);
     if (!lock) return lock.Error();
     parts->lock = std::move(*lock);
+    parts->budget = std::make_unique<MemoryBudget>(settings.memoryBudgetBytes, settings.addressBytesInFlight);
     if (hooks.onDamagedStore) {
         for (const std::filesystem::path& file : StoreFiles(settings.dataDir)) {
             const common::Status sound = CheckStoreFile(file);
@@ -116,6 +119,10 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
             caps(instance.maxStreams.value_or(settings.maxStreams),
                  instance.anonymousStreamShare.value_or(settings.anonymousStreamShare));
     limits.keepAlive = std::chrono::seconds(settings.streamKeepAliveSeconds);
+    limits.maxStreamsPerAccount = settings.maxStreamsPerAccount;
+    limits.maxStreamsPerAddress = settings.maxStreamsPerAddress;
+    limits.maxQueuedEventBytes = settings.maxQueuedEventBytes;
+    limits.queriesPerAddress = settings.queriesPerAddress;
     parts->routes = std::make_unique<DatabaseRoutes>(
         *parts->database,
         [auth](const std::string& token) -> std::optional<Caller> {
@@ -144,6 +151,8 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     httpLimits.maxHeaderBytes = settings.maxHeaderBytes;
     httpLimits.maxHeaderCount = settings.maxHeaderCount;
     httpLimits.maxConnections = settings.maxConnections;
+    httpLimits.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+    httpLimits.budget = parts->budget.get();
     parts->http = std::make_unique<HttpServer>(std::move(router), httpLimits);
     common::Result<int> port = parts->http->Listen(settings.bind, settings.port);
     if (!port) return port.Error();

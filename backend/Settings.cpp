@@ -84,6 +84,13 @@ void RefuseUnknownKeys(const json& document) {
                                                 "maxHeaderBytes",
                                                 "maxHeaderCount",
                                                 "maxConnections",
+                                                "maxConnectionsPerAddress",
+                                                "addressBytesInFlight",
+                                                "memoryBudgetBytes",
+                                                "maxStreamsPerAccount",
+                                                "maxStreamsPerAddress",
+                                                "maxQueuedEventBytes",
+                                                "queriesPerAddress",
                                                 "logLevel",
                                                 "defaultNs",
                                                 "sync",
@@ -166,6 +173,13 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "maxHeaderBytes", settings.maxHeaderBytes);
     Read(document, "maxHeaderCount", settings.maxHeaderCount);
     Read(document, "maxConnections", settings.maxConnections);
+    Read(document, "maxConnectionsPerAddress", settings.maxConnectionsPerAddress);
+    Read(document, "addressBytesInFlight", settings.addressBytesInFlight);
+    Read(document, "memoryBudgetBytes", settings.memoryBudgetBytes);
+    Read(document, "maxStreamsPerAccount", settings.maxStreamsPerAccount);
+    Read(document, "maxStreamsPerAddress", settings.maxStreamsPerAddress);
+    Read(document, "maxQueuedEventBytes", settings.maxQueuedEventBytes);
+    Read(document, "queriesPerAddress", settings.queriesPerAddress);
     Read(document, "logLevel", settings.logLevel);
     Read(document, "defaultNs", settings.defaultNs);
     Read(document, "sync", sync);
@@ -281,6 +295,15 @@ void Settings::Check() const {
         throw SettingsError("maxHeaderBytes is 1024 to 16777216");
     if (maxHeaderCount < 8 || maxHeaderCount > 10000) throw SettingsError("maxHeaderCount is 8 to 10000");
     if (maxConnections < 1) throw SettingsError("maxConnections is at least 1");
+    if (maxConnectionsPerAddress < 1) throw SettingsError("maxConnectionsPerAddress is at least 1");
+    // Below a few header's worth, no client could send a request at all.
+    if (addressBytesInFlight < 65536) throw SettingsError("addressBytesInFlight is at least 65536");
+    if (memoryBudgetBytes < addressBytesInFlight)
+        throw SettingsError("memoryBudgetBytes is at least addressBytesInFlight");
+    if (maxStreamsPerAccount < 1 || maxStreamsPerAddress < 1)
+        throw SettingsError("maxStreamsPerAccount and maxStreamsPerAddress are at least 1");
+    if (maxQueuedEventBytes < 65536) throw SettingsError("maxQueuedEventBytes is at least 65536");
+    if (queriesPerAddress < 1) throw SettingsError("queriesPerAddress is at least 1");
     if (rateLimits.passwordChecks < 0 || rateLimits.passwordChecks > 256)
         throw SettingsError("rateLimits.passwordChecks is 0 (no bound) to 256");
     // The logger reads a name it does not know as "off", which would silence the server unasked.
@@ -328,6 +351,13 @@ json Settings::ToJson(bool withSecrets) const {
             {"maxHeaderBytes", maxHeaderBytes},
             {"maxHeaderCount", maxHeaderCount},
             {"maxConnections", maxConnections},
+            {"maxConnectionsPerAddress", maxConnectionsPerAddress},
+            {"addressBytesInFlight", addressBytesInFlight},
+            {"memoryBudgetBytes", memoryBudgetBytes},
+            {"maxStreamsPerAccount", maxStreamsPerAccount},
+            {"maxStreamsPerAddress", maxStreamsPerAddress},
+            {"maxQueuedEventBytes", maxQueuedEventBytes},
+            {"queriesPerAddress", queriesPerAddress},
             {"sync", sync == SyncMode::Full ? "full" : "normal"},
             {"logLevel", logLevel},
             {"defaultNs", defaultNs},

@@ -54,6 +54,19 @@ struct Settings {
     size_t maxHeaderBytes = 32 * 1024;
     size_t maxHeaderCount = 100;
     size_t maxConnections = 16384;
+    // What one client address may hold: connections, and bytes in flight (headers being received,
+    // bodies being read, answers it has not read yet). Every client's bytes and the listeners'
+    // queued events draw from the server-wide memory budget.
+    size_t maxConnectionsPerAddress = 512;
+    size_t addressBytesInFlight = 8u << 20;
+    size_t memoryBudgetBytes = 128u << 20;
+    // Listeners one signed-in account, and one address, may hold across all instances; the
+    // events one listener may have waiting before it is cut off as too slow.
+    int maxStreamsPerAccount = 32;
+    int maxStreamsPerAddress = 1000;
+    size_t maxQueuedEventBytes = 1u << 20;
+    // Sorted and filtered reads one address may have running at once (429 beyond).
+    int queriesPerAddress = 4;
     SyncMode sync = SyncMode::Normal;
     std::string logLevel = "info";
     std::string defaultNs = "Common";

@@ -113,20 +113,27 @@ common::Status Instance::Read(const Path& path, const Caller& caller,
 }
 
 common::Result<std::shared_ptr<const std::string>> Instance::ReadText(const Path& path, const Caller& caller,
-                                                                      bool pretty) const {
+                                                                      bool pretty, const std::string& variant,
+                                                                      const Render& render) const {
     constexpr size_t kMaxTexts = 256;
-    std::string key = (pretty ? "p/" : "c/") + protocol::JoinPath(path);
+    std::string key = (pretty ? "p" : "c") + variant + "/" + protocol::JoinPath(path);
     std::shared_ptr<const std::string> text;
     common::Status read = Read(path, caller, [&](const json* node) {
-        std::lock_guard lock(textsMutex_);
-        auto it = texts_.find(key);
-        if (it != texts_.end()) {
-            text = it->second;
-            return;
+        {
+            std::lock_guard lock(textsMutex_);
+            if (auto it = texts_.find(key); it != texts_.end()) {
+                text = it->second.text;
+                return;
+            }
         }
-        text = std::make_shared<const std::string>(tree::Dump(node ? *node : json(), pretty));
+        // The image stays still while it is written out (writers wait for the shared lock), so
+        // the text is the node's as long as no write has touched it.
+        static const json kNull;
+        const json& value = node ? *node : kNull;
+        text = std::make_shared<const std::string>(render ? render(value) : tree::Dump(value, pretty));
+        std::lock_guard lock(textsMutex_);
         if (texts_.size() >= kMaxTexts) texts_.clear();
-        texts_.emplace(std::move(key), text);
+        texts_.try_emplace(std::move(key), CachedText{path, text});
     });
     if (!read) return read.Error();
     return text;
@@ -275,7 +282,14 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
     }
     {
         std::lock_guard textsLock(textsMutex_);
-        texts_.clear();
+        std::erase_if(texts_, [&](const auto& entry) {
+            const Path& at = entry.second.path;
+            for (const Admitted& change : admitted)
+                for (const Write& write : change.pending->change.writes)
+                    if (protocol::IsPrefixOf(at, write.path) || protocol::IsPrefixOf(write.path, at))
+                        return true;
+            return false;
+        });
     }
     // Thousands of listeners take a while to serve: readers go on meanwhile. No other write can
     // come between, as only the leader of a batch writes and this thread leads until the batch is

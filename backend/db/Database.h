@@ -58,10 +58,14 @@ public:
     common::Status Read(const Path& path, const Caller& caller,
                         const std::function<void(const nlohmann::json*)>& use) const;
 
-    // The JSON text of the node at `path` after the read rule allowed it. Texts are kept until
-    // the next write, so that a board many players read is written out once, not once a read.
+    // The JSON text of the node at `path` after the read rule allowed it, or of what `render`
+    // makes of it, named `variant` (a query's parameters) in the cache. Texts are kept until a
+    // write touches their node, so that a board many players read is written out once, not once
+    // a read; a text is made without the cache's lock, so readers of other texts never wait for it.
+    using Render = std::function<std::string(const nlohmann::json& node)>;
     common::Result<std::shared_ptr<const std::string>> ReadText(const Path& path, const Caller& caller,
-                                                                bool pretty) const;
+                                                                bool pretty, const std::string& variant = {},
+                                                                const Render& render = {}) const;
 
     // PUT: replaces the node at `path`. `value` is a parsed body, normalised here; the result is
     // what was written.
@@ -104,8 +108,12 @@ private:
     PushIdGenerator& pushIds_;
     mutable std::shared_mutex mutex_;
     nlohmann::json image_;
+    struct CachedText {
+        Path path;
+        std::shared_ptr<const std::string> text;
+    };
     mutable std::mutex textsMutex_;
-    mutable std::map<std::string, std::shared_ptr<const std::string>> texts_; // emptied by every write
+    mutable std::map<std::string, CachedText> texts_; // entries go when a write touches their node
     std::mutex listenersMutex_;
     std::vector<std::weak_ptr<Subscription>> listeners_;
     bool listenersClosed_ = false; // the server is stopping: no new listeners
@@ -125,6 +133,8 @@ public:
     // (429 beyond them) and the byte limit of one write (413); checked before the body is parsed,
     // so a flood costs little. The operator is never limited.
     common::Status AdmitWrite(const Caller& caller, std::size_t bodyBytes);
+    // What one write of a client may hold; 0: no limit.
+    std::uint64_t MaxWriteBytes() const { return maxWriteBytes_; }
 
     // The instance a request names with ?ns= (the default one when empty); nullptr when unknown.
     Instance* FindByNs(const std::string& ns);

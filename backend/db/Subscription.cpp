@@ -5,8 +5,6 @@
 namespace tumbra::backend {
 
 namespace {
-// A listener that does not read its events must not make the server hold them without end.
-constexpr size_t kMaxQueuedBytes = 8u << 20;
 constexpr std::chrono::milliseconds kValidFor{1000};
 } // namespace
 
@@ -31,7 +29,7 @@ void Subscription::Push(Text event) {
         std::lock_guard lock(mutex_);
         if (closed_) return;
         queuedBytes_ += event->size();
-        if (queuedBytes_ > kMaxQueuedBytes) {
+        if (queuedBytes_ > maxQueuedBytes_) {
             queue_.clear();
             queue_.push_back(std::make_shared<const std::string>(Event("cancel", "\"listener too slow\"")));
             closed_ = true;

@@ -19,8 +19,11 @@ namespace tumbra::backend {
 // server-sent-event text, until its connection takes them.
 class Subscription {
 public:
-    Subscription(Path path, Caller caller, std::function<bool()> authStillValid)
-        : path_(std::move(path)), caller_(std::move(caller)), authStillValid_(std::move(authStillValid)) {}
+    // A listener whose waiting events come to more than `maxQueuedBytes` is cut off as too slow.
+    Subscription(Path path, Caller caller, std::function<bool()> authStillValid,
+                 size_t maxQueuedBytes = 1u << 20)
+        : path_(std::move(path)), caller_(std::move(caller)), authStillValid_(std::move(authStillValid)),
+          maxQueuedBytes_(maxQueuedBytes) {}
 
     const Path& Location() const { return path_; }
     const Caller& Who() const { return caller_; }
@@ -54,6 +57,7 @@ private:
     const Path path_;
     const Caller caller_;
     std::function<bool()> authStillValid_;
+    const size_t maxQueuedBytes_;
     mutable std::atomic<std::int64_t> validUntilMs_{0};
     mutable std::mutex mutex_;
     std::function<void()> wake_;
