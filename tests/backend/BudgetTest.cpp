@@ -147,10 +147,6 @@ TEST(BudgetTest, OneAddressTakesOnlyItsShareOfTheConnections) {
     EXPECT_EQ(TimeStatusFrom(server.Port(), "127.0.0.1"), 200);
 }
 
-std::string StreamRequest(const std::string& target) {
-    return "GET " + target + " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n";
-}
-
 TEST(BudgetTest, ListenersAreHeldToTheirAccountsAndAddressesShare) {
     TestServer server([](Settings& settings) {
         settings.maxStreams = 100;

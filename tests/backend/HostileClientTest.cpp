@@ -103,10 +103,6 @@ TEST(HostileClientTest, TricklingConnectionsStarveNoOneAndAreCutAtTheHeaderDeadl
     EXPECT_EQ(server.Send("GET", "/time").status, 200);
 }
 
-std::string StreamRequest(const std::string& target) {
-    return "GET " + target + " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n";
-}
-
 TEST(HostileClientTest, ClientsWithoutATokenCannotTakeTheSignedInPlayersSlots) {
     TestServer server([](Settings& settings) {
         settings.maxStreams = 4;

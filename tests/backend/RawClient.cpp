@@ -63,6 +63,10 @@ void RawClient::Hangup() {
     fd_ = -1;
 }
 
+std::string StreamRequest(const std::string& target) {
+    return "GET " + target + " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n";
+}
+
 int StatusOf(const std::string& text) {
     if (text.rfind("HTTP/1.1 ", 0) != 0 || text.size() < 12) return 0;
     return std::stoi(text.substr(9, 3));

@@ -28,6 +28,9 @@ private:
     std::string received_;
 };
 
+// A listener's request of `target`.
+std::string StreamRequest(const std::string& target);
+
 // The status of the first answer in `text`; 0 when there is none.
 int StatusOf(const std::string& text);
 
