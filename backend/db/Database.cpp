@@ -87,6 +87,14 @@ std::string EventData(const std::string& path, const json& data) {
     return "{\"path\":" + json(path).dump() + ",\"data\":" + tree::Dump(data) + "}";
 }
 
+// What the changes waiting for their listeners may hold, an instance; beyond it the listeners are
+// cut off and start again, rather than the writers wait or the server grow.
+constexpr std::size_t kFanOutQueueBytes = 16u << 20;
+
+Subscription::Text Shared(std::string text) {
+    return std::make_shared<const std::string>(std::move(text));
+}
+
 common::Error PermissionDenied() {
     return common::Fail("Permission denied", 401);
 }
@@ -96,7 +104,7 @@ common::Error PermissionDenied() {
 Instance::Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, json image,
                    QuotaLimits quotas)
     : config_(std::move(config)), store_(store), quotas_(quotas), sizes_(image), pushIds_(pushIds),
-      image_(std::move(image)) {
+      image_(std::move(image)), fanOut_(std::make_unique<FanOut>(kFanOutQueueBytes)) {
     if (!config_.rules) config_.rules = std::make_shared<rules::RuleSet>();
 }
 
@@ -291,67 +299,138 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
             return false;
         });
     }
-    // Thousands of listeners take a while to serve: readers go on meanwhile. No other write can
-    // come between, as only the leader of a batch writes and this thread leads until the batch is
-    // published.
+    // The change is acknowledged once stored: its listeners are served after, on the fan-out's
+    // thread. What they get is made here once, from the tree as each change left it.
+    const std::uint64_t firstSeq = committedSeq_ + 1;
+    committedSeq_ += admitted.size();
     lock.unlock();
     std::shared_lock reading(mutex_);
-    // Each change's events show the tree as that change left it: the image with the later changes
-    // of the batch taken out again.
-    std::vector<Write> later(std::make_move_iterator(undo.rbegin()), std::make_move_iterator(undo.rend()));
-    for (const Admitted& change : admitted) {
-        OverlayView data(image_, std::span<const Write>(later).first(undo.size() - change.undoEnd));
-        Publish(change.pending->change, data);
+    std::vector<Published> published;
+    {
+        std::lock_guard listening(listenersMutex_);
+        if (listeners_.empty()) return;
+        // Each change's events show the tree as that change left it: the image with the later
+        // changes of the batch taken out again.
+        std::vector<Write> later(std::make_move_iterator(undo.rbegin()),
+                                 std::make_move_iterator(undo.rend()));
+        for (size_t i = 0; i < admitted.size(); ++i) {
+            OverlayView data(image_, std::span<const Write>(later).first(undo.size() - admitted[i].undoEnd));
+            published.push_back(Prepare(std::move(admitted[i].pending->change), firstSeq + i, data));
+        }
+    }
+    reading.unlock();
+    for (Published& change : published) {
+        const size_t bytes = change.Bytes();
+        auto shared = std::make_shared<Published>(std::move(change));
+        if (!fanOut_->Post([this, shared] { Serve(*shared); }, bytes)) CutOffListeners();
     }
 }
 
-void Instance::Publish(const Change& change, const rules::DataView& data) {
-    std::lock_guard lock(listenersMutex_);
-    std::erase_if(listeners_, [](const std::weak_ptr<Subscription>& weak) {
-        auto subscription = weak.lock();
-        return !subscription || subscription->Closed();
-    });
-    std::map<Path, Subscription::Text> events;
-    for (const auto& weak : listeners_) {
-        auto subscription = weak.lock();
-        if (!subscription) continue;
-        const Path& at = subscription->Location();
-        bool affected = false;
+std::size_t Instance::Published::Bytes() const {
+    std::size_t bytes = payload->size() * 2;
+    for (const auto& [at, text] : between)
+        bytes += text->size();
+    return bytes;
+}
+
+Instance::Published Instance::Prepare(Change change, std::uint64_t seq, const rules::DataView& data) const {
+    Published published;
+    published.seq = seq;
+    if (change.patch) {
+        json members = json::object();
         for (const Write& write : change.writes) {
-            affected =
-                affected || protocol::IsPrefixOf(at, write.path) || protocol::IsPrefixOf(write.path, at);
-        }
-        if (!affected) continue;
-        if (!subscription->AuthStillValid()) {
-            subscription->Close(Subscription::Event("auth_revoked", "\"credential is no longer valid\""));
-            continue;
-        }
-        const Caller& caller = subscription->Who();
-        if (!caller.isOperator) {
-            json auth = caller.AuthObject();
-            if (!config_.rules->CanRead(at, &auth, data, NowMs())) {
-                subscription->Close(Subscription::Event("cancel", "\"Permission denied\""));
-                continue;
+            members[protocol::JoinPath(Relative(write.path, change.base))] = data.At(write.path);
+            for (size_t depth = change.base.size() + 1; depth < write.path.size(); ++depth) {
+                Path at(write.path.begin(), write.path.begin() + static_cast<long>(depth));
+                if (listeners_.count(at))
+                    published.between.emplace_back(
+                        at, Shared(Subscription::Event("put", EventData("/", data.At(at)))));
             }
         }
-        // Listeners at one place get the same text, written out once for all of them.
-        auto [cached, fresh] = events.try_emplace(at);
-        if (fresh) cached->second = std::make_shared<const std::string>(EventFor(change, at, data));
-        subscription->Push(cached->second);
+        published.payload = Shared(tree::Dump(members));
+    } else {
+        published.payload = Shared(tree::Dump(data.At(change.base)));
+    }
+    published.change = std::move(change);
+    return published;
+}
+
+void Instance::Serve(const Published& published) {
+    const Change& change = published.change;
+    // The read rules are checked against the tree as it stands now, at least as new as the change.
+    std::shared_lock image(mutex_);
+    TreeView data(image_);
+    const std::int64_t now = NowMs();
+    std::lock_guard lock(listenersMutex_);
+    auto serve = [&](const Path& at, const std::vector<Subscription::Text>& pieces) {
+        auto group = listeners_.find(at);
+        if (group == listeners_.end()) return;
+        // Listeners at one place are mostly the same few callers: each is checked once.
+        std::map<std::string, bool> readable;
+        std::erase_if(group->second, [&](const std::weak_ptr<Subscription>& weak) {
+            auto subscription = weak.lock();
+            if (!subscription || subscription->Closed()) return true;
+            if (subscription->Saw(published.seq)) return false;
+            if (!subscription->AuthStillValid()) {
+                subscription->Close(Subscription::Event("auth_revoked", "\"credential is no longer valid\""));
+                return true;
+            }
+            const Caller& caller = subscription->Who();
+            if (!caller.isOperator) {
+                auto [known, fresh] =
+                    readable.try_emplace(caller.signedIn ? "u:" + caller.uid : std::string());
+                if (fresh) {
+                    json auth = caller.AuthObject();
+                    known->second = config_.rules->CanRead(at, &auth, data, now);
+                }
+                if (!known->second) {
+                    subscription->Close(Subscription::Event("cancel", "\"Permission denied\""));
+                    return true;
+                }
+            }
+            subscription->Push(pieces);
+            return false;
+        });
+        if (group->second.empty()) listeners_.erase(group);
+    };
+    // At the change's base and above it: one text of data, shared by every event.
+    const char* kind = change.patch ? "patch" : "put";
+    const Subscription::Text tail = Shared("}\n\n");
+    for (size_t depth = 0; depth <= change.base.size(); ++depth) {
+        Path at(change.base.begin(), change.base.begin() + static_cast<long>(depth));
+        if (!listeners_.count(at)) continue;
+        std::string head = std::string("event: ") + kind +
+                           "\ndata: {\"path\":" + json(EventPath(Relative(change.base, at))).dump() +
+                           ",\"data\":";
+        serve(at, {Shared(std::move(head)), published.payload, tail});
+    }
+    for (const auto& [at, text] : published.between)
+        serve(at, {text});
+    // Below a write: what the write put there.
+    for (const Write& write : change.writes) {
+        std::vector<Path> below;
+        for (auto it = listeners_.lower_bound(write.path);
+             it != listeners_.end() && protocol::IsPrefixOf(write.path, it->first); ++it) {
+            if (it->first.size() > change.base.size()) below.push_back(it->first);
+        }
+        for (const Path& at : below) {
+            json value = tree::ValueAt(write.value, Relative(at, write.path));
+            serve(at, {Shared(Subscription::Event("put", EventData("/", value)))});
+        }
     }
 }
 
-std::string Instance::EventFor(const Change& change, const Path& at, const rules::DataView& data) const {
-    if (change.patch && protocol::IsPrefixOf(at, change.base)) {
-        json members = json::object();
-        for (const Write& write : change.writes)
-            members[protocol::JoinPath(Relative(write.path, change.base))] = data.At(write.path);
-        return Subscription::Event("patch", EventData(EventPath(Relative(change.base, at)), members));
+void Instance::CutOffListeners() {
+    spdlog::warn("the listeners of {} fell too far behind its writes; each is cut off to start again",
+                 config_.key);
+    std::lock_guard lock(listenersMutex_);
+    for (const auto& [at, group] : listeners_) {
+        for (const auto& weak : group) {
+            if (auto subscription = weak.lock())
+                subscription->Close(Subscription::Event("cancel", "\"listener too slow\""));
+        }
     }
-    if (protocol::IsPrefixOf(at, change.base))
-        return Subscription::Event("put",
-                                   EventData(EventPath(Relative(change.base, at)), data.At(change.base)));
-    return Subscription::Event("put", EventData("/", data.At(at)));
+    listeners_.clear();
 }
 
 common::Status Instance::Listen(const std::shared_ptr<Subscription>& subscription) {
@@ -366,16 +445,19 @@ common::Status Instance::Listen(const std::shared_ptr<Subscription>& subscriptio
     }
     std::lock_guard listenersLock(listenersMutex_);
     if (listenersClosed_) return common::Fail("The server is stopping", 503);
+    subscription->StartAfter(committedSeq_);
     subscription->Push(Subscription::Event("put", EventData("/", tree::ValueAt(image_, path))));
-    listeners_.push_back(subscription);
+    listeners_[path].push_back(subscription);
     return {};
 }
 
 void Instance::CloseListeners() {
     std::lock_guard lock(listenersMutex_);
     listenersClosed_ = true;
-    for (const auto& weak : listeners_) {
-        if (auto subscription = weak.lock()) subscription->Close();
+    for (const auto& [at, group] : listeners_) {
+        for (const auto& weak : group) {
+            if (auto subscription = weak.lock()) subscription->Close();
+        }
     }
     listeners_.clear();
 }

@@ -13,6 +13,7 @@
 
 #include "backend/db/Caller.h"
 #include "backend/db/CommitQueue.h"
+#include "backend/db/FanOut.h"
 #include "backend/db/PushId.h"
 #include "backend/db/Subscription.h"
 #include "backend/limits/RateLimiter.h"
@@ -83,6 +84,8 @@ public:
 
     // Writes waiting for the batch under way to be committed.
     std::size_t QueuedWrites() const { return commits_.Queued(); }
+    // Returns once the listeners have been served every change committed before the call.
+    void DrainListeners() { fanOut_->Drain(); }
 
 private:
     struct Change {
@@ -96,10 +99,22 @@ private:
     void CommitBatch(CommitQueue::Batch batch);
     // The change's sizes once its rules and quotas let it in.
     common::Result<SizeLedger::Plan> Admit(const Change& change, const Caller& caller) const;
-    // `data` is the tree as the change left it.
-    void Publish(const Change& change, const rules::DataView& data);
-    // The event a listener at `at` gets for a committed change.
-    std::string EventFor(const Change& change, const Path& at, const rules::DataView& data) const;
+    // What the listeners of one committed change get, made once on the commit path; the listeners
+    // are served from it later, on the fan-out's thread.
+    struct Published {
+        std::uint64_t seq = 0;
+        Change change;
+        Subscription::Text payload; // the data at the change's base (put) or its members (patch)
+        // The whole events of listeners between a patch's base and its writes, whose data only
+        // the tree held at the commit.
+        std::vector<std::pair<Path, Subscription::Text>> between;
+        std::size_t Bytes() const;
+    };
+    // `data` is the tree as the change left it; under listenersMutex_.
+    Published Prepare(Change change, std::uint64_t seq, const rules::DataView& data) const;
+    void Serve(const Published& published);
+    // The fan-out fell too far behind: every listener is cut off and starts again afresh.
+    void CutOffListeners();
 
     InstanceConfig config_;
     Store& store_;
@@ -115,9 +130,12 @@ private:
     mutable std::mutex textsMutex_;
     mutable std::map<std::string, CachedText> texts_; // entries go when a write touches their node
     std::mutex listenersMutex_;
-    std::vector<std::weak_ptr<Subscription>> listeners_;
-    bool listenersClosed_ = false; // the server is stopping: no new listeners
+    std::map<Path, std::vector<std::weak_ptr<Subscription>>> listeners_; // by location
+    bool listenersClosed_ = false;   // the server is stopping: no new listeners
+    std::uint64_t committedSeq_ = 0; // changes committed so far; under mutex_
     CommitQueue commits_;
+    // Last: it stops, serving what it holds, before the listeners and the image go.
+    std::unique_ptr<FanOut> fanOut_;
 };
 
 // The served instances, found by their `ns` name or by their key.

@@ -34,7 +34,14 @@ public:
     // Event texts are shared: one text written out for many listeners is held once.
     using Text = std::shared_ptr<const std::string>;
     void Push(std::string event) { Push(std::make_shared<const std::string>(std::move(event))); }
-    void Push(Text event);
+    void Push(Text event) { Push(std::vector<Text>{std::move(event)}); }
+    // One event in pieces, so that the part many events share (a write's data) is held once.
+    void Push(std::vector<Text> pieces);
+    // The listener's first event showed the tree as the change numbered `seq` left it: that
+    // change and the ones before it are not sent again.
+    void StartAfter(std::uint64_t seq) { startAfter_ = seq; }
+    bool Saw(std::uint64_t seq) const { return seq <= startAfter_; }
+
     // Queues a last event (may be empty) and ends the stream after it.
     void Close(std::string lastEvent = {});
     bool Closed() const;
@@ -58,6 +65,7 @@ private:
     const Caller caller_;
     std::function<bool()> authStillValid_;
     const size_t maxQueuedBytes_;
+    std::uint64_t startAfter_ = 0; // set before the listener is registered, read after
     mutable std::atomic<std::int64_t> validUntilMs_{0};
     mutable std::mutex mutex_;
     std::function<void()> wake_;
