@@ -101,7 +101,13 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
         AuthService::Open(nullptr, settings.dataDir, authSettings, hooks.authClock, hooks.limitClock);
     if (!openedAuth) return openedAuth.Error();
     parts->auth = std::move(*openedAuth);
-    common::Result<std::unique_ptr<AnalyticsService>> analytics = AnalyticsService::Open(settings.dataDir);
+    AnalyticsLimits analyticsLimits;
+    analyticsLimits.batchesPerAddress = settings.rateLimits.analyticsPerAddress;
+    analyticsLimits.batchesPerInstance = settings.rateLimits.analyticsPerInstance;
+    analyticsLimits.maxStoreBytes = settings.analyticsMaxBytes;
+    analyticsLimits.clock = hooks.limitClock;
+    common::Result<std::unique_ptr<AnalyticsService>> analytics = AnalyticsService::Open(
+        settings.analyticsDir.empty() ? settings.dataDir : settings.analyticsDir, analyticsLimits);
     if (!analytics) return analytics.Error();
     parts->analytics = std::move(*analytics);
 

@@ -36,8 +36,10 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
     return p.is_absolute() ? p : (base / p).lexically_normal();
 }
 
-const std::set<std::string> kRateLimitKeys = {"signInPerAddress", "signInPerAccount", "signUpPerAddress",
-                                              "writesPerAddress", "writesPerAccount", "passwordChecks"};
+const std::set<std::string> kRateLimitKeys = {
+    "signInPerAddress",     "signInPerAccount", "signUpPerAddress",
+    "writesPerAddress",     "writesPerAccount", "analyticsPerAddress",
+    "analyticsPerInstance", "passwordChecks",   "passwordChecksFirst"};
 const std::set<std::string> kQuotaKeys = {"writeBytes", "userBytes", "instanceBytes"};
 
 void RefuseUnknownMembers(const json& document, const char* name, const std::set<std::string>& known) {
@@ -91,6 +93,8 @@ void RefuseUnknownKeys(const json& document) {
                                                 "maxStreamsPerAddress",
                                                 "maxQueuedEventBytes",
                                                 "queriesPerAddress",
+                                                "analyticsDir",
+                                                "analyticsMaxBytes",
                                                 "logLevel",
                                                 "defaultNs",
                                                 "sync",
@@ -140,6 +144,9 @@ void ResolvePaths(json& document, const std::filesystem::path& baseDir) {
     if (auto it = document.find("dataDir");
         it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
         *it = Resolve(baseDir, it->get<std::string>()).string();
+    if (auto it = document.find("analyticsDir");
+        it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+        *it = Resolve(baseDir, it->get<std::string>()).string();
     auto instances = document.find("instances");
     if (instances == document.end() || !instances->is_object()) return;
     for (auto& entry : *instances) {
@@ -180,6 +187,10 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "maxStreamsPerAddress", settings.maxStreamsPerAddress);
     Read(document, "maxQueuedEventBytes", settings.maxQueuedEventBytes);
     Read(document, "queriesPerAddress", settings.queriesPerAddress);
+    std::string analyticsDir;
+    Read(document, "analyticsDir", analyticsDir);
+    if (!analyticsDir.empty()) settings.analyticsDir = Resolve(baseDir, analyticsDir);
+    Read(document, "analyticsMaxBytes", settings.analyticsMaxBytes);
     Read(document, "logLevel", settings.logLevel);
     Read(document, "defaultNs", settings.defaultNs);
     Read(document, "sync", sync);
@@ -191,7 +202,10 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
         ReadRateLimit(*limits, "signUpPerAddress", rate.signUpPerAddress);
         ReadRateLimit(*limits, "writesPerAddress", rate.writesPerAddress);
         ReadRateLimit(*limits, "writesPerAccount", rate.writesPerAccount);
+        ReadRateLimit(*limits, "analyticsPerAddress", rate.analyticsPerAddress);
+        ReadRateLimit(*limits, "analyticsPerInstance", rate.analyticsPerInstance);
         Read(*limits, "passwordChecks", rate.passwordChecks);
+        Read(*limits, "passwordChecksFirst", rate.passwordChecksFirst);
     }
     if (auto quotas = document.find("quotas"); quotas != document.end() && quotas->is_object()) {
         Read(*quotas, "writeBytes", settings.quotas.writeBytes);
@@ -306,6 +320,8 @@ void Settings::Check() const {
     if (queriesPerAddress < 1) throw SettingsError("queriesPerAddress is at least 1");
     if (rateLimits.passwordChecks < 0 || rateLimits.passwordChecks > 256)
         throw SettingsError("rateLimits.passwordChecks is 0 (no bound) to 256");
+    if (rateLimits.passwordChecksFirst < 0 || rateLimits.passwordChecksFirst > 256)
+        throw SettingsError("rateLimits.passwordChecksFirst is 0 to 256");
     // The logger reads a name it does not know as "off", which would silence the server unasked.
     static const std::set<std::string> kLogLevels = {"trace", "debug", "info",     "warn", "warning",
                                                      "error", "err",   "critical", "off"};
@@ -358,6 +374,8 @@ json Settings::ToJson(bool withSecrets) const {
             {"maxStreamsPerAddress", maxStreamsPerAddress},
             {"maxQueuedEventBytes", maxQueuedEventBytes},
             {"queriesPerAddress", queriesPerAddress},
+            {"analyticsDir", analyticsDir.string()},
+            {"analyticsMaxBytes", analyticsMaxBytes},
             {"sync", sync == SyncMode::Full ? "full" : "normal"},
             {"logLevel", logLevel},
             {"defaultNs", defaultNs},
@@ -368,7 +386,10 @@ json Settings::ToJson(bool withSecrets) const {
               {"signUpPerAddress", RateLimitJson(rateLimits.signUpPerAddress)},
               {"writesPerAddress", RateLimitJson(rateLimits.writesPerAddress)},
               {"writesPerAccount", RateLimitJson(rateLimits.writesPerAccount)},
-              {"passwordChecks", rateLimits.passwordChecks}}},
+              {"analyticsPerAddress", RateLimitJson(rateLimits.analyticsPerAddress)},
+              {"analyticsPerInstance", RateLimitJson(rateLimits.analyticsPerInstance)},
+              {"passwordChecks", rateLimits.passwordChecks},
+              {"passwordChecksFirst", rateLimits.passwordChecksFirst}}},
             {"quotas",
              {{"writeBytes", quotas.writeBytes},
               {"userBytes", quotas.userBytes},

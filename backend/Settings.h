@@ -67,6 +67,10 @@ struct Settings {
     size_t maxQueuedEventBytes = 1u << 20;
     // Sorted and filtered reads one address may have running at once (429 beyond).
     int queriesPerAddress = 4;
+    // The analytics store's folder (the data folder when empty) and its size; past it the oldest
+    // events go first (0: no bound).
+    std::filesystem::path analyticsDir;
+    std::uint64_t analyticsMaxBytes = 0;
     SyncMode sync = SyncMode::Normal;
     std::string logLevel = "info";
     std::string defaultNs = "Common";

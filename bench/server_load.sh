@@ -7,9 +7,13 @@
 #   hostile clients (nested bodies, endless headers, trickled headers, password guesses, a guest
 #   filling its record, oversized ranking records), against the server with its shipped limits:
 #   peak resident memory and the latency of a probe GET during each
+#   the nine patterns of one guest or of no account (held bodies, unread answers, nested listeners,
+#   listener slots, farmed guests, sorted queries of a 100k board, analytics batches, held headers,
+#   a password storm): peak resident memory, the probe's p99 and an honest player's operations
+#   writers (PATCH) beside 100 and beside 9,000 listeners that never read
 # Usage: bench/server_load.sh [path/to/tumbra-server]
 #   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000 NGINX_WORKERS=<server threads>;
-#    SKIP_HOSTILE=1 for the first two only;
+#    SKIP_HOSTILE=1 for the first two only; PATTERNS="bodies held ..." for some of the nine;
 #    SMOKE=1: every part for a second or so, against 20 streams, so that the script and the server are
 #    seen to work together; the figures mean nothing then, and the run fails when a part got no answer)
 set -euo pipefail
@@ -178,6 +182,22 @@ wait "$writer_pid"
 touch "$work/streams.ready.stop"
 wait "$streams_pid"
 
+# Writers beside listeners that never read: the operator's, so that no listener cap stops them.
+beside_listeners() {
+  touch "$work/idle.ready.stop"; rm -f "$work/idle.ready" "$work/idle.ready.stop"
+  python3 "$clients" listeners "$host" "$port" "/ranking.json?ns=Ranking&auth=$operator_token" "$1" \
+    $(( ${duration%s} + 120 )) "$work/idle.ready" >"$work/idle-$1.txt" &
+  local idle_pid=$!
+  for _ in $(seq 1200); do [ -f "$work/idle.ready" ] && break; sleep 0.1; done
+  run -s "$work/patch.lua" "$base" >"$work/patch-beside-$1.txt"
+  touch "$work/idle.ready.stop"
+  wait "$idle_pid"
+  rates "$work/patch-beside-$1.txt" | cut -d' ' -f2
+}
+if [ -n "${SMOKE:-}" ]; then few_listeners=10 many_listeners=50; else few_listeners=100 many_listeners=9000; fi
+writes_few="$(beside_listeners "$few_listeners")"
+writes_many="$(beside_listeners "$many_listeners")"
+
 hostile=""
 if [ -z "${SKIP_HOSTILE:-}" ]; then
   # Hostile clients meet the server as shipped, its rate limits on.
@@ -193,6 +213,45 @@ if [ -z "${SKIP_HOSTILE:-}" ]; then
     wait "$attack_pid"
     hostile+="$(printf '%-10s peak resident %5s MB   probe GET p99 %s (failed requests: %s)' "$attack" "$(rss_mb VmHWM)" \
       "$(p99 "$work/$attack.txt")" "$(failures "$work/$attack.txt")")  $(cat "$work/$attack.answers")"$'\n'
+  done
+  # The nine patterns, each against a fresh server, so that one's leftovers do not weigh on the next.
+  if [ -n "${SMOKE:-}" ]; then : "${PATTERNS:=bodies held}"; fi
+  patterns="${PATTERNS:-bodies unread nested slots farm sorted analytics held storm}"
+  export TUMBRA_STORM_EMAIL="storm-victim@example.com"
+  for attack in $patterns; do
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
+    rm -rf "$work/data"
+    start_server
+    if [ "$attack" = storm ]; then
+      curl -sf -o /dev/null -X POST -H 'Content-Type: application/json' \
+        -d "{\"email\":\"$TUMBRA_STORM_EMAIL\",\"password\":\"the-right-one\",\"returnSecureToken\":true}" \
+        "$base/v1/accounts:signUp?key=$api_key"
+    fi
+    if [ "$attack" = sorted ]; then
+      # A board of 100,000 records, written by the operator in parts below the body limit.
+      for part in $(seq 0 9); do
+        python3 - "$part" >"$work/part.json" <<'PY'
+import json, random, sys
+part = int(sys.argv[1])
+random.seed(part)
+print(json.dumps({"ranking/p%06d" % i: "%d,%d" % (random.randint(0, 5000), 1700000000000 + i)
+                  for i in range(part * 10000, (part + 1) * 10000)}))
+PY
+        curl -sf -o /dev/null -X PATCH --data-binary @"$work/part.json" "$base/.json?ns=Ranking&auth=$operator_token&print=silent"
+      done
+    fi
+    reset_peak
+    python3 "$clients" attack "$attack" "$host" "$port" $(( ${duration%s} + 6 )) >"$work/$attack.answers" 2>&1 &
+    attack_pid=$!
+    sleep 3
+    python3 "$clients" honest "$attack" "$host" "$port" "${duration%s}" >"$work/$attack.honest" 2>&1 &
+    honest_pid=$!
+    probe "/time" >"$work/$attack.txt"
+    wait "$honest_pid" || true
+    peak="$(rss_mb VmHWM)"
+    wait "$attack_pid" || true
+    hostile+="$(printf '%-10s peak resident %5s MB   probe GET p99 %-9s (failed: %s)  %s' "$attack" "$peak" \
+      "$(p99 "$work/$attack.txt")" "$(failures "$work/$attack.txt")" "$(tail -1 "$work/$attack.honest")")  $(tail -1 "$work/$attack.answers")"$'\n'
   done
 fi
 
@@ -214,6 +273,12 @@ for run in nginx get patch; do
     "$(awk '$1 == "50%" {print $2}' "$work/$run.txt")" "$(awk '$1 == "99%" {print $2}' "$work/$run.txt")"
 done
 echo "streams: $(cat "$work/streams.txt"); resident $streams_rss MB (aim < 300); GET beside them p99 $(p99 "$work/beside.txt") (aim < 20ms)"
+python3 - "$writes_few" "$writes_many" "$few_listeners" "$many_listeners" <<'PY'
+import sys
+few, many = float(sys.argv[1] or 0), float(sys.argv[2] or 0)
+print("PATCH beside %s idle listeners %8.0f/s, beside %s %8.0f/s  ratio %.2f  (aim >= 0.80)"
+      % (sys.argv[3], few, sys.argv[4], many, many / few if few else 0))
+PY
 [ -n "$hostile" ] && printf 'hostile clients (aim: peak < 200 MB, probe p99 < 50ms):\n%s' "$hostile"
 if [ -n "${SMOKE:-}" ]; then
   python3 - "$get_ok" "$patch_ok" "$streams" "$(cat "$work/streams.txt")" <<'PY'
