@@ -111,6 +111,24 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     if (!analytics) return analytics.Error();
     parts->analytics = std::move(*analytics);
 
+    // An account's own records go with it, so a deleted player leaves no place on a board.
+    parts->auth->OnAccountDeleted(
+        [database = parts->database.get(), instances = settings.instances](const std::string& uid) {
+            Caller operatorCaller;
+            operatorCaller.isOperator = true;
+            for (const InstanceSettings& served : instances) {
+                Instance* instance = database->FindByKey(served.key);
+                if (!instance) continue;
+                for (std::string record : served.accountRecords) {
+                    record.replace(record.find("$uid"), 4, uid);
+                    common::Result<nlohmann::json> removed =
+                        instance->Set(protocol::SplitPath(record), nullptr, operatorCaller);
+                    if (!removed)
+                        spdlog::error("removing {} of a deleted account from {} failed: {}", record,
+                                      served.key, removed.Error().message);
+                }
+            }
+        });
     AuthService* auth = parts->auth.get();
     DatabaseRoutes::Limits limits;
     limits.maxBodyBytes = settings.maxBodyBytes;
@@ -151,6 +169,7 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
 
     HttpLimits httpLimits;
     httpLimits.threads = settings.threads;
+    httpLimits.commitThreads = settings.commitThreads;
     auto millis = [](double seconds) { return std::chrono::milliseconds(static_cast<long>(seconds * 1000)); };
     httpLimits.headerTimeout = millis(settings.headerTimeoutSeconds);
     httpLimits.idleTimeout = millis(settings.idleTimeoutSeconds);

@@ -40,7 +40,7 @@ const std::set<std::string> kRateLimitKeys = {
     "signInPerAddress",     "signInPerAccount", "signUpPerAddress",
     "writesPerAddress",     "writesPerAccount", "analyticsPerAddress",
     "analyticsPerInstance", "passwordChecks",   "passwordChecksFirst"};
-const std::set<std::string> kQuotaKeys = {"writeBytes", "userBytes", "instanceBytes"};
+const std::set<std::string> kQuotaKeys = {"writeBytes", "userBytes", "instanceBytes", "totalBytes"};
 
 void RefuseUnknownMembers(const json& document, const char* name, const std::set<std::string>& known) {
     auto object = document.find(name);
@@ -80,6 +80,7 @@ void RefuseUnknownKeys(const json& document) {
                                                 "maxStreams",
                                                 "anonymousStreamShare",
                                                 "threads",
+                                                "commitThreads",
                                                 "streamKeepAliveSeconds",
                                                 "headerTimeoutSeconds",
                                                 "idleTimeoutSeconds",
@@ -101,7 +102,8 @@ void RefuseUnknownKeys(const json& document) {
                                                 "instances",
                                                 "rateLimits",
                                                 "quotas"};
-    static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare"};
+    static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare",
+                                                        "accountRecords"};
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
     }
@@ -174,6 +176,7 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "maxStreams", settings.maxStreams);
     Read(document, "anonymousStreamShare", settings.anonymousStreamShare);
     Read(document, "threads", settings.threads);
+    Read(document, "commitThreads", settings.commitThreads);
     Read(document, "streamKeepAliveSeconds", settings.streamKeepAliveSeconds);
     Read(document, "headerTimeoutSeconds", settings.headerTimeoutSeconds);
     Read(document, "idleTimeoutSeconds", settings.idleTimeoutSeconds);
@@ -211,6 +214,7 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
         Read(*quotas, "writeBytes", settings.quotas.writeBytes);
         Read(*quotas, "userBytes", settings.quotas.userBytes);
         Read(*quotas, "instanceBytes", settings.quotas.instanceBytes);
+        Read(*quotas, "totalBytes", settings.quotas.totalBytes);
     }
     if (sync == "full")
         settings.sync = SyncMode::Full;
@@ -237,6 +241,13 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
                 double share = 0;
                 Read(*entry, "anonymousStreamShare", share);
                 instance.anonymousStreamShare = share;
+            }
+            if (entry->contains("accountRecords")) {
+                Read(*entry, "accountRecords", instance.accountRecords);
+                for (const std::string& record : instance.accountRecords)
+                    if (record.find("$uid") == std::string::npos)
+                        throw SettingsError("instance \"" + entry.key() +
+                                            "\": accountRecords paths hold $uid");
             }
             settings.instances.push_back(std::move(instance));
         }
@@ -295,6 +306,7 @@ void Settings::Check() const {
         throw SettingsError("idTokenLifetimeSeconds is 60 to 86400");
     if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
     if (threads < 1 || threads > 256) throw SettingsError("threads is 1 to 256");
+    if (commitThreads < 1 || commitThreads > 1024) throw SettingsError("commitThreads is 1 to 1024");
     auto checkStreams = [](const std::string& where, int all, double share) {
         if (all < 0) throw SettingsError(where + "maxStreams is at least 0");
         if (!(share >= 0 && share <= 1)) throw SettingsError(where + "anonymousStreamShare is 0 to 1");
@@ -348,6 +360,7 @@ json Settings::ToJson(bool withSecrets) const {
         json entry = {{"ns", instance.ns}, {"rules", instance.rulesFile.string()}};
         if (instance.maxStreams) entry["maxStreams"] = *instance.maxStreams;
         if (instance.anonymousStreamShare) entry["anonymousStreamShare"] = *instance.anonymousStreamShare;
+        if (!instance.accountRecords.empty()) entry["accountRecords"] = instance.accountRecords;
         instancesJson[instance.key] = entry;
     }
     std::string token = operatorToken.empty() ? "" : (withSecrets ? operatorToken : "********");
@@ -361,6 +374,7 @@ json Settings::ToJson(bool withSecrets) const {
             {"maxStreams", maxStreams},
             {"anonymousStreamShare", anonymousStreamShare},
             {"threads", threads},
+            {"commitThreads", commitThreads},
             {"streamKeepAliveSeconds", streamKeepAliveSeconds},
             {"headerTimeoutSeconds", headerTimeoutSeconds},
             {"idleTimeoutSeconds", idleTimeoutSeconds},
@@ -393,7 +407,8 @@ json Settings::ToJson(bool withSecrets) const {
             {"quotas",
              {{"writeBytes", quotas.writeBytes},
               {"userBytes", quotas.userBytes},
-              {"instanceBytes", quotas.instanceBytes}}}};
+              {"instanceBytes", quotas.instanceBytes},
+              {"totalBytes", quotas.totalBytes}}}};
 }
 
 std::filesystem::path DefaultSettingsFile() {

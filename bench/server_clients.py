@@ -449,9 +449,10 @@ async def sorted_board(host, port, seconds):
 
 async def analytics(host, port, seconds):
     now = int(time.time() * 1000)
+    # Typed parameters as the game sends them; 500 events of about 1.5 kB: a 0.76 MB batch.
     events = [{"name": "ingame_end", "timeMillis": now,
-               "params": {"uid": "u" * 40, "utc": "2027-01-02T00:00:00Z", "score": i, "bestScore": i,
-                          "note": "n" * 1300}} for i in range(500)]
+               "params": dict({"score": {"long": i}, "bestScore": {"long": i}},
+                              **{"p%d" % k: {"string": "n" * 90} for k in range(13)})} for i in range(500)]
 
     def request(worker, n):
         body = json.dumps({"appInstanceId": "bench-%d-%d" % (worker, n), "events": events}).encode()
@@ -525,7 +526,7 @@ async def honest(name, host, port, seconds):
         writer.write(f"GET /ranking/{account['localId']}.json?ns=Ranking&auth={account['idToken']} HTTP/1.1\r\n"
                      "Host: x\r\nAccept: text/event-stream\r\n\r\n".encode())
         data = b""
-        while b"event: put" not in data or not data.endswith(b"\n\n"):
+        while b"event: put" not in data or b"\n\n" not in data[data.find(b"event: put"):]:
             chunk = await asyncio.wait_for(reader.read(65536), timeout=5)
             if not chunk:
                 break
@@ -534,8 +535,7 @@ async def honest(name, host, port, seconds):
         return data.startswith(b"HTTP/1.1 200") and b"event: put" in data
 
     i = 0
-    await asyncio.sleep(1)
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline or i == 0:
         done["tried"] += 1
         try:
             done["ok"] += 1 if await asyncio.wait_for(step(i), timeout=10) else 0

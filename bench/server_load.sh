@@ -146,6 +146,7 @@ echo "records: $records, ranking JSON: $(wc -c <"$work/www/ranking.json") bytes,
 run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
 run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
 run -s "$work/patch.lua" "$base" >"$work/patch.txt"
+stored="$(curl -sf "$base/ranking/$uid.json?ns=Ranking&auth=$token")"
 
 clients="$here/bench/server_clients.py"
 rss_mb() { awk -v key="$1:" '$1 == key {printf "%.0f", $2 / 1024}' "/proc/$server_pid/status"; }
@@ -215,7 +216,7 @@ if [ -z "${SKIP_HOSTILE:-}" ]; then
       "$(p99 "$work/$attack.txt")" "$(failures "$work/$attack.txt")")  $(cat "$work/$attack.answers")"$'\n'
   done
   # The nine patterns, each against a fresh server, so that one's leftovers do not weigh on the next.
-  if [ -n "${SMOKE:-}" ]; then : "${PATTERNS:=bodies held}"; fi
+  if [ -n "${SMOKE:-}" ]; then : "${PATTERNS:=bodies}"; fi
   patterns="${PATTERNS:-bodies unread nested slots farm sorted analytics held storm}"
   export TUMBRA_STORM_EMAIL="storm-victim@example.com"
   for attack in $patterns; do
@@ -258,7 +259,6 @@ fi
 read -r nginx_rps _ nginx_err <<<"$(rates "$work/nginx.txt")"
 read -r get_rps get_ok get_err <<<"$(rates "$work/get.txt")"
 read -r patch_rps patch_ok patch_err <<<"$(rates "$work/patch.txt")"
-stored="$(curl -sf "$base/ranking/$uid.json?ns=Ranking&auth=$token")"
 python3 - "$nginx_rps" "$get_rps" "$get_ok" "$patch_rps" "$patch_ok" "$stored" <<'PY'
 import sys
 nginx, get, get_ok, patch, patch_ok = map(float, sys.argv[1:6])

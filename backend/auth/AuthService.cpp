@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace tumbra::backend {
 
@@ -30,10 +31,14 @@ common::Error Refusal(std::string message) {
 }
 
 // The account store and the crypto library report their own faults by throwing; the service's
-// callers get them as a 500 with the cause.
+// callers get them as a 500 with the cause, or a 503 when the disk is full or failing: a state
+// that passes, in which the client should try again later.
 template <typename Work> auto Guarded(Work work) -> decltype(work()) {
     try {
         return work();
+    } catch (const lite::Error& error) {
+        const int primary = error.Code() & 0xff;
+        return common::Fail(error.what(), primary == SQLITE_FULL || primary == SQLITE_IOERR ? 503 : 500);
     } catch (const std::exception& error) {
         return common::Fail(error.what(), 500);
     }
@@ -157,6 +162,7 @@ common::Status AuthService::DeleteAccount(const AccountRequest& request) {
         const std::int64_t now = NowMillis();
         if (!accounts_->Delete(*uid, now)) return Refusal("USER_NOT_FOUND");
         RememberRevocation(*uid, now);
+        if (onDeleted_) onDeleted_(*uid);
         return {};
     });
 }

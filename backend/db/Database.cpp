@@ -102,10 +102,16 @@ common::Error PermissionDenied() {
 } // namespace
 
 Instance::Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, json image,
-                   QuotaLimits quotas)
-    : config_(std::move(config)), store_(store), quotas_(quotas), sizes_(image), pushIds_(pushIds),
-      image_(std::move(image)), fanOut_(std::make_unique<FanOut>(kFanOutQueueBytes)) {
+                   QuotaLimits quotas, std::atomic<std::int64_t>* allInstancesBytes)
+    : config_(std::move(config)), store_(store), quotas_(quotas), sizes_(image), allBytes_(allInstancesBytes),
+      pushIds_(pushIds), image_(std::move(image)), fanOut_(std::make_unique<FanOut>(kFanOutQueueBytes)) {
     if (!config_.rules) config_.rules = std::make_shared<rules::RuleSet>();
+    if (allBytes_) *allBytes_ += sizes_.InstanceBytes();
+}
+
+void Instance::ApplySizes(const SizeLedger::Plan& plan) {
+    sizes_.Apply(plan);
+    if (allBytes_) *allBytes_ += plan.instanceDelta;
 }
 
 common::Status Instance::Read(const Path& path, const Caller& caller,
@@ -236,6 +242,9 @@ common::Result<SizeLedger::Plan> Instance::Admit(const Change& change, const Cal
     SizeLedger::Plan sizes = sizes_.Measure(image_, change.writes);
     if (!caller.isOperator) {
         if (common::Status within = sizes_.Check(sizes, quotas_); !within) return within.Error();
+        if (allBytes_ && quotas_.totalBytes && sizes.instanceDelta > 0 &&
+            allBytes_->load() + sizes.instanceDelta > static_cast<std::int64_t>(quotas_.totalBytes))
+            return common::Fail("Quota exceeded: the server holds all the data it may", 507);
     }
     return sizes;
 }
@@ -256,7 +265,7 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it)
             tree::SetAt(image_, it->path, std::move(it->value));
         for (auto it = admitted.rbegin(); it != admitted.rend(); ++it)
-            sizes_.Apply(Reversed(it->sizes));
+            ApplySizes(Reversed(it->sizes));
     };
     std::vector<const std::vector<Write>*> groups;
     try {
@@ -268,7 +277,7 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
                 continue;
             }
             admitted.push_back({&pending, std::move(*sizes)});
-            sizes_.Apply(admitted.back().sizes);
+            ApplySizes(admitted.back().sizes);
             for (const Write& write : pending.change.writes) {
                 undo.push_back(Replaced(image_, write.path));
                 tree::SetAt(image_, write.path, write.value);
@@ -485,8 +494,9 @@ common::Result<std::unique_ptr<Database>> Database::Open(Store& store, std::vect
     for (InstanceConfig& config : instances) {
         common::Result<json> image = store.Load(config.key);
         if (!image) return common::Fail("cannot load instance " + config.key + ": " + image.Error().message);
-        database->instances_.push_back(std::make_unique<Instance>(
-            std::move(config), store, database->pushIds_, std::move(*image), limits.quotas));
+        database->instances_.push_back(std::make_unique<Instance>(std::move(config), store,
+                                                                  database->pushIds_, std::move(*image),
+                                                                  limits.quotas, &database->allBytes_));
     }
     return database;
 }

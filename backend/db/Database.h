@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,8 +49,10 @@ struct DatabaseLimits {
 class Instance {
 public:
     // `image`: the instance's tree as the store holds it.
+    // `allInstancesBytes`: the size of every instance together, which each adds its own to; none
+    // for an instance alone.
     Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, nlohmann::json image,
-             QuotaLimits quotas = {});
+             QuotaLimits quotas = {}, std::atomic<std::int64_t>* allInstancesBytes = nullptr);
 
     const std::string& Key() const { return config_.key; }
     const std::string& Ns() const { return config_.ns; }
@@ -97,6 +100,7 @@ private:
 
     common::Status Commit(Change change, const Caller& caller);
     void CommitBatch(CommitQueue::Batch batch);
+    void ApplySizes(const SizeLedger::Plan& plan);
     // The change's sizes once its rules and quotas let it in.
     common::Result<SizeLedger::Plan> Admit(const Change& change, const Caller& caller) const;
     // What the listeners of one committed change get, made once on the commit path; the listeners
@@ -120,6 +124,7 @@ private:
     Store& store_;
     QuotaLimits quotas_;
     SizeLedger sizes_; // under mutex_, as the image it measures
+    std::atomic<std::int64_t>* allBytes_;
     PushIdGenerator& pushIds_;
     mutable std::shared_mutex mutex_;
     nlohmann::json image_;
@@ -161,6 +166,7 @@ public:
 
 private:
     PushIdGenerator pushIds_;
+    std::atomic<std::int64_t> allBytes_{0}; // every instance's size together
     RateLimiter writesByAddress_;
     RateLimiter writesByAccount_;
     std::uint64_t maxWriteBytes_;

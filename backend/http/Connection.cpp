@@ -203,11 +203,14 @@ void Connection::Run() {
         return Finish();
     }
     const bool aside = route_->options.runsAside && route_->options.runsAside(request_);
-    if (!route_->options.blocking && !aside) {
+    if (!route_->options.blocking && !route_->options.commits && !aside) {
         Handle();
         return Finish();
     }
-    net::post(aside ? server_.AsidePool() : server_.SlowPool(), [self = shared_from_this()] {
+    net::thread_pool& pool = route_->options.commits ? server_.CommitPool()
+                             : aside                 ? server_.AsidePool()
+                                                     : server_.SlowPool();
+    net::post(pool, [self = shared_from_this()] {
         self->Handle();
         net::post(self->stream_.get_executor(), [self] { self->Finish(); });
     });

@@ -126,12 +126,12 @@ void DatabaseRoutes::Register(Router& router) {
     for (const char* method : {"GET", "PUT", "PATCH", "POST", "DELETE"}) {
         // A write waits for its commit and then serves every listener of what it changed: off the
         // connections' threads, so reads never wait behind it.
-        options.blocking = std::string_view(method) != "GET";
+        options.commits = std::string_view(method) != "GET";
         router.AddSuffix(
             method, ".json", [this, method](const Request& req, Response& res) { Handle(method, req, res); },
             options);
     }
-    options.blocking = false;
+    options.commits = false;
     options.admit = nullptr;
     options.runsAside = nullptr;
     router.AddSuffix(

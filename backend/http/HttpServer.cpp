@@ -29,7 +29,8 @@ std::vector<std::unique_ptr<net::io_context>> MakeContexts(int threads) {
 HttpServer::HttpServer(Router router, HttpLimits limits)
     : router_(std::move(router)), limits_(limits), contexts_(MakeContexts(limits.threads)),
       acceptor_(*contexts_.front()), retry_(*contexts_.front()), slowPool_(contexts_.size()),
-      asidePool_(limits.asideThreads > 0 ? static_cast<size_t>(limits.asideThreads) : contexts_.size()) {}
+      asidePool_(limits.asideThreads > 0 ? static_cast<size_t>(limits.asideThreads) : contexts_.size()),
+      commitPool_(static_cast<size_t>(std::max(limits.commitThreads, 1))) {}
 
 HttpServer::~HttpServer() {
     Stop();
@@ -126,6 +127,7 @@ void HttpServer::Stop() {
     open.clear();
     slowPool_.join();
     asidePool_.join();
+    commitPool_.join();
     work_.clear();
     // Answers in flight get a moment to be written; a client that reads none is not waited for.
     auto deadline = std::chrono::steady_clock::now() + kStopGrace;

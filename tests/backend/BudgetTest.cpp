@@ -175,5 +175,27 @@ TEST(BudgetTest, ListenersAreHeldToTheirAccountsAndAddressesShare) {
     }
 }
 
+TEST(BudgetTest, TheServerWideQuotaCoversEveryInstanceTogether) {
+    TestServer server([](Settings& settings) {
+        settings.quotas.userBytes = 4096;
+        settings.quotas.totalBytes = 6000;
+    });
+    Account guest = server.SignUp();
+    const std::string blob = '"' + std::string(2500, 'z') + '"';
+    // Each write is within the record's and the instance's quota; the third is beyond all together.
+    const std::pair<const char*, int> writes[] = {{"User0", 200}, {"User1", 200}, {"User2", 507}};
+    for (const auto& [ns, status] : writes)
+        EXPECT_EQ(
+            server.Send("PUT", Target("/users/" + guest.uid + "/blob.json", ns, guest.idToken), blob).status,
+            status)
+            << ns;
+    // Cutting back is always allowed, and makes room again.
+    EXPECT_EQ(server.Send("DELETE", Target("/users/" + guest.uid + ".json", "User0", guest.idToken)).status,
+              200);
+    EXPECT_EQ(
+        server.Send("PUT", Target("/users/" + guest.uid + "/blob.json", "User2", guest.idToken), blob).status,
+        200);
+}
+
 } // namespace
 } // namespace tumbra::backend::test
