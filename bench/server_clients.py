@@ -56,11 +56,16 @@ async def stream(host, port, target, seconds, counts, total, ready):
     await writer.drain()
     deadline = time.monotonic() + seconds
     head = b""
+    answered = False
     try:
         while b"\r\n\r\n" not in head:
-            head += await asyncio.wait_for(reader.read(4096), timeout=30)
+            chunk = await asyncio.wait_for(reader.read(4096), timeout=30)
+            if not chunk:
+                raise ConnectionResetError("closed before its head")
+            head += chunk
         # The first event may come in the same read as the head.
         head, _, data = head.partition(b"\r\n\r\n")
+        answered = True
         if not head.startswith(b"HTTP/1.1 200"):
             counts["refused"] += 1
             settled(counts, total, ready)
@@ -84,7 +89,10 @@ async def stream(host, port, target, seconds, counts, total, ready):
             if not data:
                 break
     except (asyncio.TimeoutError, OSError):
-        pass
+        if not answered:
+            # Closed or silent before its head: a stream that did not open.
+            counts["failed"] += 1
+            settled(counts, total, ready)
     finally:
         writer.close()
 
@@ -492,18 +500,24 @@ async def storm(host, port, seconds):
                 await asyncio.sleep(0.01)
             statuses[status] = statuses.get(status, 0) + 1
 
-    await asyncio.gather(*(one(n) for n in range(200)))
+    await asyncio.gather(*(one(n) for n in range(int(os.environ.get("STORM_ADDRESSES", "200")))))
     print("answers " + " ".join("%s:%d" % (k or "none", v) for k, v in sorted(statuses.items())))
 
 
 async def honest(name, host, port, seconds):
     """An honest player's operations beside an attack, each counted as it succeeds or not."""
     key = os.environ["TUMBRA_API_KEY"]
-    loop = asyncio.get_running_loop()
     done = {"ok": 0, "tried": 0}
     deadline = time.monotonic() + seconds
-    account = await loop.run_in_executor(None, sign_up, host, port, {"returnSecureToken": True})
     source = "127.0.9.9"
+    # Signed up from its own address, as a player is: the attacker's address may be at its share.
+    reader, writer = await connect_from(host, port, source)
+    writer.write(post(f"/v1/accounts:signUp?key={key}", json.dumps({"returnSecureToken": True}).encode()))
+    await writer.drain()
+    head = await asyncio.wait_for(reader.readuntil(b"\r\n\r\n"), timeout=30)
+    length = int([l for l in head.split(b"\r\n") if l.lower().startswith(b"content-length:")][0].split(b":")[1])
+    account = json.loads(await reader.readexactly(length))
+    writer.close()
 
     async def request(raw):
         reader, writer = await connect_from(host, port, source)
@@ -542,7 +556,8 @@ async def honest(name, host, port, seconds):
         except (OSError, asyncio.TimeoutError, ValueError, asyncio.IncompleteReadError):
             pass
         i += 1
-        await asyncio.sleep(0.5 if name == "storm" else 0.1)
+        # A player signs in now and then; at this pace the sign-in limits never refuse it.
+        await asyncio.sleep(2 if name == "storm" else 0.1)
     print("honest %d of %d" % (done["ok"], done["tried"]))
 
 

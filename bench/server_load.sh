@@ -14,6 +14,7 @@
 # Usage: bench/server_load.sh [path/to/tumbra-server]
 #   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000 NGINX_WORKERS=<server threads>;
 #    SKIP_HOSTILE=1 for the first two only; PATTERNS="bodies held ..." for some of the nine;
+#    SKIP_CAPACITY=1 for the hostile clients only; ATTACKS="" for the nine patterns alone;
 #    SMOKE=1: every part for a second or so, against 20 streams, so that the script and the server are
 #    seen to work together; the figures mean nothing then, and the run fails when a part got no answer)
 set -euo pipefail
@@ -44,7 +45,14 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 operator_token="bench-$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 # The load comes from one address and one account: the rate limits would measure themselves, so
 # they are off; the figures are the server's capacity.
-echo '{"rateLimits": null}' >"$work/no-limits.json"
+# A server with budgets for one client gets them lifted too, for the same reason.
+if "$server" --print-settings | grep -q maxStreamsPerAccount; then
+  echo '{"rateLimits": null, "maxConnectionsPerAddress": 100000, "addressBytesInFlight": 134217728,
+         "maxStreamsPerAccount": 100000, "maxStreamsPerAddress": 100000, "queriesPerAddress": 1000}' \
+    >"$work/no-limits.json"
+else
+  echo '{"rateLimits": null}' >"$work/no-limits.json"
+fi
 # Starts tumbra-server on the data folder with the given arguments; sets server_pid and base.
 start_server() {
   TUMBRA_SERVER_OPERATOR_TOKEN="$operator_token" "$server" --port 0 --data-dir "$work/data" "$@" \
@@ -143,10 +151,12 @@ PY
 
 run() { wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@"; }
 echo "records: $records, ranking JSON: $(wc -c <"$work/www/ranking.json") bytes, wrk -t$threads -c$connections -d$duration"
+if [ -z "${SKIP_CAPACITY:-}" ]; then
 run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
 run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
 run -s "$work/patch.lua" "$base" >"$work/patch.txt"
 stored="$(curl -sf "$base/ranking/$uid.json?ns=Ranking&auth=$token")"
+fi
 
 clients="$here/bench/server_clients.py"
 rss_mb() { awk -v key="$1:" '$1 == key {printf "%.0f", $2 / 1024}' "/proc/$server_pid/status"; }
@@ -160,6 +170,7 @@ reset_peak() { echo 5 >"/proc/$server_pid/clear_refs" 2>/dev/null || true; }
 probe() { python3 "$clients" probe "$host" "$port" "$1" 4 "${duration%s}"; }
 
 streams="${STREAMS:-10000}"
+if [ -z "${SKIP_CAPACITY:-}" ]; then
 stream_secs=$(( ${duration%s} + 130 ))
 python3 "$clients" streams "$host" "$port" "/ranking.json?ns=Ranking&auth=$token" "$streams" "$stream_secs" \
   "$work/streams.ready" >"$work/streams.txt" &
@@ -198,6 +209,7 @@ beside_listeners() {
 if [ -n "${SMOKE:-}" ]; then few_listeners=10 many_listeners=50; else few_listeners=100 many_listeners=9000; fi
 writes_few="$(beside_listeners "$few_listeners")"
 writes_many="$(beside_listeners "$many_listeners")"
+fi
 
 hostile=""
 if [ -z "${SKIP_HOSTILE:-}" ]; then
@@ -205,7 +217,7 @@ if [ -z "${SKIP_HOSTILE:-}" ]; then
   kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
   start_server
   export TUMBRA_API_KEY="$api_key"
-  for attack in nesting headers slowloris signin quota ranking; do
+  for attack in ${ATTACKS-nesting headers slowloris signin quota ranking}; do
     reset_peak
     python3 "$clients" attack "$attack" "$host" "$port" $(( ${duration%s} + 4 )) >"$work/$attack.answers" &
     attack_pid=$!
@@ -256,6 +268,7 @@ PY
   done
 fi
 
+if [ -z "${SKIP_CAPACITY:-}" ]; then
 read -r nginx_rps _ nginx_err <<<"$(rates "$work/nginx.txt")"
 read -r get_rps get_ok get_err <<<"$(rates "$work/get.txt")"
 read -r patch_rps patch_ok patch_err <<<"$(rates "$work/patch.txt")"
@@ -279,6 +292,7 @@ few, many = float(sys.argv[1] or 0), float(sys.argv[2] or 0)
 print("PATCH beside %s idle listeners %8.0f/s, beside %s %8.0f/s  ratio %.2f  (aim >= 0.80)"
       % (sys.argv[3], few, sys.argv[4], many, many / few if few else 0))
 PY
+fi
 [ -n "$hostile" ] && printf 'hostile clients (aim: peak < 200 MB, probe p99 < 50ms):\n%s' "$hostile"
 if [ -n "${SMOKE:-}" ]; then
   python3 - "$get_ok" "$patch_ok" "$streams" "$(cat "$work/streams.txt")" <<'PY'
