@@ -228,8 +228,9 @@ if [ -z "${SKIP_HOSTILE:-}" ]; then
       "$(p99 "$work/$attack.txt")" "$(failures "$work/$attack.txt")")  $(cat "$work/$attack.answers")"$'\n'
   done
   # The nine patterns, each against a fresh server, so that one's leftovers do not weigh on the next.
-  if [ -n "${SMOKE:-}" ]; then : "${PATTERNS:=bodies}"; fi
-  patterns="${PATTERNS:-bodies unread nested slots farm sorted analytics held storm}"
+  # The smoke run keeps to its time: the patterns only when asked for by name.
+  if [ -n "${SMOKE:-}" ]; then : "${PATTERNS:=}"; fi
+  patterns="${PATTERNS-bodies unread nested slots farm sorted analytics held storm}"
   export TUMBRA_STORM_EMAIL="storm-victim@example.com"
   for attack in $patterns; do
     kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
