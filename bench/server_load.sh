@@ -31,8 +31,12 @@ threads="${THREADS:-4}"
 [ -x "$server" ] || { echo "server_load: no tumbra-server at $server; build the release preset first" >&2; exit 1; }
 
 work="$(mktemp -d)"
-server_pid="" nginx_pid=""
+server_pid="" nginx_pid="" pg_running=""
+# PostgreSQL from Debian, for the durable-update figure beside the PATCH one; it refuses to run as root.
+pg_bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
+as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 cleanup() {
+  [ -n "$pg_running" ] && as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null 2>&1
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
   rm -rf "$work"
@@ -46,12 +50,13 @@ operator_token="bench-$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 # The load comes from one address and one account: the rate limits would measure themselves, so
 # they are off; the figures are the server's capacity.
 # A server with budgets for one client gets them lifted too, for the same reason.
+# Every commit waits for the disk, as durable writes do: the PATCH figure is set beside PostgreSQL's.
 if "$server" --print-settings | grep -q maxStreamsPerAccount; then
-  echo '{"rateLimits": null, "maxConnectionsPerAddress": 100000, "addressBytesInFlight": 134217728,
+  echo '{"rateLimits": null, "sync": "full", "maxConnectionsPerAddress": 100000, "addressBytesInFlight": 134217728,
          "maxStreamsPerAccount": 100000, "maxStreamsPerAddress": 100000, "queriesPerAddress": 1000}' \
     >"$work/no-limits.json"
 else
-  echo '{"rateLimits": null}' >"$work/no-limits.json"
+  echo '{"rateLimits": null, "sync": "full"}' >"$work/no-limits.json"
 fi
 # Starts tumbra-server on the data folder with the given arguments; sets server_pid and base.
 start_server() {
@@ -156,6 +161,28 @@ run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
 run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
 run -s "$work/patch.lua" "$base" >"$work/patch.txt"
 stored="$(curl -sf "$base/ranking/$uid.json?ns=Ranking&auth=$token")"
+fi
+
+# pgbench's one-row update with synchronous_commit=on, at the same clients and threads, on loopback
+# in a folder of its own: the durable write rate of a database server on this machine in this run.
+pgbench_rate=""
+if [ -z "${SKIP_CAPACITY:-}" ] && [ -z "${SMOKE:-}" ] && [ -x "$pg_bin/postgres" ] && command -v pgbench >/dev/null; then
+  mkdir -p "$work/pg"
+  [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
+  pg_port="$(free_port)"
+  as_pg "$pg_bin/initdb" -D "$work/pg/data" -A trust >/dev/null 2>&1
+  if as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
+      -o "-p $pg_port -k $work/pg -c listen_addresses='' -c synchronous_commit=on -c fsync=on -c max_connections=200" \
+      start >/dev/null 2>&1; then
+    pg_running=1
+    as_pg pgbench -h "$work/pg" -p "$pg_port" -i -s 1 postgres >/dev/null 2>&1
+    printf '%s\n' '\set aid random(1, 100000)' \
+      'UPDATE pgbench_accounts SET abalance = abalance + 1 WHERE aid = :aid;' >"$work/pg/update.sql"
+    as_pg pgbench -h "$work/pg" -p "$pg_port" -n -c "$connections" -j "$threads" -T "${duration%s}" \
+      -f "$work/pg/update.sql" postgres >"$work/pg/out.txt" 2>&1 || true
+    pgbench_rate="$(grep -o 'tps = [0-9.]*' "$work/pg/out.txt" | head -1 | cut -d' ' -f3)"
+    as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null 2>&1 && pg_running=""
+  fi
 fi
 
 clients="$here/bench/server_clients.py"
@@ -273,13 +300,16 @@ if [ -z "${SKIP_CAPACITY:-}" ]; then
 read -r nginx_rps _ nginx_err <<<"$(rates "$work/nginx.txt")"
 read -r get_rps get_ok get_err <<<"$(rates "$work/get.txt")"
 read -r patch_rps patch_ok patch_err <<<"$(rates "$work/patch.txt")"
-python3 - "$nginx_rps" "$get_rps" "$get_ok" "$patch_rps" "$patch_ok" "$stored" <<'PY'
+python3 - "$nginx_rps" "$get_rps" "$get_ok" "$patch_rps" "$patch_ok" "$stored" "$pgbench_rate" <<'PY'
 import sys
 nginx, get, get_ok, patch, patch_ok = map(float, sys.argv[1:6])
 print("nginx GET            %10.0f req/s" % nginx)
 print("tumbra-server GET    %10.0f req/s (2xx %.0f/s)  ratio to nginx %.2f  (aim >= 0.80)" % (get, get_ok, get_ok / nginx))
-print("tumbra-server PATCH  %10.0f req/s (2xx %.0f/s acknowledged)  (aim >= 10000/s)" % (patch, patch_ok))
+print("tumbra-server PATCH  %10.0f req/s (2xx %.0f/s acknowledged, every commit on disk)  (aim >= 20000/s)" % (patch, patch_ok))
 print("last stored record   %s" % sys.argv[6])
+if sys.argv[7]:
+    pg = float(sys.argv[7])
+    print("pgbench one-row UPDATE %8.0f tps (synchronous_commit=on)  PATCH ratio to it %.2f  (aim >= 1)" % (pg, patch_ok / pg))
 PY
 echo "socket errors: nginx $nginx_err, GET $get_err, PATCH $patch_err"
 for run in nginx get patch; do
