@@ -87,6 +87,7 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     databaseLimits.writesPerAccount = settings.rateLimits.writesPerAccount;
     databaseLimits.quotas = settings.quotas;
     databaseLimits.clock = hooks.limitClock;
+    databaseLimits.budget = parts->budget.get();
     common::Result<std::unique_ptr<Database>> database =
         Database::Open(*parts->store, std::move(instances), settings.defaultNs, databaseLimits);
     if (!database) return database.Error();

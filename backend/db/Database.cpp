@@ -329,6 +329,14 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
     }
     reading.unlock();
     for (Published& change : published) {
+        const bool held =
+            change.payload && std::all_of(change.between.begin(), change.between.end(),
+                                          [](const auto& entry) { return entry.second != nullptr; });
+        if (!held) {
+            // The server has no room for what the listeners would wait for.
+            CutOffListeners();
+            continue;
+        }
         const size_t bytes = change.Bytes();
         auto shared = std::make_shared<Published>(std::move(change));
         if (!fanOut_->Post([this, shared] { Serve(*shared); }, bytes)) CutOffListeners();
@@ -336,7 +344,7 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
 }
 
 std::size_t Instance::Published::Bytes() const {
-    std::size_t bytes = payload->size() * 2;
+    std::size_t bytes = payload ? payload->size() * 2 : 0;
     for (const auto& [at, text] : between)
         bytes += text->size();
     return bytes;
@@ -353,15 +361,32 @@ Instance::Published Instance::Prepare(Change change, std::uint64_t seq, const ru
                 Path at(write.path.begin(), write.path.begin() + static_cast<long>(depth));
                 if (listeners_.count(at))
                     published.between.emplace_back(
-                        at, Shared(Subscription::Event("put", EventData("/", data.At(at)))));
+                        at, Charged(Subscription::Event("put", EventData("/", data.At(at)))));
             }
         }
-        published.payload = Shared(tree::Dump(members));
+        published.payload = Charged(tree::Dump(members));
     } else {
-        published.payload = Shared(tree::Dump(data.At(change.base)));
+        published.payload = Charged(tree::Dump(data.At(change.base)));
     }
     published.change = std::move(change);
     return published;
+}
+
+Subscription::Text Instance::Charged(std::string text) const {
+    if (!budget_) return Shared(std::move(text));
+    const std::uint64_t bytes = text.size();
+    if (budget_->Take({}, bytes) != MemoryBudget::Refusal::None) return nullptr;
+    // The bytes go back when the last listener holding the text has written it out.
+    struct GiveBack {
+        MemoryBudget* budget;
+        std::uint64_t bytes;
+        void operator()(const std::string* held) const {
+            budget->Give({}, bytes);
+            delete held;
+        }
+    };
+    auto owned = std::make_unique<const std::string>(std::move(text));
+    return Subscription::Text(owned.release(), GiveBack{budget_, bytes});
 }
 
 void Instance::Serve(const Published& published) {
@@ -494,9 +519,10 @@ common::Result<std::unique_ptr<Database>> Database::Open(Store& store, std::vect
     for (InstanceConfig& config : instances) {
         common::Result<json> image = store.Load(config.key);
         if (!image) return common::Fail("cannot load instance " + config.key + ": " + image.Error().message);
-        database->instances_.push_back(std::make_unique<Instance>(std::move(config), store,
-                                                                  database->pushIds_, std::move(*image),
-                                                                  limits.quotas, &database->allBytes_));
+        auto& added = database->instances_.emplace_back(
+            std::make_unique<Instance>(std::move(config), store, database->pushIds_, std::move(*image),
+                                       limits.quotas, &database->allBytes_));
+        added->ChargeEventsTo(limits.budget);
     }
     return database;
 }

@@ -17,6 +17,7 @@
 #include "backend/db/FanOut.h"
 #include "backend/db/PushId.h"
 #include "backend/db/Subscription.h"
+#include "backend/limits/MemoryBudget.h"
 #include "backend/limits/RateLimiter.h"
 #include "backend/limits/SizeLedger.h"
 #include "backend/rules/Rules.h"
@@ -37,6 +38,8 @@ struct DatabaseLimits {
     RateLimit writesPerAccount;
     QuotaLimits quotas;
     LimitClock clock; // paces the rate limits; the steady clock when empty
+    // What the listeners' waiting event texts draw from; none: unbounded.
+    MemoryBudget* budget = nullptr;
 };
 
 // One database instance: the memory image of its tree, its rules and its listeners. The store
@@ -89,6 +92,9 @@ public:
     std::size_t QueuedWrites() const { return commits_.Queued(); }
     // Returns once the listeners have been served every change committed before the call.
     void DrainListeners() { fanOut_->Drain(); }
+    // The listeners' event texts draw on `budget` while they wait; when it has no room for a
+    // change's, the listeners are cut off to start again.
+    void ChargeEventsTo(MemoryBudget* budget) { budget_ = budget; }
 
 private:
     struct Change {
@@ -114,8 +120,11 @@ private:
         std::vector<std::pair<Path, Subscription::Text>> between;
         std::size_t Bytes() const;
     };
-    // `data` is the tree as the change left it; under listenersMutex_.
+    // `data` is the tree as the change left it; under listenersMutex_. A text the budget has no
+    // room for is left null.
     Published Prepare(Change change, std::uint64_t seq, const rules::DataView& data) const;
+    // The text, held against the budget while any listener holds it; null when there is no room.
+    Subscription::Text Charged(std::string text) const;
     void Serve(const Published& published);
     // The fan-out fell too far behind: every listener is cut off and starts again afresh.
     void CutOffListeners();
@@ -138,6 +147,7 @@ private:
     std::map<Path, std::vector<std::weak_ptr<Subscription>>> listeners_; // by location
     bool listenersClosed_ = false;   // the server is stopping: no new listeners
     std::uint64_t committedSeq_ = 0; // changes committed so far; under mutex_
+    MemoryBudget* budget_ = nullptr;
     CommitQueue commits_;
     // Last: it stops, serving what it holds, before the listeners and the image go.
     std::unique_ptr<FanOut> fanOut_;

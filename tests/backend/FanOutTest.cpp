@@ -112,5 +112,35 @@ TEST(FanOutTest, AListenerThatDoesNotReadIsCutOffAndWritersGoOn) {
     EXPECT_NE(Joined(reading->Take()).find("/last"), std::string::npos);
 }
 
+TEST(FanOutTest, WaitingEventsDrawOnTheServersBudgetAndGiveItBackOnceWritten) {
+    TempDir dir;
+    MemoryBudget budget(100000, 0);
+    DatabaseLimits limits;
+    limits.budget = &budget;
+    std::unique_ptr<Store> store = OpenSqliteStore(dir.Path() / "db.sqlite", SyncMode::Normal).Value();
+    std::unique_ptr<Database> database =
+        Database::Open(*store, {{"Ranking", "Ranking", std::make_shared<rules::RuleSet>()}}, "Ranking",
+                       limits)
+            .Value();
+    Instance& ranking = *database->FindByKey("Ranking");
+    auto idle = std::make_shared<Subscription>(Path{"ranking"}, Operator(), nullptr);
+    ASSERT_TRUE(ranking.Listen(idle));
+    const std::string blob(40000, 'b');
+    // Two changes' data wait for the idle listener; a third finds no room, and the listener is
+    // cut off to start again, while every write is stored.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ranking.Set({"ranking", "p" + std::to_string(i)}, blob, Operator()));
+        ranking.DrainListeners();
+        EXPECT_EQ(budget.Used() > 80000, i >= 1) << i;
+    }
+    Subscription::Next next = idle->Take();
+    EXPECT_NE(Joined(next).find("listener too slow"), std::string::npos);
+    next = {};
+    EXPECT_EQ(budget.Used(), 0u) << "the texts went back once no listener held them";
+    json stored;
+    ASSERT_TRUE(ranking.Read({"ranking"}, Operator(), [&](const json* node) { stored = *node; }));
+    EXPECT_EQ(stored.size(), 3u);
+}
+
 } // namespace
 } // namespace tumbra::backend::test
