@@ -19,6 +19,8 @@ namespace tumbra::backend {
 struct Server::Parts {
     Settings settings;
     std::unique_ptr<DataDirLock> lock;
+    // Before everything that draws on it.
+    std::unique_ptr<MemoryBudget> budget;
     std::unique_ptr<Store> store;
     std::unique_ptr<Database> database;
     std::unique_ptr<AuthService> auth;
@@ -65,6 +67,7 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     common::Result<std::unique_ptr<DataDirLock>> lock = DataDirLock::Acquire(settings.dataDir);
     if (!lock) return lock.Error();
     parts->lock = std::move(*lock);
+    parts->budget = std::make_unique<MemoryBudget>(settings.memoryBudgetBytes, settings.addressBytesInFlight);
     if (hooks.onDamagedStore) {
         for (const std::filesystem::path& file : StoreFiles(settings.dataDir)) {
             const common::Status sound = CheckStoreFile(file);
@@ -84,6 +87,7 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     databaseLimits.writesPerAccount = settings.rateLimits.writesPerAccount;
     databaseLimits.quotas = settings.quotas;
     databaseLimits.clock = hooks.limitClock;
+    databaseLimits.budget = parts->budget.get();
     common::Result<std::unique_ptr<Database>> database =
         Database::Open(*parts->store, std::move(instances), settings.defaultNs, databaseLimits);
     if (!database) return database.Error();
@@ -98,10 +102,34 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
         AuthService::Open(nullptr, settings.dataDir, authSettings, hooks.authClock, hooks.limitClock);
     if (!openedAuth) return openedAuth.Error();
     parts->auth = std::move(*openedAuth);
-    common::Result<std::unique_ptr<AnalyticsService>> analytics = AnalyticsService::Open(settings.dataDir);
+    AnalyticsLimits analyticsLimits;
+    analyticsLimits.batchesPerAddress = settings.rateLimits.analyticsPerAddress;
+    analyticsLimits.batchesPerInstance = settings.rateLimits.analyticsPerInstance;
+    analyticsLimits.maxStoreBytes = settings.analyticsMaxBytes;
+    analyticsLimits.clock = hooks.limitClock;
+    common::Result<std::unique_ptr<AnalyticsService>> analytics = AnalyticsService::Open(
+        settings.analyticsDir.empty() ? settings.dataDir : settings.analyticsDir, analyticsLimits);
     if (!analytics) return analytics.Error();
     parts->analytics = std::move(*analytics);
 
+    // An account's own records go with it, so a deleted player leaves no place on a board.
+    parts->auth->OnAccountDeleted(
+        [database = parts->database.get(), instances = settings.instances](const std::string& uid) {
+            Caller operatorCaller;
+            operatorCaller.isOperator = true;
+            for (const InstanceSettings& served : instances) {
+                Instance* instance = database->FindByKey(served.key);
+                if (!instance) continue;
+                for (std::string record : served.accountRecords) {
+                    record.replace(record.find("$uid"), 4, uid);
+                    common::Result<nlohmann::json> removed =
+                        instance->Set(protocol::SplitPath(record), nullptr, operatorCaller);
+                    if (!removed)
+                        spdlog::error("removing {} of a deleted account from {} failed: {}", record,
+                                      served.key, removed.Error().message);
+                }
+            }
+        });
     AuthService* auth = parts->auth.get();
     DatabaseRoutes::Limits limits;
     limits.maxBodyBytes = settings.maxBodyBytes;
@@ -116,6 +144,10 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
             caps(instance.maxStreams.value_or(settings.maxStreams),
                  instance.anonymousStreamShare.value_or(settings.anonymousStreamShare));
     limits.keepAlive = std::chrono::seconds(settings.streamKeepAliveSeconds);
+    limits.maxStreamsPerAccount = settings.maxStreamsPerAccount;
+    limits.maxStreamsPerAddress = settings.maxStreamsPerAddress;
+    limits.maxQueuedEventBytes = settings.maxQueuedEventBytes;
+    limits.queriesPerAddress = settings.queriesPerAddress;
     parts->routes = std::make_unique<DatabaseRoutes>(
         *parts->database,
         [auth](const std::string& token) -> std::optional<Caller> {
@@ -138,12 +170,15 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
 
     HttpLimits httpLimits;
     httpLimits.threads = settings.threads;
+    httpLimits.commitThreads = settings.commitThreads;
     auto millis = [](double seconds) { return std::chrono::milliseconds(static_cast<long>(seconds * 1000)); };
     httpLimits.headerTimeout = millis(settings.headerTimeoutSeconds);
     httpLimits.idleTimeout = millis(settings.idleTimeoutSeconds);
     httpLimits.maxHeaderBytes = settings.maxHeaderBytes;
     httpLimits.maxHeaderCount = settings.maxHeaderCount;
     httpLimits.maxConnections = settings.maxConnections;
+    httpLimits.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+    httpLimits.budget = parts->budget.get();
     parts->http = std::make_unique<HttpServer>(std::move(router), httpLimits);
     common::Result<int> port = parts->http->Listen(settings.bind, settings.port);
     if (!port) return port.Error();

@@ -36,9 +36,11 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
     return p.is_absolute() ? p : (base / p).lexically_normal();
 }
 
-const std::set<std::string> kRateLimitKeys = {"signInPerAddress", "signInPerAccount", "signUpPerAddress",
-                                              "writesPerAddress", "writesPerAccount", "passwordChecks"};
-const std::set<std::string> kQuotaKeys = {"writeBytes", "userBytes", "instanceBytes"};
+const std::set<std::string> kRateLimitKeys = {
+    "signInPerAddress",     "signInPerAccount", "signUpPerAddress",
+    "writesPerAddress",     "writesPerAccount", "analyticsPerAddress",
+    "analyticsPerInstance", "passwordChecks",   "passwordChecksFirst"};
+const std::set<std::string> kQuotaKeys = {"writeBytes", "userBytes", "instanceBytes", "totalBytes"};
 
 void RefuseUnknownMembers(const json& document, const char* name, const std::set<std::string>& known) {
     auto object = document.find(name);
@@ -78,19 +80,30 @@ void RefuseUnknownKeys(const json& document) {
                                                 "maxStreams",
                                                 "anonymousStreamShare",
                                                 "threads",
+                                                "commitThreads",
                                                 "streamKeepAliveSeconds",
                                                 "headerTimeoutSeconds",
                                                 "idleTimeoutSeconds",
                                                 "maxHeaderBytes",
                                                 "maxHeaderCount",
                                                 "maxConnections",
+                                                "maxConnectionsPerAddress",
+                                                "addressBytesInFlight",
+                                                "memoryBudgetBytes",
+                                                "maxStreamsPerAccount",
+                                                "maxStreamsPerAddress",
+                                                "maxQueuedEventBytes",
+                                                "queriesPerAddress",
+                                                "analyticsDir",
+                                                "analyticsMaxBytes",
                                                 "logLevel",
                                                 "defaultNs",
                                                 "sync",
                                                 "instances",
                                                 "rateLimits",
                                                 "quotas"};
-    static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare"};
+    static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare",
+                                                        "accountRecords"};
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
     }
@@ -133,6 +146,9 @@ void ResolvePaths(json& document, const std::filesystem::path& baseDir) {
     if (auto it = document.find("dataDir");
         it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
         *it = Resolve(baseDir, it->get<std::string>()).string();
+    if (auto it = document.find("analyticsDir");
+        it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+        *it = Resolve(baseDir, it->get<std::string>()).string();
     auto instances = document.find("instances");
     if (instances == document.end() || !instances->is_object()) return;
     for (auto& entry : *instances) {
@@ -160,12 +176,24 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "maxStreams", settings.maxStreams);
     Read(document, "anonymousStreamShare", settings.anonymousStreamShare);
     Read(document, "threads", settings.threads);
+    Read(document, "commitThreads", settings.commitThreads);
     Read(document, "streamKeepAliveSeconds", settings.streamKeepAliveSeconds);
     Read(document, "headerTimeoutSeconds", settings.headerTimeoutSeconds);
     Read(document, "idleTimeoutSeconds", settings.idleTimeoutSeconds);
     Read(document, "maxHeaderBytes", settings.maxHeaderBytes);
     Read(document, "maxHeaderCount", settings.maxHeaderCount);
     Read(document, "maxConnections", settings.maxConnections);
+    Read(document, "maxConnectionsPerAddress", settings.maxConnectionsPerAddress);
+    Read(document, "addressBytesInFlight", settings.addressBytesInFlight);
+    Read(document, "memoryBudgetBytes", settings.memoryBudgetBytes);
+    Read(document, "maxStreamsPerAccount", settings.maxStreamsPerAccount);
+    Read(document, "maxStreamsPerAddress", settings.maxStreamsPerAddress);
+    Read(document, "maxQueuedEventBytes", settings.maxQueuedEventBytes);
+    Read(document, "queriesPerAddress", settings.queriesPerAddress);
+    std::string analyticsDir;
+    Read(document, "analyticsDir", analyticsDir);
+    if (!analyticsDir.empty()) settings.analyticsDir = Resolve(baseDir, analyticsDir);
+    Read(document, "analyticsMaxBytes", settings.analyticsMaxBytes);
     Read(document, "logLevel", settings.logLevel);
     Read(document, "defaultNs", settings.defaultNs);
     Read(document, "sync", sync);
@@ -177,12 +205,16 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
         ReadRateLimit(*limits, "signUpPerAddress", rate.signUpPerAddress);
         ReadRateLimit(*limits, "writesPerAddress", rate.writesPerAddress);
         ReadRateLimit(*limits, "writesPerAccount", rate.writesPerAccount);
+        ReadRateLimit(*limits, "analyticsPerAddress", rate.analyticsPerAddress);
+        ReadRateLimit(*limits, "analyticsPerInstance", rate.analyticsPerInstance);
         Read(*limits, "passwordChecks", rate.passwordChecks);
+        Read(*limits, "passwordChecksFirst", rate.passwordChecksFirst);
     }
     if (auto quotas = document.find("quotas"); quotas != document.end() && quotas->is_object()) {
         Read(*quotas, "writeBytes", settings.quotas.writeBytes);
         Read(*quotas, "userBytes", settings.quotas.userBytes);
         Read(*quotas, "instanceBytes", settings.quotas.instanceBytes);
+        Read(*quotas, "totalBytes", settings.quotas.totalBytes);
     }
     if (sync == "full")
         settings.sync = SyncMode::Full;
@@ -209,6 +241,13 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
                 double share = 0;
                 Read(*entry, "anonymousStreamShare", share);
                 instance.anonymousStreamShare = share;
+            }
+            if (entry->contains("accountRecords")) {
+                Read(*entry, "accountRecords", instance.accountRecords);
+                for (const std::string& record : instance.accountRecords)
+                    if (record.find("$uid") == std::string::npos)
+                        throw SettingsError("instance \"" + entry.key() +
+                                            "\": accountRecords paths hold $uid");
             }
             settings.instances.push_back(std::move(instance));
         }
@@ -267,6 +306,7 @@ void Settings::Check() const {
         throw SettingsError("idTokenLifetimeSeconds is 60 to 86400");
     if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
     if (threads < 1 || threads > 256) throw SettingsError("threads is 1 to 256");
+    if (commitThreads < 1 || commitThreads > 1024) throw SettingsError("commitThreads is 1 to 1024");
     auto checkStreams = [](const std::string& where, int all, double share) {
         if (all < 0) throw SettingsError(where + "maxStreams is at least 0");
         if (!(share >= 0 && share <= 1)) throw SettingsError(where + "anonymousStreamShare is 0 to 1");
@@ -281,8 +321,19 @@ void Settings::Check() const {
         throw SettingsError("maxHeaderBytes is 1024 to 16777216");
     if (maxHeaderCount < 8 || maxHeaderCount > 10000) throw SettingsError("maxHeaderCount is 8 to 10000");
     if (maxConnections < 1) throw SettingsError("maxConnections is at least 1");
+    if (maxConnectionsPerAddress < 1) throw SettingsError("maxConnectionsPerAddress is at least 1");
+    // Below a few header's worth, no client could send a request at all.
+    if (addressBytesInFlight < 65536) throw SettingsError("addressBytesInFlight is at least 65536");
+    if (memoryBudgetBytes < addressBytesInFlight)
+        throw SettingsError("memoryBudgetBytes is at least addressBytesInFlight");
+    if (maxStreamsPerAccount < 1 || maxStreamsPerAddress < 1)
+        throw SettingsError("maxStreamsPerAccount and maxStreamsPerAddress are at least 1");
+    if (maxQueuedEventBytes < 65536) throw SettingsError("maxQueuedEventBytes is at least 65536");
+    if (queriesPerAddress < 1) throw SettingsError("queriesPerAddress is at least 1");
     if (rateLimits.passwordChecks < 0 || rateLimits.passwordChecks > 256)
         throw SettingsError("rateLimits.passwordChecks is 0 (no bound) to 256");
+    if (rateLimits.passwordChecksFirst < 0 || rateLimits.passwordChecksFirst > 256)
+        throw SettingsError("rateLimits.passwordChecksFirst is 0 to 256");
     // The logger reads a name it does not know as "off", which would silence the server unasked.
     static const std::set<std::string> kLogLevels = {"trace", "debug", "info",     "warn", "warning",
                                                      "error", "err",   "critical", "off"};
@@ -309,6 +360,7 @@ json Settings::ToJson(bool withSecrets) const {
         json entry = {{"ns", instance.ns}, {"rules", instance.rulesFile.string()}};
         if (instance.maxStreams) entry["maxStreams"] = *instance.maxStreams;
         if (instance.anonymousStreamShare) entry["anonymousStreamShare"] = *instance.anonymousStreamShare;
+        if (!instance.accountRecords.empty()) entry["accountRecords"] = instance.accountRecords;
         instancesJson[instance.key] = entry;
     }
     std::string token = operatorToken.empty() ? "" : (withSecrets ? operatorToken : "********");
@@ -322,12 +374,22 @@ json Settings::ToJson(bool withSecrets) const {
             {"maxStreams", maxStreams},
             {"anonymousStreamShare", anonymousStreamShare},
             {"threads", threads},
+            {"commitThreads", commitThreads},
             {"streamKeepAliveSeconds", streamKeepAliveSeconds},
             {"headerTimeoutSeconds", headerTimeoutSeconds},
             {"idleTimeoutSeconds", idleTimeoutSeconds},
             {"maxHeaderBytes", maxHeaderBytes},
             {"maxHeaderCount", maxHeaderCount},
             {"maxConnections", maxConnections},
+            {"maxConnectionsPerAddress", maxConnectionsPerAddress},
+            {"addressBytesInFlight", addressBytesInFlight},
+            {"memoryBudgetBytes", memoryBudgetBytes},
+            {"maxStreamsPerAccount", maxStreamsPerAccount},
+            {"maxStreamsPerAddress", maxStreamsPerAddress},
+            {"maxQueuedEventBytes", maxQueuedEventBytes},
+            {"queriesPerAddress", queriesPerAddress},
+            {"analyticsDir", analyticsDir.string()},
+            {"analyticsMaxBytes", analyticsMaxBytes},
             {"sync", sync == SyncMode::Full ? "full" : "normal"},
             {"logLevel", logLevel},
             {"defaultNs", defaultNs},
@@ -338,11 +400,15 @@ json Settings::ToJson(bool withSecrets) const {
               {"signUpPerAddress", RateLimitJson(rateLimits.signUpPerAddress)},
               {"writesPerAddress", RateLimitJson(rateLimits.writesPerAddress)},
               {"writesPerAccount", RateLimitJson(rateLimits.writesPerAccount)},
-              {"passwordChecks", rateLimits.passwordChecks}}},
+              {"analyticsPerAddress", RateLimitJson(rateLimits.analyticsPerAddress)},
+              {"analyticsPerInstance", RateLimitJson(rateLimits.analyticsPerInstance)},
+              {"passwordChecks", rateLimits.passwordChecks},
+              {"passwordChecksFirst", rateLimits.passwordChecksFirst}}},
             {"quotas",
              {{"writeBytes", quotas.writeBytes},
               {"userBytes", quotas.userBytes},
-              {"instanceBytes", quotas.instanceBytes}}}};
+              {"instanceBytes", quotas.instanceBytes},
+              {"totalBytes", quotas.totalBytes}}}};
 }
 
 std::filesystem::path DefaultSettingsFile() {

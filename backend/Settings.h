@@ -28,6 +28,8 @@ struct InstanceSettings {
     // The instance's own listener caps; the server-wide ones when unset.
     std::optional<int> maxStreams;
     std::optional<double> anonymousStreamShare;
+    // Paths of an account's own records ("ranking/$uid"), removed when the account is deleted.
+    std::vector<std::string> accountRecords;
 };
 
 // The server's effective settings: the shipped settings file with the operator's files layered over
@@ -46,6 +48,8 @@ struct Settings {
     double anonymousStreamShare = 0.2;
     // Threads that serve every connection, and as many again for password hashing.
     int threads = 4;
+    // Threads on which writes wait for their commit, so that many fill one commit.
+    int commitThreads = 64;
     int streamKeepAliveSeconds = 30;
     // From a request's first byte to the end of its header; a kept-alive connection's wait for
     // its next request, and the time a body or an answer may take.
@@ -54,6 +58,23 @@ struct Settings {
     size_t maxHeaderBytes = 32 * 1024;
     size_t maxHeaderCount = 100;
     size_t maxConnections = 16384;
+    // What one client address may hold: connections, and bytes in flight (headers being received,
+    // bodies being read, answers it has not read yet). Every client's bytes and the listeners'
+    // queued events draw from the server-wide memory budget.
+    size_t maxConnectionsPerAddress = 512;
+    size_t addressBytesInFlight = 8u << 20;
+    size_t memoryBudgetBytes = 128u << 20;
+    // Listeners one signed-in account, and one address, may hold across all instances; the
+    // events one listener may have waiting before it is cut off as too slow.
+    int maxStreamsPerAccount = 32;
+    int maxStreamsPerAddress = 1000;
+    size_t maxQueuedEventBytes = 1u << 20;
+    // Sorted and filtered reads one address may have running at once (429 beyond).
+    int queriesPerAddress = 4;
+    // The analytics store's folder (the data folder when empty) and its size; past it the oldest
+    // events go first (0: no bound).
+    std::filesystem::path analyticsDir;
+    std::uint64_t analyticsMaxBytes = 0;
     SyncMode sync = SyncMode::Normal;
     std::string logLevel = "info";
     std::string defaultNs = "Common";

@@ -7,9 +7,14 @@
 #   hostile clients (nested bodies, endless headers, trickled headers, password guesses, a guest
 #   filling its record, oversized ranking records), against the server with its shipped limits:
 #   peak resident memory and the latency of a probe GET during each
+#   the nine patterns of one guest or of no account (held bodies, unread answers, nested listeners,
+#   listener slots, farmed guests, sorted queries of a 100k board, analytics batches, held headers,
+#   a password storm): peak resident memory, the probe's p99 and an honest player's operations
+#   writers (PATCH) beside 100 and beside 9,000 listeners that never read
 # Usage: bench/server_load.sh [path/to/tumbra-server]
 #   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000 NGINX_WORKERS=<server threads>;
-#    SKIP_HOSTILE=1 for the first two only;
+#    SKIP_HOSTILE=1 for the first two only; PATTERNS="bodies held ..." for some of the nine;
+#    SKIP_CAPACITY=1 for the hostile clients only; ATTACKS="" for the nine patterns alone;
 #    SMOKE=1: every part for a second or so, against 20 streams, so that the script and the server are
 #    seen to work together; the figures mean nothing then, and the run fails when a part got no answer)
 set -euo pipefail
@@ -26,8 +31,12 @@ threads="${THREADS:-4}"
 [ -x "$server" ] || { echo "server_load: no tumbra-server at $server; build the release preset first" >&2; exit 1; }
 
 work="$(mktemp -d)"
-server_pid="" nginx_pid=""
+server_pid="" nginx_pid="" pg_running=""
+# PostgreSQL from Debian, for the durable-update figure beside the PATCH one; it refuses to run as root.
+pg_bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
+as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 cleanup() {
+  [ -n "$pg_running" ] && as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null 2>&1
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
   rm -rf "$work"
@@ -40,7 +49,15 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 operator_token="bench-$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 # The load comes from one address and one account: the rate limits would measure themselves, so
 # they are off; the figures are the server's capacity.
-echo '{"rateLimits": null}' >"$work/no-limits.json"
+# A server with budgets for one client gets them lifted too, for the same reason.
+# Every commit waits for the disk, as durable writes do: the PATCH figure is set beside PostgreSQL's.
+if "$server" --print-settings | grep -q maxStreamsPerAccount; then
+  echo '{"rateLimits": null, "sync": "full", "maxConnectionsPerAddress": 100000, "addressBytesInFlight": 134217728,
+         "maxStreamsPerAccount": 100000, "maxStreamsPerAddress": 100000, "queriesPerAddress": 1000}' \
+    >"$work/no-limits.json"
+else
+  echo '{"rateLimits": null, "sync": "full"}' >"$work/no-limits.json"
+fi
 # Starts tumbra-server on the data folder with the given arguments; sets server_pid and base.
 start_server() {
   TUMBRA_SERVER_OPERATOR_TOKEN="$operator_token" "$server" --port 0 --data-dir "$work/data" "$@" \
@@ -139,9 +156,34 @@ PY
 
 run() { wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@"; }
 echo "records: $records, ranking JSON: $(wc -c <"$work/www/ranking.json") bytes, wrk -t$threads -c$connections -d$duration"
+if [ -z "${SKIP_CAPACITY:-}" ]; then
 run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
 run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
 run -s "$work/patch.lua" "$base" >"$work/patch.txt"
+stored="$(curl -sf "$base/ranking/$uid.json?ns=Ranking&auth=$token")"
+fi
+
+# pgbench's one-row update with synchronous_commit=on, at the same clients and threads, on loopback
+# in a folder of its own: the durable write rate of a database server on this machine in this run.
+pgbench_rate=""
+if [ -z "${SKIP_CAPACITY:-}" ] && [ -z "${SMOKE:-}" ] && [ -x "$pg_bin/postgres" ] && command -v pgbench >/dev/null; then
+  mkdir -p "$work/pg"
+  [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
+  pg_port="$(free_port)"
+  as_pg "$pg_bin/initdb" -D "$work/pg/data" -A trust >/dev/null 2>&1
+  if as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
+      -o "-p $pg_port -k $work/pg -c listen_addresses='' -c synchronous_commit=on -c fsync=on -c max_connections=200" \
+      start >/dev/null 2>&1; then
+    pg_running=1
+    as_pg pgbench -h "$work/pg" -p "$pg_port" -i -s 1 postgres >/dev/null 2>&1
+    printf '%s\n' '\set aid random(1, 100000)' \
+      'UPDATE pgbench_accounts SET abalance = abalance + 1 WHERE aid = :aid;' >"$work/pg/update.sql"
+    as_pg pgbench -h "$work/pg" -p "$pg_port" -n -c "$connections" -j "$threads" -T "${duration%s}" \
+      -f "$work/pg/update.sql" postgres >"$work/pg/out.txt" 2>&1 || true
+    pgbench_rate="$(grep -o 'tps = [0-9.]*' "$work/pg/out.txt" | head -1 | cut -d' ' -f3)"
+    as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null 2>&1 && pg_running=""
+  fi
+fi
 
 clients="$here/bench/server_clients.py"
 rss_mb() { awk -v key="$1:" '$1 == key {printf "%.0f", $2 / 1024}' "/proc/$server_pid/status"; }
@@ -155,6 +197,7 @@ reset_peak() { echo 5 >"/proc/$server_pid/clear_refs" 2>/dev/null || true; }
 probe() { python3 "$clients" probe "$host" "$port" "$1" 4 "${duration%s}"; }
 
 streams="${STREAMS:-10000}"
+if [ -z "${SKIP_CAPACITY:-}" ]; then
 stream_secs=$(( ${duration%s} + 130 ))
 python3 "$clients" streams "$host" "$port" "/ranking.json?ns=Ranking&auth=$token" "$streams" "$stream_secs" \
   "$work/streams.ready" >"$work/streams.txt" &
@@ -178,13 +221,30 @@ wait "$writer_pid"
 touch "$work/streams.ready.stop"
 wait "$streams_pid"
 
+# Writers beside listeners that never read: the operator's, so that no listener cap stops them.
+beside_listeners() {
+  touch "$work/idle.ready.stop"; rm -f "$work/idle.ready" "$work/idle.ready.stop"
+  python3 "$clients" listeners "$host" "$port" "/ranking.json?ns=Ranking&auth=$operator_token" "$1" \
+    $(( ${duration%s} + 120 )) "$work/idle.ready" >"$work/idle-$1.txt" &
+  local idle_pid=$!
+  for _ in $(seq 1200); do [ -f "$work/idle.ready" ] && break; sleep 0.1; done
+  run -s "$work/patch.lua" "$base" >"$work/patch-beside-$1.txt"
+  touch "$work/idle.ready.stop"
+  wait "$idle_pid"
+  rates "$work/patch-beside-$1.txt" | cut -d' ' -f2
+}
+if [ -n "${SMOKE:-}" ]; then few_listeners=10 many_listeners=50; else few_listeners=100 many_listeners=9000; fi
+writes_few="$(beside_listeners "$few_listeners")"
+writes_many="$(beside_listeners "$many_listeners")"
+fi
+
 hostile=""
 if [ -z "${SKIP_HOSTILE:-}" ]; then
   # Hostile clients meet the server as shipped, its rate limits on.
   kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
   start_server
   export TUMBRA_API_KEY="$api_key"
-  for attack in nesting headers slowloris signin quota ranking; do
+  for attack in ${ATTACKS-nesting headers slowloris signin quota ranking}; do
     reset_peak
     python3 "$clients" attack "$attack" "$host" "$port" $(( ${duration%s} + 4 )) >"$work/$attack.answers" &
     attack_pid=$!
@@ -194,19 +254,62 @@ if [ -z "${SKIP_HOSTILE:-}" ]; then
     hostile+="$(printf '%-10s peak resident %5s MB   probe GET p99 %s (failed requests: %s)' "$attack" "$(rss_mb VmHWM)" \
       "$(p99 "$work/$attack.txt")" "$(failures "$work/$attack.txt")")  $(cat "$work/$attack.answers")"$'\n'
   done
+  # The nine patterns, each against a fresh server, so that one's leftovers do not weigh on the next.
+  # The smoke run keeps to its time: the patterns only when asked for by name.
+  if [ -n "${SMOKE:-}" ]; then : "${PATTERNS:=}"; fi
+  patterns="${PATTERNS-bodies unread nested slots farm sorted analytics held storm}"
+  export TUMBRA_STORM_EMAIL="storm-victim@example.com"
+  for attack in $patterns; do
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
+    rm -rf "$work/data"
+    start_server
+    if [ "$attack" = storm ]; then
+      curl -sf -o /dev/null -X POST -H 'Content-Type: application/json' \
+        -d "{\"email\":\"$TUMBRA_STORM_EMAIL\",\"password\":\"the-right-one\",\"returnSecureToken\":true}" \
+        "$base/v1/accounts:signUp?key=$api_key"
+    fi
+    if [ "$attack" = sorted ]; then
+      # A board of 100,000 records, written by the operator in parts below the body limit.
+      for part in $(seq 0 9); do
+        python3 - "$part" >"$work/part.json" <<'PY'
+import json, random, sys
+part = int(sys.argv[1])
+random.seed(part)
+print(json.dumps({"ranking/p%06d" % i: "%d,%d" % (random.randint(0, 5000), 1700000000000 + i)
+                  for i in range(part * 10000, (part + 1) * 10000)}))
+PY
+        curl -sf -o /dev/null -X PATCH --data-binary @"$work/part.json" "$base/.json?ns=Ranking&auth=$operator_token&print=silent"
+      done
+    fi
+    reset_peak
+    python3 "$clients" attack "$attack" "$host" "$port" $(( ${duration%s} + 6 )) >"$work/$attack.answers" 2>&1 &
+    attack_pid=$!
+    sleep 3
+    python3 "$clients" honest "$attack" "$host" "$port" "${duration%s}" >"$work/$attack.honest" 2>&1 &
+    honest_pid=$!
+    probe "/time" >"$work/$attack.txt"
+    wait "$honest_pid" || true
+    peak="$(rss_mb VmHWM)"
+    wait "$attack_pid" || true
+    hostile+="$(printf '%-10s peak resident %5s MB   probe GET p99 %-9s (failed: %s)  %s' "$attack" "$peak" \
+      "$(p99 "$work/$attack.txt")" "$(failures "$work/$attack.txt")" "$(tail -1 "$work/$attack.honest")")  $(tail -1 "$work/$attack.answers")"$'\n'
+  done
 fi
 
+if [ -z "${SKIP_CAPACITY:-}" ]; then
 read -r nginx_rps _ nginx_err <<<"$(rates "$work/nginx.txt")"
 read -r get_rps get_ok get_err <<<"$(rates "$work/get.txt")"
 read -r patch_rps patch_ok patch_err <<<"$(rates "$work/patch.txt")"
-stored="$(curl -sf "$base/ranking/$uid.json?ns=Ranking&auth=$token")"
-python3 - "$nginx_rps" "$get_rps" "$get_ok" "$patch_rps" "$patch_ok" "$stored" <<'PY'
+python3 - "$nginx_rps" "$get_rps" "$get_ok" "$patch_rps" "$patch_ok" "$stored" "$pgbench_rate" <<'PY'
 import sys
 nginx, get, get_ok, patch, patch_ok = map(float, sys.argv[1:6])
 print("nginx GET            %10.0f req/s" % nginx)
 print("tumbra-server GET    %10.0f req/s (2xx %.0f/s)  ratio to nginx %.2f  (aim >= 0.80)" % (get, get_ok, get_ok / nginx))
-print("tumbra-server PATCH  %10.0f req/s (2xx %.0f/s acknowledged)  (aim >= 10000/s)" % (patch, patch_ok))
+print("tumbra-server PATCH  %10.0f req/s (2xx %.0f/s acknowledged, every commit on disk)  (aim >= 20000/s)" % (patch, patch_ok))
 print("last stored record   %s" % sys.argv[6])
+if sys.argv[7]:
+    pg = float(sys.argv[7])
+    print("pgbench one-row UPDATE %8.0f tps (synchronous_commit=on)  PATCH ratio to it %.2f  (aim >= 1)" % (pg, patch_ok / pg))
 PY
 echo "socket errors: nginx $nginx_err, GET $get_err, PATCH $patch_err"
 for run in nginx get patch; do
@@ -214,6 +317,13 @@ for run in nginx get patch; do
     "$(awk '$1 == "50%" {print $2}' "$work/$run.txt")" "$(awk '$1 == "99%" {print $2}' "$work/$run.txt")"
 done
 echo "streams: $(cat "$work/streams.txt"); resident $streams_rss MB (aim < 300); GET beside them p99 $(p99 "$work/beside.txt") (aim < 20ms)"
+python3 - "$writes_few" "$writes_many" "$few_listeners" "$many_listeners" <<'PY'
+import sys
+few, many = float(sys.argv[1] or 0), float(sys.argv[2] or 0)
+print("PATCH beside %s idle listeners %8.0f/s, beside %s %8.0f/s  ratio %.2f  (aim >= 0.80)"
+      % (sys.argv[3], few, sys.argv[4], many, many / few if few else 0))
+PY
+fi
 [ -n "$hostile" ] && printf 'hostile clients (aim: peak < 200 MB, probe p99 < 50ms):\n%s' "$hostile"
 if [ -n "${SMOKE:-}" ]; then
   python3 - "$get_ok" "$patch_ok" "$streams" "$(cat "$work/streams.txt")" <<'PY'

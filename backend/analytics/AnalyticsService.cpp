@@ -37,10 +37,13 @@ std::int64_t NowMillis() {
 
 } // namespace
 
-AnalyticsService::AnalyticsService(lite::Database db) : db_(std::move(db)) {}
+AnalyticsService::AnalyticsService(lite::Database db, const AnalyticsLimits& limits)
+    : byAddress_(limits.batchesPerAddress, limits.clock),
+      byInstance_(limits.batchesPerInstance, limits.clock), maxStoreBytes_(limits.maxStoreBytes),
+      db_(std::move(db)) {}
 
-common::Result<std::unique_ptr<AnalyticsService>>
-AnalyticsService::Open(const std::filesystem::path& dataDir) {
+common::Result<std::unique_ptr<AnalyticsService>> AnalyticsService::Open(const std::filesystem::path& dataDir,
+                                                                         const AnalyticsLimits& limits) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec)
@@ -49,7 +52,7 @@ AnalyticsService::Open(const std::filesystem::path& dataDir) {
     try {
         lite::Database db = lite::Database::Open(AnalyticsStoreFile(dataDir));
         db.Exec(kSchema);
-        return std::make_unique<AnalyticsService>(std::move(db));
+        return std::make_unique<AnalyticsService>(std::move(db), limits);
     } catch (const lite::Error& error) {
         return common::Fail(std::string("analytics: ") + error.what());
     }
@@ -77,7 +80,25 @@ std::size_t AnalyticsService::StoreOrThrow(const AnalyticsBatch& batch) {
         insert.Reset();
     }
     transaction.Commit();
+    if (maxStoreBytes_) Trim();
     return batch.events.size();
+}
+
+void AnalyticsService::Trim() {
+    auto usedBytes = [&] {
+        lite::Statement used(db_,
+                             "SELECT (page_count - freelist_count) * page_size FROM pragma_page_count(), "
+                             "pragma_freelist_count(), pragma_page_size()");
+        used.Step();
+        return static_cast<std::uint64_t>(used.Int(0));
+    };
+    // A tenth of the events at a time: the freed pages take the next batches, so the file stays
+    // near its bound without being rewritten.
+    for (int round = 0; round < 10 && usedBytes() > maxStoreBytes_; ++round) {
+        lite::Statement drop(db_, "DELETE FROM analytics_events WHERE id IN (SELECT id FROM analytics_events "
+                                  "ORDER BY id LIMIT MAX(1, (SELECT COUNT(*) FROM analytics_events) / 10))");
+        drop.Step();
+    }
 }
 
 void AnalyticsService::RegisterRoutes(Router& router) {
@@ -85,12 +106,24 @@ void AnalyticsService::RegisterRoutes(Router& router) {
     options.maxBodyBytes = kMaxBatchBytes;
     options.tooLarge = "the batch exceeds 1 MiB; send fewer events at a time";
     options.tooDeep = "the batch nests deeper than 32 levels";
+    options.admit = [this](const Request& req, size_t maxBodyBytes) {
+        if (!byAddress_.Allow(req.clientAddress))
+            return Admission{429, "too many analytics batches from this address; try again later", 0};
+        return Admission{0, {}, maxBodyBytes};
+    };
+    // A batch is hundreds of inserts: off the connections' threads.
+    options.runsAside = [](const Request&) { return true; };
     router.Add(
         "POST", "/analytics/v1/batch",
         [this](const Request& req, Response& res) {
             common::Result<AnalyticsBatch> parsed = ParseAnalyticsBatch(req.body);
             if (!parsed) {
                 RefuseWithError(res, parsed.Error().code, parsed.Error().message);
+                return;
+            }
+            if (!byInstance_.Allow(parsed->appInstanceId)) {
+                RefuseWithError(res, 429,
+                                "too many analytics batches from this app instance; try again later");
                 return;
             }
             common::Result<std::size_t> accepted = Store(*parsed);

@@ -22,6 +22,7 @@ using nlohmann::json;
 constexpr std::size_t kMaxBodySize = 64 * 1024;
 
 const char* StatusName(int status) {
+    if (status == 503) return "UNAVAILABLE";
     return status < 500 ? "INVALID_ARGUMENT" : "INTERNAL";
 }
 
@@ -148,6 +149,10 @@ void AuthService::RegisterRoutes(Router& router) {
     auto fail = [](Response& res, const common::Error& error) {
         if (error.code < 500) return SendError(res, error.code, error.message);
         spdlog::error("auth: {}", error.message);
+        if (error.code == 503)
+            return SendError(res, 503,
+                             "UNAVAILABLE : the account store cannot take writes now; try again later",
+                             "backendError");
         SendError(res, 500, kInternalError, "backendError");
     };
     auto answer = [fail](Response& res, const auto& outcome, const auto& onSuccess) {

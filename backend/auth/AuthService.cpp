@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace tumbra::backend {
 
@@ -30,10 +31,14 @@ common::Error Refusal(std::string message) {
 }
 
 // The account store and the crypto library report their own faults by throwing; the service's
-// callers get them as a 500 with the cause.
+// callers get them as a 500 with the cause, or a 503 when the disk is full or failing: a state
+// that passes, in which the client should try again later.
 template <typename Work> auto Guarded(Work work) -> decltype(work()) {
     try {
         return work();
+    } catch (const lite::Error& error) {
+        const int primary = error.Code() & 0xff;
+        return common::Fail(error.what(), primary == SQLITE_FULL || primary == SQLITE_IOERR ? 503 : 500);
     } catch (const std::exception& error) {
         return common::Fail(error.what(), 500);
     }
@@ -72,7 +77,7 @@ AuthService::AuthService(AuthSettings settings, AuthClock clock, const std::stri
       signInByAddress_(settings_.limits.signInPerAddress, limitClock),
       signInByAccount_(settings_.limits.signInPerAccount, limitClock),
       signUpByAddress_(settings_.limits.signUpPerAddress, limitClock),
-      passwordChecks_(settings_.limits.passwordChecks) {
+      passwordChecks_(settings_.limits.passwordChecks, settings_.limits.passwordChecksFirst) {
     if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
     // Hashing the operator token gives a fixed-length value to compare in constant time.
     if (!settings_.operatorToken.empty()) operatorTokenHash_ = crypto::Sha256(settings_.operatorToken);
@@ -157,6 +162,7 @@ common::Status AuthService::DeleteAccount(const AccountRequest& request) {
         const std::int64_t now = NowMillis();
         if (!accounts_->Delete(*uid, now)) return Refusal("USER_NOT_FOUND");
         RememberRevocation(*uid, now);
+        if (onDeleted_) onDeleted_(*uid);
         return {};
     });
 }
@@ -266,11 +272,14 @@ common::Result<SignInResult> AuthService::SignIn(const std::string& rawEmail, co
     const std::string& email = *normalized;
     if (password.empty()) return Refusal("MISSING_PASSWORD");
     if (!signInByAccount_.Allow(email)) return Refusal(kTooManyAttempts);
-    const ConcurrencyGate::Pass pass = passwordChecks_.Enter();
-    if (!pass) return Refusal(kTooManyAttempts);
     // An unknown address and a wrong password answer alike and take alike long, so the answer
     // does not tell which addresses have accounts.
     const auto account = password.size() <= kMaxPasswordLength ? accounts_->FindByEmail(email) : std::nullopt;
+    // A password account goes first under a storm: guesses at accounts that do not exist, from
+    // however many addresses, cannot take its kept slot, and guesses at it are held to the
+    // account's own limit just above.
+    const ConcurrencyGate::Pass pass = passwordChecks_.Enter(account && account->provider == "password");
+    if (!pass) return Refusal(kTooManyAttempts);
     static const std::string decoySalt = crypto::RandomBytes(kSaltSize);
     const std::string& salt = account ? account->passwordSalt : decoySalt;
     const int iterations = account ? account->passwordIterations : kPasswordIterations;

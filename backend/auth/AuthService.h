@@ -106,6 +106,11 @@ public:
     common::Result<Account> Lookup(const std::string& idToken);
     // Removes the account; its ID tokens are refused from then on and its refresh tokens are gone.
     common::Status DeleteAccount(const AccountRequest& request);
+    // Heard, with the account's id, once an account is deleted: the data that was the account's
+    // goes with it. Set before the routes are served.
+    void OnAccountDeleted(std::function<void(const std::string& uid)> heard) {
+        onDeleted_ = std::move(heard);
+    }
     // Signs the account out everywhere: its refresh tokens end and every ID token minted so far is
     // refused, even before it expires.
     common::Status RevokeSessions(const AccountRequest& request);
@@ -113,6 +118,7 @@ public:
     const AuthSettings& Settings() const { return settings_; }
 
 private:
+    std::function<void(const std::string& uid)> onDeleted_;
     std::int64_t NowSeconds() const;
     std::int64_t NowMillis() const;
     SignInResult Issue(const Account& account, std::int64_t authTimeSeconds, std::string refreshToken);

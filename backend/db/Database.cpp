@@ -87,6 +87,14 @@ std::string EventData(const std::string& path, const json& data) {
     return "{\"path\":" + json(path).dump() + ",\"data\":" + tree::Dump(data) + "}";
 }
 
+// What the changes waiting for their listeners may hold, an instance; beyond it the listeners are
+// cut off and start again, rather than the writers wait or the server grow.
+constexpr std::size_t kFanOutQueueBytes = 16u << 20;
+
+Subscription::Text Shared(std::string text) {
+    return std::make_shared<const std::string>(std::move(text));
+}
+
 common::Error PermissionDenied() {
     return common::Fail("Permission denied", 401);
 }
@@ -94,10 +102,16 @@ common::Error PermissionDenied() {
 } // namespace
 
 Instance::Instance(InstanceConfig config, Store& store, protocol::PushIdGenerator& pushIds, json image,
-                   QuotaLimits quotas)
-    : config_(std::move(config)), store_(store), quotas_(quotas), sizes_(image), pushIds_(pushIds),
-      image_(std::move(image)) {
+                   QuotaLimits quotas, std::atomic<std::int64_t>* allInstancesBytes)
+    : config_(std::move(config)), store_(store), quotas_(quotas), sizes_(image), allBytes_(allInstancesBytes),
+      pushIds_(pushIds), image_(std::move(image)), fanOut_(std::make_unique<FanOut>(kFanOutQueueBytes)) {
     if (!config_.rules) config_.rules = std::make_shared<rules::RuleSet>();
+    if (allBytes_) *allBytes_ += sizes_.InstanceBytes();
+}
+
+void Instance::ApplySizes(const SizeLedger::Plan& plan) {
+    sizes_.Apply(plan);
+    if (allBytes_) *allBytes_ += plan.instanceDelta;
 }
 
 common::Status Instance::Read(const Path& path, const Caller& caller,
@@ -113,20 +127,27 @@ common::Status Instance::Read(const Path& path, const Caller& caller,
 }
 
 common::Result<std::shared_ptr<const std::string>> Instance::ReadText(const Path& path, const Caller& caller,
-                                                                      bool pretty) const {
+                                                                      bool pretty, const std::string& variant,
+                                                                      const Render& render) const {
     constexpr size_t kMaxTexts = 256;
-    std::string key = (pretty ? "p/" : "c/") + protocol::JoinPath(path);
+    std::string key = (pretty ? "p" : "c") + variant + "/" + protocol::JoinPath(path);
     std::shared_ptr<const std::string> text;
     common::Status read = Read(path, caller, [&](const json* node) {
-        std::lock_guard lock(textsMutex_);
-        auto it = texts_.find(key);
-        if (it != texts_.end()) {
-            text = it->second;
-            return;
+        {
+            std::lock_guard lock(textsMutex_);
+            if (auto it = texts_.find(key); it != texts_.end()) {
+                text = it->second.text;
+                return;
+            }
         }
-        text = std::make_shared<const std::string>(tree::Dump(node ? *node : json(), pretty));
+        // The image stays still while it is written out (writers wait for the shared lock), so
+        // the text is the node's as long as no write has touched it.
+        static const json kNull;
+        const json& value = node ? *node : kNull;
+        text = std::make_shared<const std::string>(render ? render(value) : tree::Dump(value, pretty));
+        std::lock_guard lock(textsMutex_);
         if (texts_.size() >= kMaxTexts) texts_.clear();
-        texts_.emplace(std::move(key), text);
+        texts_.try_emplace(std::move(key), CachedText{path, text});
     });
     if (!read) return read.Error();
     return text;
@@ -221,6 +242,9 @@ common::Result<SizeLedger::Plan> Instance::Admit(const Change& change, const Cal
     SizeLedger::Plan sizes = sizes_.Measure(image_, change.writes);
     if (!caller.isOperator) {
         if (common::Status within = sizes_.Check(sizes, quotas_); !within) return within.Error();
+        if (allBytes_ && quotas_.totalBytes && sizes.instanceDelta > 0 &&
+            allBytes_->load() + sizes.instanceDelta > static_cast<std::int64_t>(quotas_.totalBytes))
+            return common::Fail("Quota exceeded: the server holds all the data it may", 507);
     }
     return sizes;
 }
@@ -241,7 +265,7 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it)
             tree::SetAt(image_, it->path, std::move(it->value));
         for (auto it = admitted.rbegin(); it != admitted.rend(); ++it)
-            sizes_.Apply(Reversed(it->sizes));
+            ApplySizes(Reversed(it->sizes));
     };
     std::vector<const std::vector<Write>*> groups;
     try {
@@ -253,7 +277,7 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
                 continue;
             }
             admitted.push_back({&pending, std::move(*sizes)});
-            sizes_.Apply(admitted.back().sizes);
+            ApplySizes(admitted.back().sizes);
             for (const Write& write : pending.change.writes) {
                 undo.push_back(Replaced(image_, write.path));
                 tree::SetAt(image_, write.path, write.value);
@@ -275,69 +299,172 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
     }
     {
         std::lock_guard textsLock(textsMutex_);
-        texts_.clear();
+        std::erase_if(texts_, [&](const auto& entry) {
+            const Path& at = entry.second.path;
+            for (const Admitted& change : admitted)
+                for (const Write& write : change.pending->change.writes)
+                    if (protocol::IsPrefixOf(at, write.path) || protocol::IsPrefixOf(write.path, at))
+                        return true;
+            return false;
+        });
     }
-    // Thousands of listeners take a while to serve: readers go on meanwhile. No other write can
-    // come between, as only the leader of a batch writes and this thread leads until the batch is
-    // published.
+    // The change is acknowledged once stored: its listeners are served after, on the fan-out's
+    // thread. What they get is made here once, from the tree as each change left it.
+    const std::uint64_t firstSeq = committedSeq_ + 1;
+    committedSeq_ += admitted.size();
     lock.unlock();
     std::shared_lock reading(mutex_);
-    // Each change's events show the tree as that change left it: the image with the later changes
-    // of the batch taken out again.
-    std::vector<Write> later(std::make_move_iterator(undo.rbegin()), std::make_move_iterator(undo.rend()));
-    for (const Admitted& change : admitted) {
-        OverlayView data(image_, std::span<const Write>(later).first(undo.size() - change.undoEnd));
-        Publish(change.pending->change, data);
-    }
-}
-
-void Instance::Publish(const Change& change, const rules::DataView& data) {
-    std::lock_guard lock(listenersMutex_);
-    std::erase_if(listeners_, [](const std::weak_ptr<Subscription>& weak) {
-        auto subscription = weak.lock();
-        return !subscription || subscription->Closed();
-    });
-    std::map<Path, Subscription::Text> events;
-    for (const auto& weak : listeners_) {
-        auto subscription = weak.lock();
-        if (!subscription) continue;
-        const Path& at = subscription->Location();
-        bool affected = false;
-        for (const Write& write : change.writes) {
-            affected =
-                affected || protocol::IsPrefixOf(at, write.path) || protocol::IsPrefixOf(write.path, at);
+    std::vector<Published> published;
+    {
+        std::lock_guard listening(listenersMutex_);
+        if (listeners_.empty()) return;
+        // Each change's events show the tree as that change left it: the image with the later
+        // changes of the batch taken out again.
+        std::vector<Write> later(std::make_move_iterator(undo.rbegin()),
+                                 std::make_move_iterator(undo.rend()));
+        for (size_t i = 0; i < admitted.size(); ++i) {
+            OverlayView data(image_, std::span<const Write>(later).first(undo.size() - admitted[i].undoEnd));
+            published.push_back(Prepare(std::move(admitted[i].pending->change), firstSeq + i, data));
         }
-        if (!affected) continue;
-        if (!subscription->AuthStillValid()) {
-            subscription->Close(Subscription::Event("auth_revoked", "\"credential is no longer valid\""));
+    }
+    reading.unlock();
+    for (Published& change : published) {
+        const bool held =
+            change.payload && std::all_of(change.between.begin(), change.between.end(),
+                                          [](const auto& entry) { return entry.second != nullptr; });
+        if (!held) {
+            // The server has no room for what the listeners would wait for.
+            CutOffListeners();
             continue;
         }
-        const Caller& caller = subscription->Who();
-        if (!caller.isOperator) {
-            json auth = caller.AuthObject();
-            if (!config_.rules->CanRead(at, &auth, data, NowMs())) {
-                subscription->Close(Subscription::Event("cancel", "\"Permission denied\""));
-                continue;
-            }
-        }
-        // Listeners at one place get the same text, written out once for all of them.
-        auto [cached, fresh] = events.try_emplace(at);
-        if (fresh) cached->second = std::make_shared<const std::string>(EventFor(change, at, data));
-        subscription->Push(cached->second);
+        const size_t bytes = change.Bytes();
+        auto shared = std::make_shared<Published>(std::move(change));
+        if (!fanOut_->Post([this, shared] { Serve(*shared); }, bytes)) CutOffListeners();
     }
 }
 
-std::string Instance::EventFor(const Change& change, const Path& at, const rules::DataView& data) const {
-    if (change.patch && protocol::IsPrefixOf(at, change.base)) {
+std::size_t Instance::Published::Bytes() const {
+    std::size_t bytes = payload ? payload->size() * 2 : 0;
+    for (const auto& [at, text] : between)
+        bytes += text->size();
+    return bytes;
+}
+
+Instance::Published Instance::Prepare(Change change, std::uint64_t seq, const rules::DataView& data) const {
+    Published published;
+    published.seq = seq;
+    if (change.patch) {
         json members = json::object();
-        for (const Write& write : change.writes)
+        for (const Write& write : change.writes) {
             members[protocol::JoinPath(Relative(write.path, change.base))] = data.At(write.path);
-        return Subscription::Event("patch", EventData(EventPath(Relative(change.base, at)), members));
+            for (size_t depth = change.base.size() + 1; depth < write.path.size(); ++depth) {
+                Path at(write.path.begin(), write.path.begin() + static_cast<long>(depth));
+                if (listeners_.count(at))
+                    published.between.emplace_back(
+                        at, Charged(Subscription::Event("put", EventData("/", data.At(at)))));
+            }
+        }
+        published.payload = Charged(tree::Dump(members));
+    } else {
+        published.payload = Charged(tree::Dump(data.At(change.base)));
     }
-    if (protocol::IsPrefixOf(at, change.base))
-        return Subscription::Event("put",
-                                   EventData(EventPath(Relative(change.base, at)), data.At(change.base)));
-    return Subscription::Event("put", EventData("/", data.At(at)));
+    published.change = std::move(change);
+    return published;
+}
+
+Subscription::Text Instance::Charged(std::string text) const {
+    if (!budget_) return Shared(std::move(text));
+    const std::uint64_t bytes = text.size();
+    if (budget_->Take({}, bytes) != MemoryBudget::Refusal::None) return nullptr;
+    // The bytes go back when the last listener holding the text has written it out.
+    struct GiveBack {
+        MemoryBudget* budget;
+        std::uint64_t bytes;
+        void operator()(const std::string* held) const {
+            budget->Give({}, bytes);
+            delete held;
+        }
+    };
+    auto owned = std::make_unique<const std::string>(std::move(text));
+    return Subscription::Text(owned.release(), GiveBack{budget_, bytes});
+}
+
+void Instance::Serve(const Published& published) {
+    const Change& change = published.change;
+    // The read rules are checked against the tree as it stands now, at least as new as the change.
+    std::shared_lock image(mutex_);
+    TreeView data(image_);
+    const std::int64_t now = NowMs();
+    std::lock_guard lock(listenersMutex_);
+    auto serve = [&](const Path& at, const std::vector<Subscription::Text>& pieces) {
+        auto group = listeners_.find(at);
+        if (group == listeners_.end()) return;
+        // Listeners at one place are mostly the same few callers: each is checked once.
+        std::map<std::string, bool> readable;
+        std::erase_if(group->second, [&](const std::weak_ptr<Subscription>& weak) {
+            auto subscription = weak.lock();
+            if (!subscription || subscription->Closed()) return true;
+            if (subscription->Saw(published.seq)) return false;
+            if (!subscription->AuthStillValid()) {
+                subscription->Close(Subscription::Event("auth_revoked", "\"credential is no longer valid\""));
+                return true;
+            }
+            const Caller& caller = subscription->Who();
+            if (!caller.isOperator) {
+                auto [known, fresh] =
+                    readable.try_emplace(caller.signedIn ? "u:" + caller.uid : std::string());
+                if (fresh) {
+                    json auth = caller.AuthObject();
+                    known->second = config_.rules->CanRead(at, &auth, data, now);
+                }
+                if (!known->second) {
+                    subscription->Close(Subscription::Event("cancel", "\"Permission denied\""));
+                    return true;
+                }
+            }
+            subscription->Push(pieces);
+            return false;
+        });
+        if (group->second.empty()) listeners_.erase(group);
+    };
+    // At the change's base and above it: one text of data, shared by every event.
+    const char* kind = change.patch ? "patch" : "put";
+    const Subscription::Text tail = Shared("}\n\n");
+    for (size_t depth = 0; depth <= change.base.size(); ++depth) {
+        Path at(change.base.begin(), change.base.begin() + static_cast<long>(depth));
+        if (!listeners_.count(at)) continue;
+        std::string head = std::string("event: ") + kind +
+                           "\ndata: {\"path\":" + json(EventPath(Relative(change.base, at))).dump() +
+                           ",\"data\":";
+        serve(at, {Shared(std::move(head)), published.payload, tail});
+    }
+    for (const auto& [at, text] : published.between)
+        serve(at, {text});
+    // Below a write: what the write put there.
+    for (const Write& write : change.writes) {
+        std::vector<Path> below;
+        for (auto it = listeners_.lower_bound(write.path);
+             it != listeners_.end() && protocol::IsPrefixOf(write.path, it->first); ++it) {
+            if (it->first.size() > change.base.size()) below.push_back(it->first);
+        }
+        for (const Path& at : below) {
+            json value = tree::ValueAt(write.value, Relative(at, write.path));
+            serve(at, {Shared(Subscription::Event("put", EventData("/", value)))});
+        }
+    }
+}
+
+void Instance::CutOffListeners() {
+    spdlog::warn("the listeners of {} fell too far behind its writes; each is cut off to start again",
+                 config_.key);
+    std::lock_guard lock(listenersMutex_);
+    for (const auto& [at, group] : listeners_) {
+        for (const auto& weak : group) {
+            if (auto subscription = weak.lock())
+                subscription->Close(Subscription::Event("cancel", "\"listener too slow\""));
+        }
+    }
+    listeners_.clear();
 }
 
 common::Status Instance::Listen(const std::shared_ptr<Subscription>& subscription) {
@@ -352,16 +479,19 @@ common::Status Instance::Listen(const std::shared_ptr<Subscription>& subscriptio
     }
     std::lock_guard listenersLock(listenersMutex_);
     if (listenersClosed_) return common::Fail("The server is stopping", 503);
+    subscription->StartAfter(committedSeq_);
     subscription->Push(Subscription::Event("put", EventData("/", tree::ValueAt(image_, path))));
-    listeners_.push_back(subscription);
+    listeners_[path].push_back(subscription);
     return {};
 }
 
 void Instance::CloseListeners() {
     std::lock_guard lock(listenersMutex_);
     listenersClosed_ = true;
-    for (const auto& weak : listeners_) {
-        if (auto subscription = weak.lock()) subscription->Close();
+    for (const auto& [at, group] : listeners_) {
+        for (const auto& weak : group) {
+            if (auto subscription = weak.lock()) subscription->Close();
+        }
     }
     listeners_.clear();
 }
@@ -389,8 +519,10 @@ common::Result<std::unique_ptr<Database>> Database::Open(Store& store, std::vect
     for (InstanceConfig& config : instances) {
         common::Result<json> image = store.Load(config.key);
         if (!image) return common::Fail("cannot load instance " + config.key + ": " + image.Error().message);
-        database->instances_.push_back(std::make_unique<Instance>(
-            std::move(config), store, database->pushIds_, std::move(*image), limits.quotas));
+        auto& added = database->instances_.emplace_back(
+            std::make_unique<Instance>(std::move(config), store, database->pushIds_, std::move(*image),
+                                       limits.quotas, &database->allBytes_));
+        added->ChargeEventsTo(limits.budget);
     }
     return database;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,7 +14,9 @@
 
 #include "backend/db/Caller.h"
 #include "backend/db/CommitQueue.h"
+#include "backend/db/FanOut.h"
 #include "backend/db/Subscription.h"
+#include "backend/limits/MemoryBudget.h"
 #include "backend/limits/RateLimiter.h"
 #include "backend/limits/SizeLedger.h"
 #include "backend/rules/Rules.h"
@@ -35,6 +38,8 @@ struct DatabaseLimits {
     RateLimit writesPerAccount;
     QuotaLimits quotas;
     LimitClock clock; // paces the rate limits; the steady clock when empty
+    // What the listeners' waiting event texts draw from; none: unbounded.
+    MemoryBudget* budget = nullptr;
 };
 
 // One database instance: the memory image of its tree, its rules and its listeners. The store
@@ -47,8 +52,10 @@ struct DatabaseLimits {
 class Instance {
 public:
     // `image`: the instance's tree as the store holds it.
+    // `allInstancesBytes`: the size of every instance together, which each adds its own to; none
+    // for an instance alone.
     Instance(InstanceConfig config, Store& store, protocol::PushIdGenerator& pushIds, nlohmann::json image,
-             QuotaLimits quotas = {});
+             QuotaLimits quotas = {}, std::atomic<std::int64_t>* allInstancesBytes = nullptr);
 
     const std::string& Key() const { return config_.key; }
     const std::string& Ns() const { return config_.ns; }
@@ -58,10 +65,14 @@ public:
     common::Status Read(const Path& path, const Caller& caller,
                         const std::function<void(const nlohmann::json*)>& use) const;
 
-    // The JSON text of the node at `path` after the read rule allowed it. Texts are kept until
-    // the next write, so that a board many players read is written out once, not once a read.
+    // The JSON text of the node at `path` after the read rule allowed it, or of what `render`
+    // makes of it, named `variant` (a query's parameters) in the cache. Texts are kept until a
+    // write touches their node, so that a board many players read is written out once, not once
+    // a read; a text is made without the cache's lock, so readers of other texts never wait for it.
+    using Render = std::function<std::string(const nlohmann::json& node)>;
     common::Result<std::shared_ptr<const std::string>> ReadText(const Path& path, const Caller& caller,
-                                                                bool pretty) const;
+                                                                bool pretty, const std::string& variant = {},
+                                                                const Render& render = {}) const;
 
     // PUT: replaces the node at `path`. `value` is a parsed body, normalised here; the result is
     // what was written.
@@ -79,6 +90,11 @@ public:
 
     // Writes waiting for the batch under way to be committed.
     std::size_t QueuedWrites() const { return commits_.Queued(); }
+    // Returns once the listeners have been served every change committed before the call.
+    void DrainListeners() { fanOut_->Drain(); }
+    // The listeners' event texts draw on `budget` while they wait; when it has no room for a
+    // change's, the listeners are cut off to start again.
+    void ChargeEventsTo(MemoryBudget* budget) { budget_ = budget; }
 
 private:
     struct Change {
@@ -90,26 +106,51 @@ private:
 
     common::Status Commit(Change change, const Caller& caller);
     void CommitBatch(CommitQueue::Batch batch);
+    void ApplySizes(const SizeLedger::Plan& plan);
     // The change's sizes once its rules and quotas let it in.
     common::Result<SizeLedger::Plan> Admit(const Change& change, const Caller& caller) const;
-    // `data` is the tree as the change left it.
-    void Publish(const Change& change, const rules::DataView& data);
-    // The event a listener at `at` gets for a committed change.
-    std::string EventFor(const Change& change, const Path& at, const rules::DataView& data) const;
+    // What the listeners of one committed change get, made once on the commit path; the listeners
+    // are served from it later, on the fan-out's thread.
+    struct Published {
+        std::uint64_t seq = 0;
+        Change change;
+        Subscription::Text payload; // the data at the change's base (put) or its members (patch)
+        // The whole events of listeners between a patch's base and its writes, whose data only
+        // the tree held at the commit.
+        std::vector<std::pair<Path, Subscription::Text>> between;
+        std::size_t Bytes() const;
+    };
+    // `data` is the tree as the change left it; under listenersMutex_. A text the budget has no
+    // room for is left null.
+    Published Prepare(Change change, std::uint64_t seq, const rules::DataView& data) const;
+    // The text, held against the budget while any listener holds it; null when there is no room.
+    Subscription::Text Charged(std::string text) const;
+    void Serve(const Published& published);
+    // The fan-out fell too far behind: every listener is cut off and starts again afresh.
+    void CutOffListeners();
 
     InstanceConfig config_;
     Store& store_;
     QuotaLimits quotas_;
     SizeLedger sizes_; // under mutex_, as the image it measures
+    std::atomic<std::int64_t>* allBytes_;
     protocol::PushIdGenerator& pushIds_;
     mutable std::shared_mutex mutex_;
     nlohmann::json image_;
+    struct CachedText {
+        Path path;
+        std::shared_ptr<const std::string> text;
+    };
     mutable std::mutex textsMutex_;
-    mutable std::map<std::string, std::shared_ptr<const std::string>> texts_; // emptied by every write
+    mutable std::map<std::string, CachedText> texts_; // entries go when a write touches their node
     std::mutex listenersMutex_;
-    std::vector<std::weak_ptr<Subscription>> listeners_;
-    bool listenersClosed_ = false; // the server is stopping: no new listeners
+    std::map<Path, std::vector<std::weak_ptr<Subscription>>> listeners_; // by location
+    bool listenersClosed_ = false;   // the server is stopping: no new listeners
+    std::uint64_t committedSeq_ = 0; // changes committed so far; under mutex_
+    MemoryBudget* budget_ = nullptr;
     CommitQueue commits_;
+    // Last: it stops, serving what it holds, before the listeners and the image go.
+    std::unique_ptr<FanOut> fanOut_;
 };
 
 // The served instances, found by their `ns` name or by their key.
@@ -125,6 +166,8 @@ public:
     // (429 beyond them) and the byte limit of one write (413); checked before the body is parsed,
     // so a flood costs little. The operator is never limited.
     common::Status AdmitWrite(const Caller& caller, std::size_t bodyBytes);
+    // What one write of a client may hold; 0: no limit.
+    std::uint64_t MaxWriteBytes() const { return maxWriteBytes_; }
 
     // The instance a request names with ?ns= (the default one when empty); nullptr when unknown.
     Instance* FindByNs(const std::string& ns);
@@ -133,6 +176,7 @@ public:
 
 private:
     protocol::PushIdGenerator pushIds_;
+    std::atomic<std::int64_t> allBytes_{0}; // every instance's size together
     RateLimiter writesByAddress_;
     RateLimiter writesByAccount_;
     std::uint64_t maxWriteBytes_;

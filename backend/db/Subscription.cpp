@@ -5,8 +5,6 @@
 namespace tumbra::backend {
 
 namespace {
-// A listener that does not read its events must not make the server hold them without end.
-constexpr size_t kMaxQueuedBytes = 8u << 20;
 constexpr std::chrono::milliseconds kValidFor{1000};
 } // namespace
 
@@ -25,18 +23,20 @@ std::string Subscription::Event(const std::string& name, const std::string& data
     return "event: " + name + "\ndata: " + data + "\n\n";
 }
 
-void Subscription::Push(Text event) {
+void Subscription::Push(std::vector<Text> pieces) {
     std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
         if (closed_) return;
-        queuedBytes_ += event->size();
-        if (queuedBytes_ > kMaxQueuedBytes) {
+        for (const Text& piece : pieces)
+            queuedBytes_ += piece->size();
+        if (queuedBytes_ > maxQueuedBytes_) {
             queue_.clear();
             queue_.push_back(std::make_shared<const std::string>(Event("cancel", "\"listener too slow\"")));
             closed_ = true;
         } else {
-            queue_.push_back(std::move(event));
+            for (Text& piece : pieces)
+                queue_.push_back(std::move(piece));
         }
         wake = wake_;
     }

@@ -19,8 +19,11 @@ namespace tumbra::backend {
 // server-sent-event text, until its connection takes them.
 class Subscription {
 public:
-    Subscription(Path path, Caller caller, std::function<bool()> authStillValid)
-        : path_(std::move(path)), caller_(std::move(caller)), authStillValid_(std::move(authStillValid)) {}
+    // A listener whose waiting events come to more than `maxQueuedBytes` is cut off as too slow.
+    Subscription(Path path, Caller caller, std::function<bool()> authStillValid,
+                 size_t maxQueuedBytes = 1u << 20)
+        : path_(std::move(path)), caller_(std::move(caller)), authStillValid_(std::move(authStillValid)),
+          maxQueuedBytes_(maxQueuedBytes) {}
 
     const Path& Location() const { return path_; }
     const Caller& Who() const { return caller_; }
@@ -31,7 +34,14 @@ public:
     // Event texts are shared: one text written out for many listeners is held once.
     using Text = std::shared_ptr<const std::string>;
     void Push(std::string event) { Push(std::make_shared<const std::string>(std::move(event))); }
-    void Push(Text event);
+    void Push(Text event) { Push(std::vector<Text>{std::move(event)}); }
+    // One event in pieces, so that the part many events share (a write's data) is held once.
+    void Push(std::vector<Text> pieces);
+    // The listener's first event showed the tree as the change numbered `seq` left it: that
+    // change and the ones before it are not sent again.
+    void StartAfter(std::uint64_t seq) { startAfter_ = seq; }
+    bool Saw(std::uint64_t seq) const { return seq <= startAfter_; }
+
     // Queues a last event (may be empty) and ends the stream after it.
     void Close(std::string lastEvent = {});
     bool Closed() const;
@@ -54,6 +64,8 @@ private:
     const Path path_;
     const Caller caller_;
     std::function<bool()> authStillValid_;
+    const size_t maxQueuedBytes_;
+    std::uint64_t startAfter_ = 0; // set before the listener is registered, read after
     mutable std::atomic<std::int64_t> validUntilMs_{0};
     mutable std::mutex mutex_;
     std::function<void()> wake_;

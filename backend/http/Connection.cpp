@@ -49,20 +49,23 @@ constexpr std::string_view kChunkEndAndLast = "\r\n0\r\n\r\n";
 constexpr size_t kIdleBufferBytes = 8192;
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr size_t kLingerBytes = 256 * 1024;
+constexpr size_t kReadChunk = 4096;
+// What every connection may hold without drawing on the budget: most requests and answers fit,
+// so the common way of a request never takes the budget's lock. The connection caps bound it.
+constexpr size_t kFreeBytes = 16 * 1024;
 
 } // namespace
 
-Connection::Connection(net::ip::tcp::socket socket, HttpServer& server)
-    : server_(server), stream_(std::move(socket)), quiet_(stream_.get_executor()) {
+Connection::Connection(net::ip::tcp::socket socket, std::string address, HttpServer& server)
+    : server_(server), stream_(std::move(socket)), address_(std::move(address)),
+      held_(server.Budget(), address_), quiet_(stream_.get_executor()) {
     error_code ec;
-    auto remote = stream_.socket().remote_endpoint(ec);
-    if (!ec) address_ = remote.address().to_string();
     stream_.socket().set_option(net::ip::tcp::no_delay(true), ec);
 }
 
 Connection::~Connection() {
     if (events_) events_->End();
-    server_.Forget(this);
+    server_.Forget(this, address_);
 }
 
 void Connection::Begin() {
@@ -106,8 +109,43 @@ void Connection::ReadHeader() {
     parser_.emplace(request_, limits.maxHeaderCount);
     parser_->header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
     parser_->body_limit(std::max<size_t>(server_.Routes().MaxBodyBytes(), 1));
-    http::async_read_header(stream_, buffer_, *parser_,
-                            [self = shared_from_this()](error_code ec, size_t) { self->OnHeader(ec); });
+    parser_->BodyLimit(std::max<size_t>(server_.Routes().MaxBodyBytes(), 1));
+    ParseHeader();
+}
+
+void Connection::ParseHeader() {
+    if (buffer_.size() > 0) {
+        error_code ec;
+        buffer_.consume(parser_->put(buffer_.data(), ec));
+        if (ec != http::error::need_more) return OnHeader(ec);
+    }
+    // A header held unfinished costs what it holds: many such connections meet the budget.
+    if (!Charge(buffer_.size() + kReadChunk)) return;
+    stream_.async_read_some(buffer_.prepare(kReadChunk),
+                            [self = shared_from_this()](error_code ec, size_t n) {
+                                if (ec) return self->Shut();
+                                self->buffer_.commit(n);
+                                self->ParseHeader();
+                            });
+}
+
+MemoryBudget::Refusal Connection::Hold(size_t bytes) {
+    return held_.Resize(bytes > kFreeBytes ? bytes - kFreeBytes : 0);
+}
+
+bool Connection::Charge(size_t bytes) {
+    const MemoryBudget::Refusal refused = Hold(bytes);
+    if (refused == MemoryBudget::Refusal::None) return true;
+    RefuseFor(refused);
+    return false;
+}
+
+void Connection::RefuseFor(MemoryBudget::Refusal refused) {
+    held_.Release();
+    if (refused == MemoryBudget::Refusal::Client)
+        Refuse(429, "Too many bytes in flight from this address; try again later");
+    else
+        Refuse(503, "The server is busy; try again later");
 }
 
 void Connection::OnHeader(error_code ec) {
@@ -119,10 +157,19 @@ void Connection::OnHeader(error_code ec) {
     request_.clientAddress = address_;
     ParseTarget(request_);
     route_ = server_.Routes().Find(request_.method, request_.path);
-    const size_t limit = route_ ? route_->options.maxBodyBytes : server_.Routes().MaxBodyBytes();
+    size_t limit = route_ ? route_->options.maxBodyBytes : server_.Routes().MaxBodyBytes();
+    // The token, the rate limits and the request's own body limit are settled on the header: a
+    // refused request never has its body read.
+    if (route_ && route_->options.admit) {
+        Admission admission = route_->options.admit(request_, limit);
+        if (admission.status) return Refuse(admission.status, admission.message);
+        limit = std::min(limit, admission.maxBodyBytes);
+    }
     parser_->BodyLimit(limit);
     if (parser_->is_done()) return Run();
     if (parser_->content_length() && *parser_->content_length() > limit) return RefuseTooLarge();
+    const size_t coming = parser_->content_length() ? static_cast<size_t>(*parser_->content_length()) : limit;
+    if (!Charge(buffer_.size() + coming + kReadChunk)) return;
     if (!parser_->ExpectsContinue()) return ReadBody();
     head_ = "HTTP/1.1 100 Continue\r\n\r\n";
     stream_.expires_after(server_.Limits().idleTimeout);
@@ -155,11 +202,15 @@ void Connection::Run() {
         RefusalOf(route_)(response_, 400, route_->options.tooDeep);
         return Finish();
     }
-    if (!route_->options.blocking) {
+    const bool aside = route_->options.runsAside && route_->options.runsAside(request_);
+    if (!route_->options.blocking && !route_->options.commits && !aside) {
         Handle();
         return Finish();
     }
-    net::post(server_.SlowPool(), [self = shared_from_this()] {
+    net::thread_pool& pool = route_->options.commits ? server_.CommitPool()
+                             : aside                 ? server_.AsidePool()
+                                                     : server_.SlowPool();
+    net::post(pool, [self = shared_from_this()] {
         self->Handle();
         net::post(self->stream_.get_executor(), [self] { self->Finish(); });
     });
@@ -176,11 +227,20 @@ void Connection::Handle() {
 }
 
 void Connection::Finish() {
-    // One line a request. The query string is left out on purpose: it carries auth= tokens.
-    if (spdlog::should_log(spdlog::level::info)) {
+    request_.body = std::string();
+    // An answer the client has not read yet is held for it: a private one draws on the budget;
+    // a shared one (a cached text) costs the server nothing more for each reader.
+    // A write's answer goes out all the same: the write is stored, and refusing its answer would
+    // tell the client otherwise.
+    const size_t privateBytes = response_.sharedBody || response_.stream ? 0 : response_.body.size();
+    const MemoryBudget::Refusal refused = Hold(privateBytes);
+    if (refused != MemoryBudget::Refusal::None && request_.method == "GET") return RefuseFor(refused);
+    // One line a request, at debug: under load, lines at info cost the server a good part of its
+    // time. The query string is left out on purpose: it carries auth= tokens.
+    if (spdlog::should_log(spdlog::level::debug)) {
         std::string ns = request_.HasParam("ns") ? " ns=" + LogText(request_.Param("ns")) : "";
-        spdlog::info("{} {}{} {} {}B", request_.method, LogText(request_.path), ns, response_.status,
-                     response_.Body().size());
+        spdlog::debug("{} {}{} {} {}B", request_.method, LogText(request_.path), ns, response_.status,
+                      response_.Body().size());
     }
     if (response_.stream && !closing_) return BeginStream();
     response_.stream.reset();
@@ -227,6 +287,7 @@ void Connection::Write() {
 
 void Connection::OnWritten(error_code ec) {
     busy_ = false;
+    held_.Release();
     if (ec) return Shut();
     if (!keepAlive_ || closing_) return Linger();
     AwaitRequest();
@@ -258,6 +319,7 @@ void Connection::Shut() {
 }
 
 void Connection::BeginStream() {
+    held_.Release();
     events_ = std::move(response_.stream);
     // A listener holds its socket for long: it keeps no buffer it does not need.
     buffer_.consume(buffer_.size());

@@ -13,6 +13,7 @@
 #include "backend/http/Request.h"
 #include "backend/http/RequestParser.h"
 #include "backend/http/Router.h"
+#include "backend/limits/MemoryBudget.h"
 
 namespace tumbra::backend {
 
@@ -23,7 +24,7 @@ class HttpServer;
 // step runs on the one thread of the connection's context; a deadline bounds each wait.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(boost::asio::ip::tcp::socket socket, HttpServer& server);
+    Connection(boost::asio::ip::tcp::socket socket, std::string address, HttpServer& server);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -39,7 +40,14 @@ private:
     void Start();
     void AwaitRequest();
     void ReadHeader();
+    // Parses what the buffer holds and reads more until the header is complete.
+    void ParseHeader();
     void OnHeader(error_code ec);
+    // Charges the budget with what the connection holds beyond its free allowance; false, after
+    // refusing the request, when there is no room.
+    bool Charge(size_t bytes);
+    MemoryBudget::Refusal Hold(size_t bytes);
+    void RefuseFor(MemoryBudget::Refusal refused);
     void ReadBody();
     void OnBody(error_code ec);
     void Run();
@@ -65,7 +73,8 @@ private:
     HttpServer& server_;
     boost::beast::tcp_stream stream_;
     boost::beast::flat_buffer buffer_;
-    std::string address_;
+    const std::string address_;
+    MemoryBudget::Hold held_; // the header, body or answer under way, beyond the free allowance
     std::optional<RequestParser> parser_;
     Request request_;
     Response response_;

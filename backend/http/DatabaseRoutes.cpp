@@ -35,7 +35,7 @@ std::string TokenOf(const Request& req) {
 // A listener's events as the connection takes them; its end gives back the slot.
 class DatabaseStream : public Stream {
 public:
-    DatabaseStream(std::shared_ptr<Subscription> subscription, std::unique_ptr<DatabaseRoutes::Slot> slot,
+    DatabaseStream(std::shared_ptr<Subscription> subscription, std::shared_ptr<DatabaseRoutes::Slot> slot,
                    std::chrono::milliseconds keepAlive)
         : subscription_(std::move(subscription)), slot_(std::move(slot)), keepAlive_(keepAlive) {}
     ~DatabaseStream() override { subscription_->Close(); }
@@ -60,7 +60,7 @@ public:
 
 private:
     std::shared_ptr<Subscription> subscription_;
-    std::unique_ptr<DatabaseRoutes::Slot> slot_;
+    std::shared_ptr<DatabaseRoutes::Slot> slot_;
     const std::chrono::milliseconds keepAlive_;
 };
 
@@ -68,17 +68,43 @@ private:
 
 class DatabaseRoutes::Slot {
 public:
-    Slot(DatabaseRoutes& owner, const Instance& instance, bool anonymous)
-        : owner_(owner), instance_(instance), anonymous_(anonymous) {}
-    ~Slot() { owner_.GiveBack(instance_, anonymous_); }
+    Slot(DatabaseRoutes& owner, const Instance& instance, std::string account, std::string address,
+         bool anonymous)
+        : owner_(owner), instance_(instance), account_(std::move(account)), address_(std::move(address)),
+          anonymous_(anonymous) {}
+    ~Slot() { owner_.GiveBack(instance_, account_, address_, anonymous_); }
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
 
 private:
     DatabaseRoutes& owner_;
     const Instance& instance_;
+    const std::string account_, address_;
     const bool anonymous_;
 };
+
+namespace {
+
+// The request's parameters that shape a read's answer, as one text naming it in the cache.
+std::string QueryKey(const Request& req) {
+    std::string key;
+    for (const char* name :
+         {"orderBy", "startAt", "endAt", "equalTo", "limitToFirst", "limitToLast", "shallow"}) {
+        if (!req.HasParam(name)) continue;
+        key += '&';
+        key += name;
+        key += '=';
+        key += req.Param(name);
+    }
+    return key;
+}
+
+bool IsQuery(const Request& req) {
+    return req.method == "GET" && !QueryKey(req).empty() &&
+           req.Header("Accept").find("text/event-stream") == std::string::npos;
+}
+
+} // namespace
 
 void SendError(Response& res, int status, const std::string& message) {
     RefuseWithError(res, status, message);
@@ -94,15 +120,20 @@ DatabaseRoutes::DatabaseRoutes(Database& database, Verifier verifier, Limits lim
 void DatabaseRoutes::Register(Router& router) {
     RouteOptions options;
     options.maxBodyBytes = limits_.maxBodyBytes;
+    options.admit = [this](const Request& req, size_t maxBodyBytes) { return Admit(req, maxBodyBytes); };
+    // A sorted read of a large node takes long: off the connections' threads.
+    options.runsAside = IsQuery;
     for (const char* method : {"GET", "PUT", "PATCH", "POST", "DELETE"}) {
         // A write waits for its commit and then serves every listener of what it changed: off the
         // connections' threads, so reads never wait behind it.
-        options.blocking = std::string_view(method) != "GET";
+        options.commits = std::string_view(method) != "GET";
         router.AddSuffix(
             method, ".json", [this, method](const Request& req, Response& res) { Handle(method, req, res); },
             options);
     }
-    options.blocking = false;
+    options.commits = false;
+    options.admit = nullptr;
+    options.runsAside = nullptr;
     router.AddSuffix(
         "OPTIONS", ".json", [](const Request&, Response& res) { SendError(res, 405, "Method not allowed"); },
         options);
@@ -112,23 +143,65 @@ void DatabaseRoutes::CloseStreams() {
     database_.CloseListeners();
 }
 
-std::unique_ptr<DatabaseRoutes::Slot> DatabaseRoutes::TakeSlot(const Instance& instance, bool anonymous) {
+std::unique_ptr<DatabaseRoutes::Slot> DatabaseRoutes::TakeSlot(const Instance& instance, const Caller& caller,
+                                                               bool anonymous) {
     auto caps = limits_.instanceStreams.find(instance.Key());
     const StreamCaps& cap = caps == limits_.instanceStreams.end() ? limits_.streams : caps->second;
+    // The operator's listeners are the server's own business.
+    const std::string account = caller.signedIn ? "a:" + caller.uid : std::string();
+    const std::string address = caller.isOperator ? std::string() : "i:" + caller.address;
     std::lock_guard lock(slotsMutex_);
     Counts& counts = slots_[&instance];
     if (counts.all >= cap.maxStreams || (anonymous && counts.anonymous >= cap.maxAnonymousStreams))
         return nullptr;
+    if (!account.empty() && slotsByClient_[account] >= limits_.maxStreamsPerAccount) return nullptr;
+    if (!address.empty() && slotsByClient_[address] >= limits_.maxStreamsPerAddress) return nullptr;
     ++counts.all;
     if (anonymous) ++counts.anonymous;
-    return std::make_unique<Slot>(*this, instance, anonymous);
+    if (!account.empty()) ++slotsByClient_[account];
+    if (!address.empty()) ++slotsByClient_[address];
+    return std::make_unique<Slot>(*this, instance, account, address, anonymous);
 }
 
-void DatabaseRoutes::GiveBack(const Instance& instance, bool anonymous) {
+void DatabaseRoutes::GiveBack(const Instance& instance, const std::string& account,
+                              const std::string& address, bool anonymous) {
     std::lock_guard lock(slotsMutex_);
     Counts& counts = slots_[&instance];
     --counts.all;
     if (anonymous) --counts.anonymous;
+    for (const std::string* key : {&account, &address}) {
+        if (key->empty()) continue;
+        auto it = slotsByClient_.find(*key);
+        if (it != slotsByClient_.end() && --it->second <= 0) slotsByClient_.erase(it);
+    }
+}
+
+Admission DatabaseRoutes::Admit(const Request& req, size_t maxBodyBytes) {
+    Admission admission;
+    admission.maxBodyBytes = maxBodyBytes;
+    Caller caller;
+    std::string token = TokenOf(req);
+    if (!token.empty()) {
+        std::optional<Caller> verified = verifier_(token);
+        if (!verified) return {401, "Invalid or expired auth token", 0};
+        caller = *verified;
+    }
+    caller.address = req.clientAddress;
+    if (req.method == "GET") return admission;
+    size_t claimed = 0;
+    if (std::string length = req.Header("Content-Length"); !length.empty()) {
+        try {
+            claimed = static_cast<size_t>(std::stoull(length));
+        } catch (const std::exception&) {
+            claimed = 0; // the parser has refused a malformed length already
+        }
+    }
+    if (common::Status admitted = database_.AdmitWrite(caller, claimed); !admitted)
+        return {admitted.Error().code, admitted.Error().message, 0};
+    // What one write may hold is the body's limit, so that no larger body is ever read.
+    if (!caller.isOperator && database_.MaxWriteBytes())
+        admission.maxBodyBytes = std::min<size_t>(maxBodyBytes, database_.MaxWriteBytes());
+    return admission;
 }
 
 void DatabaseRoutes::Handle(std::string method, const Request& req, Response& res) {
@@ -195,23 +268,38 @@ void DatabaseRoutes::Handle(std::string method, const Request& req, Response& re
             res.status = 200;
             return res.Share(std::move(*text), kJsonType);
         }
-        std::string body;
-        common::Status read = instance->Read(path, caller, [&](const json* node) {
-            if (silent) return;
-            static const json kNull;
-            const json& value = node ? *node : kNull;
-            if (query.shallow)
-                body = tree::Dump(Shallow(value), pretty);
-            else
-                body = tree::Dump(ApplyQuery(value, query), pretty);
+        // Only so many of one address's queries run at once; the others are refused, not queued.
+        struct QueryPlace {
+            DatabaseRoutes& routes;
+            const std::string& address;
+            bool taken = false;
+            ~QueryPlace() {
+                if (!taken) return;
+                std::lock_guard lock(routes.queriesMutex_);
+                if (--routes.queriesByAddress_[address] <= 0) routes.queriesByAddress_.erase(address);
+            }
+        } place{*this, req.clientAddress};
+        {
+            std::lock_guard lock(queriesMutex_);
+            int& running = queriesByAddress_[req.clientAddress];
+            if (running >= limits_.queriesPerAddress) {
+                if (running == 0) queriesByAddress_.erase(req.clientAddress);
+                return SendError(res, 429, "Too many queries at once from this address; try again later");
+            }
+            ++running;
+            place.taken = true;
+        }
+        auto text = instance->ReadText(path, caller, pretty, QueryKey(req), [&](const json& value) {
+            return tree::Dump(query.shallow ? Shallow(value) : ApplyQuery(value, query), pretty);
         });
-        if (!read) return SendError(res, read.Error());
-        return answer(body);
+        if (!text) return SendError(res, text.Error());
+        if (silent) return answer({});
+        res.status = 200;
+        return res.Share(std::move(*text), kJsonType);
     }
 
-    // The server has held the body to the size and nesting limits before the route runs.
-    if (common::Status admitted = database_.AdmitWrite(caller, requestBody.size()); !admitted)
-        return SendError(res, admitted.Error());
+    // The server has held the body to the size and nesting limits, and the write to its rate
+    // limits, before the route runs.
     json body;
     if (method != "DELETE") {
         body = json::parse(requestBody, nullptr, false);
@@ -232,11 +320,12 @@ void DatabaseRoutes::Handle(std::string method, const Request& req, Response& re
 
 void DatabaseRoutes::Listen(Instance& instance, const Path& path, const Caller& caller,
                             const std::string& token, Response& res) {
-    std::unique_ptr<Slot> slot = TakeSlot(instance, token.empty());
+    std::unique_ptr<Slot> slot = TakeSlot(instance, caller, token.empty());
     if (!slot) return SendError(res, 429, "Too many listeners; try again later");
     std::function<bool()> stillValid;
     if (!token.empty()) stillValid = [verifier = verifier_, token] { return verifier(token).has_value(); };
-    auto subscription = std::make_shared<Subscription>(path, caller, std::move(stillValid));
+    auto subscription =
+        std::make_shared<Subscription>(path, caller, std::move(stillValid), limits_.maxQueuedEventBytes);
     if (common::Status listening = instance.Listen(subscription); !listening)
         return SendError(res, listening.Error());
     res.status = 200;

@@ -29,6 +29,11 @@ public:
         size_t maxBodyBytes = 1u << 20;
         StreamCaps streams;                                // for instances not in `instanceStreams`
         std::map<std::string, StreamCaps> instanceStreams; // by instance key
+        // Across every instance: what one signed-in account, and one client address, may hold.
+        int maxStreamsPerAccount = 32;
+        int maxStreamsPerAddress = 1000;
+        size_t maxQueuedEventBytes = 1u << 20; // one listener's waiting events
+        int queriesPerAddress = 4;             // sorted or filtered reads at once
         std::chrono::milliseconds keepAlive{30000};
     };
     // nullopt for a token that is missing, forged or expired.
@@ -50,17 +55,24 @@ private:
     };
 
     void Handle(std::string method, const Request& req, Response& res);
+    // Settled on the header: the token, the write rate limits, the write limit as the body limit,
+    // and a place among the address's queries.
+    Admission Admit(const Request& req, size_t maxBodyBytes);
     void Listen(Instance& instance, const Path& path, const Caller& caller, const std::string& token,
                 Response& res);
     // nullptr when the instance's cap, or the share of clients without a token, is full.
-    std::unique_ptr<Slot> TakeSlot(const Instance& instance, bool anonymous);
-    void GiveBack(const Instance& instance, bool anonymous);
+    std::unique_ptr<Slot> TakeSlot(const Instance& instance, const Caller& caller, bool anonymous);
+    void GiveBack(const Instance& instance, const std::string& account, const std::string& address,
+                  bool anonymous);
 
     Database& database_;
     Verifier verifier_;
     Limits limits_;
     std::mutex slotsMutex_;
     std::map<const Instance*, Counts> slots_;
+    std::map<std::string, int> slotsByClient_; // "a:" uid, "i:" address; only those holding some
+    std::mutex queriesMutex_;
+    std::map<std::string, int> queriesByAddress_;
 };
 
 // Sets a {"error": message} answer.

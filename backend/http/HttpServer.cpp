@@ -28,7 +28,9 @@ std::vector<std::unique_ptr<net::io_context>> MakeContexts(int threads) {
 
 HttpServer::HttpServer(Router router, HttpLimits limits)
     : router_(std::move(router)), limits_(limits), contexts_(MakeContexts(limits.threads)),
-      acceptor_(*contexts_.front()), retry_(*contexts_.front()), slowPool_(contexts_.size()) {}
+      acceptor_(*contexts_.front()), retry_(*contexts_.front()), slowPool_(contexts_.size()),
+      asidePool_(limits.asideThreads > 0 ? static_cast<size_t>(limits.asideThreads) : contexts_.size()),
+      commitPool_(static_cast<size_t>(std::max(limits.commitThreads, 1))) {}
 
 HttpServer::~HttpServer() {
     Stop();
@@ -77,11 +79,19 @@ void HttpServer::Accept() {
             return;
         }
         std::shared_ptr<Connection> connection;
+        boost::system::error_code unknown;
+        tcp::endpoint remote = socket.remote_endpoint(unknown);
+        const std::string address = unknown ? std::string() : remote.address().to_string();
         {
             std::lock_guard lock(connectionsMutex_);
-            if (!stopping_ && connections_.size() < limits_.maxConnections) {
-                connection = std::make_shared<Connection>(std::move(socket), *this);
+            size_t& fromAddress = connectionsByAddress_[address];
+            if (!stopping_ && connections_.size() < limits_.maxConnections &&
+                fromAddress < limits_.maxConnectionsPerAddress) {
+                connection = std::make_shared<Connection>(std::move(socket), address, *this);
                 connections_.emplace(connection.get(), connection);
+                ++fromAddress;
+            } else if (fromAddress == 0) {
+                connectionsByAddress_.erase(address);
             }
         }
         // Everything a connection does happens on its own context's thread, its start included.
@@ -90,9 +100,11 @@ void HttpServer::Accept() {
     });
 }
 
-void HttpServer::Forget(Connection* connection) {
+void HttpServer::Forget(Connection* connection, const std::string& address) {
     std::lock_guard lock(connectionsMutex_);
-    connections_.erase(connection);
+    if (!connections_.erase(connection)) return;
+    auto it = connectionsByAddress_.find(address);
+    if (it != connectionsByAddress_.end() && --it->second == 0) connectionsByAddress_.erase(it);
 }
 
 void HttpServer::Stop() {
@@ -114,6 +126,8 @@ void HttpServer::Stop() {
         connection->Close();
     open.clear();
     slowPool_.join();
+    asidePool_.join();
+    commitPool_.join();
     work_.clear();
     // Answers in flight get a moment to be written; a client that reads none is not waited for.
     auto deadline = std::chrono::steady_clock::now() + kStopGrace;

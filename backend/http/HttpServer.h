@@ -18,6 +18,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "backend/http/Router.h"
+#include "backend/limits/MemoryBudget.h"
 #include "common/Result.h"
 
 namespace tumbra::backend {
@@ -36,6 +37,15 @@ struct HttpLimits {
     size_t maxHeaderCount = 100;
     // Connections beyond it are closed as soon as they are accepted.
     size_t maxConnections = 16384;
+    // The same for one client address, so that one client cannot take every connection.
+    size_t maxConnectionsPerAddress = 512;
+    // What held headers, bodies being read and answers not yet read draw from; none: unbounded.
+    // The server's own, shared with the database's listeners.
+    MemoryBudget* budget = nullptr;
+    // Threads for the reads that take long (sorted queries); as many as `threads` when 0.
+    int asideThreads = 0;
+    // Threads on which writes wait for their commit; most of the time they sleep.
+    int commitThreads = 64;
 };
 
 // An HTTP/1.1 server on a few threads: each connection is a chain of asynchronous reads and writes
@@ -59,8 +69,12 @@ public:
     const Router& Routes() const { return router_; }
     const HttpLimits& Limits() const { return limits_; }
     boost::asio::thread_pool& SlowPool() { return slowPool_; }
+    boost::asio::thread_pool& AsidePool() { return asidePool_; }
+    boost::asio::thread_pool& CommitPool() { return commitPool_; }
+    // The budget of bytes in flight; null when there is none.
+    MemoryBudget* Budget() const { return limits_.budget; }
     // A connection's end.
-    void Forget(Connection* connection);
+    void Forget(Connection* connection, const std::string& address);
 
 private:
     void Accept();
@@ -70,7 +84,8 @@ private:
     // Before the context: connections its queue still holds at the end forget themselves here.
     std::mutex connectionsMutex_;
     std::unordered_map<Connection*, std::weak_ptr<Connection>> connections_;
-    bool stopping_ = false; // guarded by connectionsMutex_
+    std::unordered_map<std::string, size_t> connectionsByAddress_; // guarded by connectionsMutex_
+    bool stopping_ = false;                                        // guarded by connectionsMutex_
     // One context a thread, each connection on one of them: no lock is shared between threads
     // on the way of a request.
     std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
@@ -79,6 +94,8 @@ private:
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer retry_; // accepting again after the process ran out of descriptors
     boost::asio::thread_pool slowPool_;
+    boost::asio::thread_pool asidePool_;
+    boost::asio::thread_pool commitPool_;
     std::vector<std::thread> threads_;
     std::atomic<bool> running_{false};
 };

@@ -12,6 +12,18 @@
 namespace tumbra::backend {
 
 using Handler = std::function<void(const Request&, Response&)>;
+
+// What a route decides from a request's header alone, before a byte of its body is read: whether
+// it goes on (status 0) or is refused with `status` and `message`, and the largest body this
+// request may send.
+struct Admission {
+    int status = 0;
+    std::string message;
+    size_t maxBodyBytes = 0;
+};
+// `request` holds the method, target, path, query, headers and client address; no body yet.
+// `maxBodyBytes` is the route's limit, which the admitter may lower for this request.
+using Admitter = std::function<Admission(const Request& request, size_t maxBodyBytes)>;
 // Writes a refusal in the answer format of a family of routes.
 using RefusalWriter = void (*)(Response& res, int status, const std::string& message);
 
@@ -25,6 +37,15 @@ struct RouteOptions {
     // Slow work (password hashing) runs on a pool of its own, so the connections' threads never
     // wait for it.
     bool blocking = false;
+    // Writes wait for their commit on a pool of their own with many threads: writers that wait
+    // together are committed together, so the more of them may wait, the fuller each batch and
+    // the fewer the disk's flushes.
+    bool commits = false;
+    // Checked once the header is complete: a refusal costs the client's header, never its body.
+    Admitter admit;
+    // Set: requests it holds true for run on the pool of reads that take long (sorted queries),
+    // so they never hold up the connections' threads.
+    std::function<bool(const Request&)> runsAside;
 };
 
 struct Route {

@@ -29,15 +29,21 @@ void RateLimiter::Sweep(std::chrono::steady_clock::time_point now) {
 ConcurrencyGate::Pass::~Pass() {
     if (!gate_) return;
     std::lock_guard lock(gate_->mutex_);
-    --gate_->busy_;
+    --(reserved_ ? gate_->busyReserved_ : gate_->busy_);
 }
 
-ConcurrencyGate::Pass ConcurrencyGate::Enter() {
+ConcurrencyGate::Pass ConcurrencyGate::Enter(bool first) {
     if (slots_ <= 0) return Pass(nullptr, true);
     std::lock_guard lock(mutex_);
-    if (busy_ >= slots_) return Pass(nullptr, false);
-    ++busy_;
-    return Pass(this, true);
+    if (busy_ < slots_) {
+        ++busy_;
+        return Pass(this, true);
+    }
+    if (first && busyReserved_ < reserved_) {
+        ++busyReserved_;
+        return Pass(this, true, true);
+    }
+    return Pass(nullptr, false);
 }
 
 } // namespace tumbra::backend

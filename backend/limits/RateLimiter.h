@@ -11,12 +11,15 @@ namespace tumbra::backend {
 
 // The server's rate limits, all off by default.
 struct RateLimitSettings {
-    RateLimit signInPerAddress; // password sign-ins from one client address
-    RateLimit signInPerAccount; // password sign-ins to one e-mail address
-    RateLimit signUpPerAddress; // new accounts, guests included, from one client address
-    RateLimit writesPerAddress; // database writes from one client address
-    RateLimit writesPerAccount; // database writes of one signed-in user
-    int passwordChecks = 0;     // password hashes computed at once; 0: no bound
+    RateLimit signInPerAddress;     // password sign-ins from one client address
+    RateLimit signInPerAccount;     // password sign-ins to one e-mail address
+    RateLimit signUpPerAddress;     // new accounts, guests included, from one client address
+    RateLimit writesPerAddress;     // database writes from one client address
+    RateLimit writesPerAccount;     // database writes of one signed-in user
+    RateLimit analyticsPerAddress;  // analytics batches from one client address
+    RateLimit analyticsPerInstance; // analytics batches of one app instance
+    int passwordChecks = 0;         // password hashes computed at once; 0: no bound
+    int passwordChecksFirst = 0;    // more of them, kept for the accounts that exist
 };
 
 // One token bucket a key (a client address, an account), all under the same limit. Safe to call
@@ -42,17 +45,21 @@ private:
 };
 
 // Bounds how many of an expensive task (a password hash) run at once; a task that finds every
-// slot taken is refused at once instead of queueing, so a storm cannot take every core.
+// slot taken is refused at once instead of queueing, so a storm cannot take every core, and no
+// thread ever waits for a slot. Beside the open slots, a few are kept for tasks that go first
+// (the accounts that have signed in before), so that a storm of guesses at other accounts, from
+// however many addresses, never locks out a player whose account is known.
 class ConcurrencyGate {
 public:
-    // 0: no bound.
-    explicit ConcurrencyGate(int slots) : slots_(slots) {}
+    // 0 slots: no bound. `reserved` slots more take only tasks that go first.
+    explicit ConcurrencyGate(int slots, int reserved = 0) : slots_(slots), reserved_(reserved) {}
 
     // Holds a slot while it lives; false when none was free.
     class Pass {
     public:
         // `gate`: the slot to give back, none for an unbounded gate.
-        Pass(ConcurrencyGate* gate, bool granted) : gate_(gate), granted_(granted) {}
+        Pass(ConcurrencyGate* gate, bool granted, bool reserved = false)
+            : gate_(gate), granted_(granted), reserved_(reserved) {}
         Pass(const Pass&) = delete;
         Pass& operator=(const Pass&) = delete;
         ~Pass();
@@ -61,13 +68,17 @@ public:
     private:
         ConcurrencyGate* gate_;
         bool granted_;
+        bool reserved_;
     };
-    Pass Enter();
+    // `first`: the task may take a kept slot when the open ones are taken.
+    Pass Enter(bool first = false);
 
 private:
     const int slots_;
+    const int reserved_;
     std::mutex mutex_;
     int busy_ = 0;
+    int busyReserved_ = 0;
 };
 
 } // namespace tumbra::backend

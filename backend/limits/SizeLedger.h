@@ -18,8 +18,11 @@ struct QuotaLimits {
     std::uint64_t writeBytes = 0;    // what one request may write
     std::uint64_t userBytes = 0;     // one record two levels down: users/<uid>, ranking/<uid>
     std::uint64_t instanceBytes = 0; // the whole instance
+    // Every instance together: what the server holds in memory is bounded by it, however many
+    // instances a client spreads its data over.
+    std::uint64_t totalBytes = 0;
 
-    bool On() const { return writeBytes || userBytes || instanceBytes; }
+    bool On() const { return writeBytes || userBytes || instanceBytes || totalBytes; }
 };
 
 // The sizes of an instance and of each of its records, kept up to date write by write, so that a

@@ -163,10 +163,15 @@ struct Fixture {
     }
 
     // The events the listener got since the last call, first put included.
+    // The listener's events so far, each whole; events come in pieces that share their data.
     std::vector<std::string> Events() {
+        ranking->DrainListeners();
+        std::string text;
+        for (const auto& piece : listener->Take().texts)
+            text += *piece;
         std::vector<std::string> events;
-        for (const auto& text : listener->Take().texts)
-            events.push_back(*text);
+        for (size_t start = 0, end; (end = text.find("\n\n", start)) != std::string::npos; start = end + 2)
+            events.push_back(text.substr(start, end + 2 - start));
         return events;
     }
     // What the store holds once opened afresh.

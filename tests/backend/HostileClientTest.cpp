@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RawClient.h"
 #include "TestServer.h"
 
 namespace tumbra::backend::test {
@@ -19,68 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A bare TCP connection that sends exactly the bytes it is given.
-class RawClient {
-public:
-    explicit RawClient(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot connect");
-    }
-    ~RawClient() { Hangup(); }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    // False once the server has closed its side.
-    bool Send(const std::string& bytes) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            sent += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    // Reads until `until` appears in what was received, the server closes, or `timeout` passes.
-    std::string Read(std::chrono::milliseconds timeout = 5s, const std::string& until = {}) {
-        auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline && !closed_) {
-            if (!until.empty() && received_.find(until) != std::string::npos) break;
-            pollfd fd{fd_, POLLIN, 0};
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-            if (::poll(&fd, 1, std::max(left, 1)) <= 0) continue;
-            char buffer[65536];
-            ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                closed_ = true;
-            else
-                received_.append(buffer, static_cast<size_t>(n));
-        }
-        return received_;
-    }
-    bool Closed() const { return closed_; }
-    void Hangup() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-    bool closed_ = false;
-    std::string received_;
-};
-
-// The status of the first answer in `text`; 0 when there is none.
-int StatusOf(const std::string& text) {
-    if (text.rfind("HTTP/1.1 ", 0) != 0 || text.size() < 12) return 0;
-    return std::stoi(text.substr(9, 3));
-}
 
 std::string Put(const std::string& target, const std::string& framing, const std::string& body) {
     return "PUT " + target + " HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n" + body;
@@ -162,10 +101,6 @@ TEST(HostileClientTest, TricklingConnectionsStarveNoOneAndAreCutAtTheHeaderDeadl
     EXPECT_EQ(cut, slow.size());
     EXPECT_LT(Clock::now() - started, 3s);
     EXPECT_EQ(server.Send("GET", "/time").status, 200);
-}
-
-std::string StreamRequest(const std::string& target) {
-    return "GET " + target + " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n";
 }
 
 TEST(HostileClientTest, ClientsWithoutATokenCannotTakeTheSignedInPlayersSlots) {

@@ -284,5 +284,27 @@ TEST(ConcurrencyGateTest, TasksBeyondTheSlotsAreRefusedUntilOneEnds) {
     EXPECT_TRUE(a && b);
 }
 
+// Under a storm of guesses the open slots are always taken; the kept one still lets a known
+// account in, and only one.
+TEST(ConcurrencyGateTest, TasksThatGoFirstHaveTheKeptSlotsWhenTheOpenOnesAreTaken) {
+    ConcurrencyGate gate(2, 1);
+    ConcurrencyGate::Pass storm1 = gate.Enter(), storm2 = gate.Enter();
+    ASSERT_TRUE(storm1 && storm2);
+    EXPECT_FALSE(gate.Enter()) << "a guess finds no slot";
+    {
+        ConcurrencyGate::Pass known = gate.Enter(true);
+        EXPECT_TRUE(known);
+        EXPECT_FALSE(gate.Enter(true)) << "the kept slots are bounded too";
+        EXPECT_FALSE(gate.Enter());
+    }
+    EXPECT_TRUE(gate.Enter(true)) << "the kept slot is given back";
+    // A task that goes first takes an open slot when there is one, leaving the kept one.
+    ConcurrencyGate roomy(1, 1);
+    ConcurrencyGate::Pass open = roomy.Enter(true);
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(roomy.Enter());
+    EXPECT_TRUE(roomy.Enter(true));
+}
+
 } // namespace
 } // namespace tumbra::backend::test

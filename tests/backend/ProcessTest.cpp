@@ -160,6 +160,11 @@ protected:
 };
 
 TEST_F(ProcessTest, StartsOnAFreePortAndStopsCleanlyOnSigterm) {
+    // Request lines are written at debug level.
+    json settings = TestSettings(dir.Path()).ToJson(true);
+    settings.erase("dataDir");
+    settings["logLevel"] = "debug";
+    std::ofstream(settingsFile) << settings.dump(2);
     ServerProcess server(dir.Path() / "data", settingsFile);
     EXPECT_EQ(Send(server.Port(), "GET", "/aosVer.json?ns=Common").status, 200);
     EXPECT_EQ(Send(server.Port(), "PUT", Target("/aosVer.json", "Common", kOperatorToken), "\"1.0\"").status,

@@ -143,5 +143,68 @@ TEST(AnalyticsExport, MissingStoreIsAnErrorNotAnEmptyExport) {
     EXPECT_TRUE(out.str().empty());
 }
 
+// A batch of `events` events of one app instance, each with a text parameter of 90 characters.
+std::string Batch(const std::string& appInstanceId, int events, int first = 0) {
+    json list = json::array();
+    for (int i = 0; i < events; ++i)
+        list.push_back(
+            {{"name", "ingame_end"},
+             {"timeMillis", 1717243200000 + first + i},
+             {"params", {{"n", {{"long", first + i}}}, {"pad", {{"string", std::string(90, 'p')}}}}}});
+    return json{{"appInstanceId", appInstanceId}, {"events", list}}.dump();
+}
+
+TEST(AnalyticsLimits, BatchesAreHeldToTheirAddressesAndInstancesRate) {
+    struct Case {
+        const char* what;
+        AnalyticsLimits limits;
+        std::vector<std::pair<std::string, int>> batches; // app instance, the status it gets
+    };
+    AnalyticsLimits byAddress, byInstance;
+    byAddress.batchesPerAddress = {1, 2};
+    byInstance.batchesPerInstance = {1, 1};
+    const Case cases[] = {
+        {"by address", byAddress, {{"a", 200}, {"b", 200}, {"c", 429}}},
+        {"by app instance", byInstance, {{"a", 200}, {"a", 429}, {"b", 200}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        auto service = AnalyticsService::Open(dir.Path(), c.limits).Value();
+        LoopbackServer server([&](Router& router) { service->RegisterRoutes(router); });
+        for (const auto& [instance, status] : c.batches) {
+            auto answer = server.Client().Post("/analytics/v1/batch", Batch(instance, 1), "application/json");
+            ASSERT_TRUE(answer) << c.what;
+            EXPECT_EQ(answer->status, status) << c.what << " " << instance;
+        }
+    }
+}
+
+TEST(AnalyticsLimits, AFullStoreLetsItsOldestEventsGoFirstAndStaysNearItsSize) {
+    TempDir dir;
+    AnalyticsLimits limits;
+    limits.maxStoreBytes = 128 * 1024;
+    auto service = AnalyticsService::Open(dir.Path(), limits).Value();
+    LoopbackServer server([&](Router& router) { service->RegisterRoutes(router); });
+    // About 30 kB a batch, a megabyte in all.
+    for (int batch = 0; batch < 30; ++batch) {
+        auto answer = server.Client().Post("/analytics/v1/batch", Batch("device", 200, batch * 200),
+                                           "application/json");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->body;
+    }
+    std::ostringstream out;
+    ASSERT_TRUE(AnalyticsService::Export(dir.Path(), out));
+    std::vector<std::int64_t> kept;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);)
+        kept.push_back(json::parse(line)["params"]["n"]["long"].get<std::int64_t>());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), 30 * 200 - 1) << "the newest event is kept";
+    EXPECT_GT(kept.front(), 0) << "the oldest went first";
+    for (size_t i = 1; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i], kept[i - 1] + 1) << "what is kept is the newest run, without gaps";
+    EXPECT_LT(std::filesystem::file_size(dir.Path() / "analytics.sqlite"), 2u * limits.maxStoreBytes);
+}
+
 } // namespace
 } // namespace tumbra::backend::testing

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sqlite3.h>
 #include <thread>
 
 namespace tumbra::backend::testing {
@@ -245,6 +246,33 @@ TEST_F(AuthRest, ConcurrentSignUpsEachGetTheirOwnAccount) {
     }
     EXPECT_EQ(uids.size(), static_cast<std::size_t>(kThreads * kPerThread));
     EXPECT_EQ(CountRows(dir_.Path(), "auth_accounts"), kThreads * kPerThread);
+}
+
+// A full disk is a state that passes: sign-ups answer 503 and say so, never an internal error.
+TEST(AuthFullStore, SignUpsOnAStoreThatCannotGrowAnswer503) {
+    TempDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.Path() / "accounts.sqlite").string().c_str(), &db), SQLITE_OK);
+    {
+        AuthSettings settings;
+        settings.apiKey = kApiKey;
+        auto auth = AuthService::Open(db, dir.Path(), settings).Value();
+        LoopbackServer server([&](Router& router) { auth->RegisterRoutes(router); });
+        // The store may not grow past the pages it has, as on a disk with no room left.
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        int status = 200;
+        nlohmann::json body;
+        for (int i = 0; i < 2000 && status == 200; ++i) {
+            auto answer = server.Client().Post(std::string("/v1/accounts:signUp?key=") + kApiKey,
+                                               R"({"returnSecureToken":true})", "application/json");
+            ASSERT_TRUE(answer);
+            status = answer->status;
+            body = nlohmann::json::parse(answer->body, nullptr, false);
+        }
+        EXPECT_EQ(status, 503);
+        EXPECT_EQ(body["error"]["status"], "UNAVAILABLE") << body.dump();
+    }
+    sqlite3_close(db);
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+// An account's own records go with it: a deleted player leaves no record on the boards.
+#include <gtest/gtest.h>
+
+#include "TestServer.h"
+
+namespace tumbra::backend::test {
+namespace {
+
+TEST(AccountRecordsTest, ADeletedAccountsRankingRecordsGoAndOtherPlayersStay) {
+    TestServer server;
+    Account leaving = server.SignUp(), staying = server.SignUp();
+    for (const Account* player : {&leaving, &staying}) {
+        for (const char* ns : {"Ranking", "TestRanking"})
+            ASSERT_EQ(server
+                          .Send("PUT", Target("/ranking/" + player->uid + ".json", ns, player->idToken),
+                                "\"5,1700000000000\"")
+                          .status,
+                      200);
+    }
+    const std::string key = server.Get().Auth().Settings().apiKey;
+    Reply deleted = server.Send("POST", "/v1/accounts:delete?key=" + key,
+                                nlohmann::json{{"idToken", leaving.idToken}}.dump(),
+                                {{"Content-Type", "application/json"}});
+    ASSERT_EQ(deleted.status, 200) << deleted.body;
+    for (const char* ns : {"Ranking", "TestRanking"}) {
+        EXPECT_TRUE(server.OperatorRead("/ranking/" + leaving.uid + ".json", ns).is_null()) << ns;
+        EXPECT_EQ(server.OperatorRead("/ranking/" + staying.uid + ".json", ns), "5,1700000000000") << ns;
+    }
+}
+
+} // namespace
+} // namespace tumbra::backend::test
