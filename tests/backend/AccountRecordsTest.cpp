@@ -1,4 +1,4 @@
-// An account's own records go with it: a deleted player leaves no record on the boards.
+// An account's own records go with it: a deleted player leaves no record or submission on the boards.
 #include <gtest/gtest.h>
 
 #include "TestServer.h"
@@ -9,13 +9,21 @@ namespace {
 TEST(AccountRecordsTest, ADeletedAccountsRankingRecordsGoAndOtherPlayersStay) {
     TestServer server;
     Account leaving = server.SignUp(), staying = server.SignUp();
+    // The board is the verifier's to write; the submission the player's own.
     for (const Account* player : {&leaving, &staying}) {
-        for (const char* ns : {"Ranking", "TestRanking"})
+        for (const char* ns : {"Ranking", "TestRanking"}) {
             ASSERT_EQ(server
-                          .Send("PUT", Target("/ranking/" + player->uid + ".json", ns, player->idToken),
+                          .Send("PUT", Target("/ranking/" + player->uid + ".json", ns, kOperatorToken),
                                 "\"5,1700000000000\"")
                           .status,
                       200);
+            ASSERT_EQ(server
+                          .Send("PUT",
+                                Target("/submissions/" + player->uid + "/verdict.json", ns, kOperatorToken),
+                                "{\"state\":\"accepted\"}")
+                          .status,
+                      200);
+        }
     }
     const std::string key = server.Get().Auth().Settings().apiKey;
     Reply deleted = server.Send("POST", "/v1/accounts:delete?key=" + key,
@@ -24,7 +32,9 @@ TEST(AccountRecordsTest, ADeletedAccountsRankingRecordsGoAndOtherPlayersStay) {
     ASSERT_EQ(deleted.status, 200) << deleted.body;
     for (const char* ns : {"Ranking", "TestRanking"}) {
         EXPECT_TRUE(server.OperatorRead("/ranking/" + leaving.uid + ".json", ns).is_null()) << ns;
+        EXPECT_TRUE(server.OperatorRead("/submissions/" + leaving.uid + ".json", ns).is_null()) << ns;
         EXPECT_EQ(server.OperatorRead("/ranking/" + staying.uid + ".json", ns), "5,1700000000000") << ns;
+        EXPECT_FALSE(server.OperatorRead("/submissions/" + staying.uid + ".json", ns).is_null()) << ns;
     }
 }
 
