@@ -1,0 +1,188 @@
+// The web game itself in a phone's browser: a person's road through the title, a run and its
+// result; an autoplay minute whose report holds together and whose run records replay natively to
+// the same results; a reload that keeps the player; and a start from the service worker's copy with
+// the server stopped.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { launchBrowser, startServer, phonePage, pageMessage, screenshot, decodePng, tempFolder } = require('./lib');
+
+const site = process.env.TUMBRA_GAME_SITE;
+const native = process.env.TUMBRA_NATIVE;
+let browser;
+let server;
+
+before(async () => {
+  if (!site || !fs.existsSync(path.join(site, 'index.html')))
+    throw new Error(`no web game in ${site}: run tests/web/run, which builds it`);
+  browser = await launchBrowser();
+  server = await startServer(site);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+});
+
+// The game is laid out on a 540x960 portrait screen letterboxed into the canvas, as in its window.
+async function gameToPage(page, x, y) {
+  const box = await page.$eval('#canvas', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const scale = Math.min(box.width / 540, box.height / 960);
+  return {
+    x: box.left + (box.width - 540 * scale) / 2 + x * scale,
+    y: box.top + (box.height - 960 * scale) / 2 + y * scale,
+  };
+}
+
+async function colourAt(page, x, y) {
+  const at = await gameToPage(page, x, y);
+  const png = await page.screenshot({ clip: { x: at.x - 1, y: at.y - 1, width: 2, height: 2 }, type: 'png' });
+  const { pixels, channels } = decodePng(Buffer.from(png));
+  return [pixels[0], pixels[1], pixels[2]];
+}
+
+const looks = {
+  red: ([r, g, b]) => r > 170 && g < 110 && b < 120,
+  green: ([r, g, b]) => g > 110 && r < 90 && b > 80 && b < 160,
+  cream: ([r, g, b]) => r > 235 && g > 225 && b > 210,
+};
+
+// Which screen the game shows, told by the colours at a few places of its layout: the consent
+// form's ALLOW, the title's PLAY, the result popup's HOME and SHARE.
+async function screen(page) {
+  const panel = looks.cream(await colourAt(page, 60, 400));
+  if (panel && looks.green(await colourAt(page, 270, 700))) return 'consent';
+  if (panel && looks.green(await colourAt(page, 270, 600)) && looks.red(await colourAt(page, 270, 720)))
+    return 'result';
+  if (!panel && looks.red(await colourAt(page, 270, 790))) return 'title';
+  return 'other';
+}
+
+async function waitForScreen(page, wanted, seconds = 60) {
+  const deadline = Date.now() + seconds * 1000;
+  let seen = '';
+  while (Date.now() < deadline) {
+    const message = await pageMessage(page);
+    if (message) throw new Error(`the page says: ${message}`);
+    seen = await screen(page);
+    if (seen === wanted) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no ${wanted} screen within ${seconds} s (showing: ${seen})`);
+}
+
+async function touch(page, x, y) {
+  const at = await gameToPage(page, x, y);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// The JSON of a run record line: "tumbra-run DIGEST {...}".
+function recordBody(line) {
+  return JSON.parse(line.slice(line.indexOf('{')));
+}
+
+async function autoplay(page, url, query) {
+  await page.goto(`${url}?autoplay=1&fast=1&${query}`);
+  await page.waitForFunction(() => document.title === 'tumbra report' || window.tumbraErrors.length > 0,
+    { timeout: 600000, polling: 500 });
+  assert.equal(await pageMessage(page), '');
+  return {
+    report: JSON.parse(await page.$eval('#tumbra-report', (pre) => pre.textContent)),
+    records: await page.evaluate(() => window.tumbraRecords.slice()),
+  };
+}
+
+test('a person\'s road: the title, PLAY, jumps, a death, the result and Home', async () => {
+  const page = await phonePage(browser);
+  const started = Date.now();
+  await page.goto(server.url);
+  await waitForScreen(page, 'consent');
+  await screenshot(page, 'consent');
+  await touch(page, 270, 670);
+  await waitForScreen(page, 'title');
+  console.log(`the title after ${Date.now() - started} ms`);
+  await screenshot(page, 'title');
+  await touch(page, 270, 780);
+  // The touch prompt, then a few jumps; the runner is left to meet a thorn.
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  await screenshot(page, 'prompt');
+  for (let i = 0; i < 4; i++) {
+    await touch(page, 270, 480);
+    await new Promise((resolve) => setTimeout(resolve, 700));
+  }
+  await screenshot(page, 'run');
+  await waitForScreen(page, 'result', 120);
+  await screenshot(page, 'result');
+  const records = await page.evaluate(() => window.tumbraRecords.slice());
+  assert.equal(records.length, 1, 'one finished run, one record');
+  const inputs = JSON.stringify(recordBody(records[0]));
+  assert.match(inputs, /jump/, 'the touches were taken as jumps');
+  await touch(page, 270, 620);
+  await waitForScreen(page, 'title');
+  await screenshot(page, 'home');
+  assert.deepEqual(await page.evaluate(() => window.tumbraErrors), []);
+  await page.close();
+});
+
+test('an autoplay minute reports what it played, and its records replay natively alike', async () => {
+  const page = await phonePage(browser);
+  const { report, records } = await autoplay(page, server.url, 'seconds=60&seed=11&continues=1');
+  assert.ok(report.sim_seconds >= 60 && report.sim_seconds < 61, `sim_seconds ${report.sim_seconds}`);
+  assert.ok(report.runs >= 1, 'the bot played');
+  assert.equal(report.run_list.length, report.runs);
+  assert.equal(report.rounds, report.run_list.reduce((sum, run) => sum + run.rounds, 0));
+  assert.equal(report.score, Math.max(...report.run_list.map((run) => run.score)));
+  assert.ok(report.best_score >= report.score);
+  assert.ok(report.continues <= 1 * report.runs);
+  assert.deepEqual(report.log_errors, []);
+  assert.equal(report.backend, server.url.replace(/\/$/, ''));
+  assert.ok(report.uid, 'signed in through the server');
+  assert.ok(records.length >= 1, 'a record for each finished run');
+
+  const folder = tempFolder('replay');
+  const file = path.join(folder, 'web.rec');
+  fs.writeFileSync(file, records.join('\n') + '\n');
+  const replayed = path.join(folder, 'replay.json');
+  execFileSync(native, ['--replay', file, '--report', replayed, '--data-dir', path.join(folder, 'data')],
+    { stdio: 'pipe' });
+  const replay = JSON.parse(fs.readFileSync(replayed, 'utf8'));
+  const web = records.map((line) => recordBody(line));
+  assert.equal(replay.run_list.length, web.length);
+  replay.run_list.forEach((run, i) => {
+    for (const figure of ['score', 'rounds', 'coins'])
+      assert.equal(run[figure], report.run_list[i][figure], `run ${i + 1}: ${figure}`);
+  });
+  await page.close();
+});
+
+test('a reload keeps the player and the best score', async () => {
+  const page = await phonePage(browser);
+  const first = await autoplay(page, server.url, 'seconds=40&seed=3');
+  assert.ok(first.report.uid);
+  const again = await autoplay(page, server.url, 'seconds=5&seed=4');
+  assert.equal(again.report.uid, first.report.uid);
+  assert.ok(again.report.best_score >= first.report.best_score,
+    `best ${again.report.best_score} after ${first.report.best_score}`);
+  await page.close();
+});
+
+test('with the server stopped the game starts from the service worker\'s copy and plays', async () => {
+  const own = await startServer(site);
+  const page = await phonePage(browser);
+  const online = await autoplay(page, own.url, 'seconds=5&seed=8');
+  assert.ok(online.report.uid);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await own.stop();
+  const offline = await autoplay(page, own.url, 'seconds=30&seed=9');
+  assert.ok(offline.report.runs >= 1, 'the bot played offline');
+  assert.ok(offline.report.sim_seconds >= 30);
+  await screenshot(page, 'offline');
+  await page.close();
+});
