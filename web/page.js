@@ -119,8 +119,10 @@
     for (var name in loaded) done += loaded[name];
     var whole = Math.max(files.bytes, done, 1);
     meterFill.style.width = Math.min(100, (100 * done) / whole).toFixed(1) + '%';
-    statusLine.textContent =
-      'Loading ' + (done / 1048576).toFixed(1) + ' of ' + (whole / 1048576).toFixed(1) + ' MB';
+    var mega = whole >= 1048576;
+    var unit = mega ? 1048576 : 1024;
+    statusLine.textContent = 'Loading ' + (done / unit).toFixed(1) + ' of ' + (whole / unit).toFixed(1) +
+                             (mega ? ' MB' : ' KB');
   }
 
   // The file's bytes as they arrive, counted for the progress bar.
