@@ -233,11 +233,14 @@
     });
   }
 
+  // An error nothing caught has stopped the game's frames (or its start): the screen would stand
+  // still with no word of why.
   window.addEventListener('error', function (event) {
-    if (!started) fail('The game could not start', event.message || 'a script failed');
+    fail(started ? 'The game stopped' : 'The game could not start', event.message || 'a script failed');
   });
   window.addEventListener('unhandledrejection', function (event) {
-    if (!started) fail('The game could not start', String(event.reason && event.reason.message || event.reason));
+    var reason = String(event.reason && event.reason.message || event.reason);
+    fail(started ? 'The game stopped' : 'The game could not start', reason);
   });
 
   keepGesturesForTheGame();

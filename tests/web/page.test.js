@@ -132,6 +132,14 @@ test('each way a start fails says so on the page', async () => {
     if (c.name === 'no WebGL') await screenshot(page, 'message-no-webgl');
     await page.close();
   }
+  // An error nothing catches once the game runs stops its frames: the still screen says why.
+  const page = await phonePage(browser);
+  await page.goto(server.url);
+  assert.equal(await started(page), '');
+  await page.evaluate(() => window.tumbraModule._StandinFailNextFrame());
+  await page.waitForFunction(() => !document.getElementById('tumbra-message').hidden, { timeout: 10000 });
+  assert.match(await pageMessage(page), /The game stopped: .*a frame failed/);
+  await page.close();
 });
 
 test('storage refused and the server out of reach are told, and the game still starts', async () => {

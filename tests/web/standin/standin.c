@@ -1,7 +1,7 @@
 // A stand-in for the game, built with the same toolchain and module shape, so the page, the site and
 // the service worker are tested without the game's long build: it draws a sky with WebGL, answers
 // the testing hook's flags with a report of the arguments it was given, sends one run record, and
-// sends a fatal error when the canvas gives it no WebGL.
+// sends a fatal error when the canvas gives it no WebGL, and throws from a frame when asked to.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <GLES2/gl2.h>
@@ -9,15 +9,22 @@
 #include <string.h>
 
 static int frames = 0;
+static int failing = 0;
 
 static void Frame(void) {
     ++frames;
+    if (failing) EM_ASM({ throw new Error("a frame failed"); });
     glClearColor(0.16f, 0.44f, 0.81f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
 EMSCRIPTEN_KEEPALIVE int StandinFrames(void) {
     return frames;
+}
+
+// The next frame throws, as a game's frame that meets a fault nothing catches.
+EMSCRIPTEN_KEEPALIVE void StandinFailNextFrame(void) {
+    failing = 1;
 }
 
 int main(int argc, char** argv) {
