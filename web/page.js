@@ -216,9 +216,9 @@
       onTumbraRecord: function (line) { records.push(line); },
       onTumbraError: function (text) { fail('The game stopped', text); },
       onAbort: function (what) { fail('The game stopped', String(what)); },
-      onRuntimeInitialized: function () {
-        started = true;
-        // The game draws from its first frame on; the cover fades out over it.
+      onRuntimeInitialized: function () { started = true; },
+      // The game's frames have begun: the cover fades out over its first one.
+      tumbraLoopStarted: function () {
         requestAnimationFrame(function () {
           loading.classList.add('done');
           setTimeout(function () { loading.hidden = true; }, 250);

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
         EM_ASM({ Module.onTumbraRecord("tumbra-run standin"); }, 0);
         EM_ASM({ Module.onTumbraReport(UTF8ToString($0)); }, text);
     }
+    EM_ASM({ Module.tumbraLoopStarted(); });
     emscripten_set_main_loop(Frame, 0, 0);
     return 0;
 }
