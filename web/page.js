@@ -190,6 +190,15 @@
     document.title = 'tumbra report';
   }
 
+  // The game's frames have begun: the cover fades out over its first one.
+  function reveal() {
+    if (loading.classList.contains('done')) return;
+    requestAnimationFrame(function () {
+      loading.classList.add('done');
+      setTimeout(function () { loading.hidden = true; }, 250);
+    });
+  }
+
   function start(wasm, data) {
     if (typeof window.createTumbra !== 'function') {
       fail('The game could not start', 'Its script loaded, but holds no game. Reload the page.');
@@ -216,14 +225,22 @@
       onTumbraRecord: function (line) { records.push(line); },
       onTumbraError: function (text) { fail('The game stopped', text); },
       onAbort: function (what) { fail('The game stopped', String(what)); },
-      onRuntimeInitialized: function () { started = true; },
-      // The game's frames have begun: the cover fades out over its first one.
-      tumbraLoopStarted: function () {
-        requestAnimationFrame(function () {
-          loading.classList.add('done');
-          setTimeout(function () { loading.hidden = true; }, 250);
-        });
+      // The module's own start-up code may take tumbraLoopStarted for itself: before main runs,
+      // whatever it set is wrapped, so both hear that the frames have begun.
+      preRun: [function () {
+        var theirs = module.tumbraLoopStarted;
+        if (theirs === reveal) return;
+        module.tumbraLoopStarted = function () {
+          if (theirs) theirs.apply(this, arguments);
+          reveal();
+        };
+      }],
+      onRuntimeInitialized: function () {
+        started = true;
+        // A module that never says its frames began is revealed anyway, a moment after main.
+        setTimeout(reveal, 3000);
       },
+      tumbraLoopStarted: reveal,
     };
     window.tumbraModule = module;
     window.createTumbra(module).then(function (instance) {
