@@ -34,8 +34,9 @@ function recordBody(line) {
   return JSON.parse(line.slice(line.indexOf('{')));
 }
 
-async function autoplay(page, url, query) {
-  await page.goto(`${url}?autoplay=1&fast=1&${query}`);
+// A session of the bot's, as fast as the page can step it unless `pace` says otherwise.
+async function autoplay(page, url, query, pace = '&fast=1') {
+  await page.goto(`${url}?autoplay=1${pace}&${query}`);
   await page.waitForFunction(() => document.title === 'tumbra report' || window.tumbraErrors.length > 0,
     { timeout: 600000, polling: 500 });
   assert.equal(await pageMessage(page), '');
@@ -66,13 +67,17 @@ test('a person\'s road: the title, PLAY, jumps, a death, the result and Home', a
   await screenshot(page, 'run');
   await waitForScreen(page, 'result', 120);
   await screenshot(page, 'result');
-  const records = await page.evaluate(() => window.tumbraRecords.slice());
-  assert.equal(records.length, 1, 'one finished run, one record');
-  const inputs = JSON.stringify(recordBody(records[0]));
-  assert.match(inputs, /jump/, 'the touches were taken as jumps');
   await touch(page, 270, 620);
   await waitForScreen(page, 'title');
   await screenshot(page, 'home');
+  // The run is over once the player leaves its result: its record tells what it took.
+  await page.waitForFunction(() => window.tumbraRecords.length > 0, { timeout: 10000 });
+  const records = await page.evaluate(() => window.tumbraRecords.slice());
+  assert.equal(records.length, 1, 'one run, one record');
+  // Its inputs: "s94 j98 t1 j43 ..." (start, jumps, the touch prompt), each after so many ticks.
+  const jumps = recordBody(records[0]).inputs.split(' ').filter((input) => /^j\d+$/.test(input));
+  assert.ok(jumps.length >= 3, `the four touches were taken as jumps: ${recordBody(records[0]).inputs}`);
+  assert.equal(recordBody(records[0]).result.deaths, 1);
   assert.deepEqual(await page.evaluate(() => window.tumbraErrors), []);
   await page.close();
 });
@@ -80,7 +85,7 @@ test('a person\'s road: the title, PLAY, jumps, a death, the result and Home', a
 test('an autoplay minute reports what it played, and its records replay natively alike', async () => {
   const page = await phonePage(browser);
   const { report, records } = await autoplay(page, server.url, 'seconds=60&seed=11&continues=1');
-  assert.ok(report.sim_seconds >= 60 && report.sim_seconds < 61, `sim_seconds ${report.sim_seconds}`);
+  assert.ok(Math.abs(report.sim_seconds - 60) < 0.05, `sim_seconds ${report.sim_seconds}`);
   assert.ok(report.runs >= 1, 'the bot played');
   assert.equal(report.run_list.length, report.runs);
   assert.equal(report.rounds, report.run_list.reduce((sum, run) => sum + run.rounds, 0));
@@ -110,12 +115,17 @@ test('an autoplay minute reports what it played, and its records replay natively
 
 test('a reload keeps the player and the best score', async () => {
   const page = await phonePage(browser);
-  const first = await autoplay(page, server.url, 'seconds=40&seed=3');
+  // Long enough for a run to end: the best score is kept at a run's end.
+  const first = await autoplay(page, server.url, 'seconds=300&seed=3');
   assert.ok(first.report.uid);
-  const again = await autoplay(page, server.url, 'seconds=5&seed=4');
+  const kept = Math.max(...first.report.run_list.filter((run) => run.ended).map((run) => run.score));
+  assert.ok(kept > 0, `a best score to keep: ${JSON.stringify(first.report.run_list)}`);
+  // At the display's pace, so the sign-in has the wall time it needs, and long enough for the bot
+  // to be in a run (the report reads the best score off a run under way).
+  const again = await autoplay(page, server.url, 'seconds=20&seed=4', '');
+  assert.ok(again.report.runs >= 1);
   assert.equal(again.report.uid, first.report.uid);
-  assert.ok(again.report.best_score >= first.report.best_score,
-    `best ${again.report.best_score} after ${first.report.best_score}`);
+  assert.ok(again.report.best_score >= kept, `best ${again.report.best_score} after ${kept}`);
   await page.close();
 });
 
@@ -128,7 +138,8 @@ test('with the server stopped the game starts from the service worker\'s copy an
   await own.stop();
   const offline = await autoplay(page, own.url, 'seconds=30&seed=9');
   assert.ok(offline.report.runs >= 1, 'the bot played offline');
-  assert.ok(offline.report.sim_seconds >= 30);
+  assert.ok(Math.abs(offline.report.sim_seconds - 30) < 0.05, `sim_seconds ${offline.report.sim_seconds}`);
+  assert.equal(offline.report.uid, '', 'no server to sign in with');
   await screenshot(page, 'offline');
   await page.close();
 });

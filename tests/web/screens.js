@@ -35,7 +35,7 @@ const looks = {
 async function screen(page) {
   const panel = looks.cream(await colourAt(page, 60, 400));
   if (panel && looks.green(await colourAt(page, 270, 700))) return 'consent';
-  if (panel && looks.green(await colourAt(page, 270, 600)) && looks.red(await colourAt(page, 270, 720)))
+  if (panel && looks.green(await colourAt(page, 270, 600)) && looks.red(await colourAt(page, 175, 720)))
     return 'result';
   if (!panel && looks.red(await colourAt(page, 270, 790))) return 'title';
   return 'other';
