@@ -13,8 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchWorld.h"
+#include "apps/tumbra/EmbeddedBackend.h"
 #include "cloud/CloudStartup.h"
-#include "cloud/EmbeddedBackend.h"
 #include "cloud/FirebaseManager_Auth.h"
 #include "cloud/FirebaseManager_DB.h"
 #include "cloud/GlobalFirebaseManager.h"

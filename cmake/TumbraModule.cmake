@@ -1,3 +1,9 @@
+# Sources that belong to the other platform's build; natively, the browser's own (cmake/web/Web.cmake
+# names the native-only ones for the browser's build).
+if(NOT DEFINED TUMBRA_OTHER_PLATFORM_SOURCES)
+  set(TUMBRA_OTHER_PLATFORM_SOURCES "/engine/net/Fetch[A-Za-z]*\\.cpp$")
+endif()
+
 # tumbra_module(<target> [DIR <folder>] [LIBS <libs...>])
 # A static library made of every .cpp below the folder (the calling folder by default); an interface
 # library while the folder has no sources yet, so later work slots in. Headers are included from the
@@ -8,6 +14,7 @@ function(tumbra_module target)
     set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${M_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "${TUMBRA_OTHER_PLATFORM_SOURCES}")
   if(srcs)
     add_library(${target} STATIC ${srcs})
     set(scope PUBLIC)

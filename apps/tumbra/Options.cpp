@@ -17,6 +17,10 @@
 #include "engine/resources/Resources.h"
 #include "util/DeploySettings.h"
 
+#ifdef __EMSCRIPTEN__
+#include "WebPage.h"
+#endif
+
 namespace tumbra {
 
 namespace {
@@ -207,6 +211,10 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     app.add_flag("--verbose", o.verbose,
                  "Show every log line in the terminal, not only warnings and errors (the log file in "
                  "the user data folder's logs/ always has them all)");
+#ifdef __EMSCRIPTEN__
+    app.add_flag("--fast", o.fast,
+                 "Step the game's ticks as fast as the page can instead of one a display frame");
+#endif
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -241,6 +249,9 @@ std::variant<Options, OptionsExit> ParseOptions(int argc, const char* const* arg
     if (!error && app.count("--data-dir") > 0) error = CheckWritableFolder("--data-dir", o.dataDir);
     if (!error && app.count("--backend") > 0) error = CheckBackend("--backend", o.backend);
     if (error) return OptionsExit{kExitBadInput, *error};
+#ifdef __EMSCRIPTEN__
+    SetPageOptions(o);
+#endif
     return o;
 }
 
@@ -263,6 +274,9 @@ common::Status CheckSettingsFiles() {
 }
 
 bool DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true; // the page's canvas
+#endif
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value) return true;

@@ -29,6 +29,7 @@ struct Options {
     std::string replayFile; // a record file to replay headless instead of playing
     double drawFps = 60;    // frames a second a headless run draws (its ticks do not depend on it)
     bool verbose = false;   // the terminal shows every line of the log, not only warnings and errors
+    bool fast = false;      // the web page: ticks as fast as the page can, not one display frame at a time
 };
 
 // The program stops at once: code kExitOk with the help or version text for standard output, or

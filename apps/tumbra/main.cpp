@@ -11,7 +11,11 @@
 
 #include "boot/BootScenes.h"
 #include "boot/KeyScene.h"
-#include "cloud/EmbeddedBackend.h"
+#ifdef __EMSCRIPTEN__
+#include "WebPage.h"
+#else
+#include "EmbeddedBackend.h"
+#endif
 #include "cloud/FirebaseManager_Auth.h"
 #include "cloud/GlobalFirebaseManager.h"
 #include "core/ContentCheck.h"
@@ -159,8 +163,10 @@ int main(int argc, char** argv) {
     engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
     engine::Log::AddFileSink(engine::Paths::UserDataDir() / "logs");
     if (!options.replayFile.empty()) return Replay(options);
+#ifndef __EMSCRIPTEN__
     // Outlives the world, so the cloud's last requests still find it.
     Korvel::EmbeddedBackend backend;
+#endif
     engine::World world;
     engine::InstallStandardModules(world, kDesignSize);
     // A window's sessions differ from one start to the next unless a seed is asked for; a headless
@@ -235,9 +241,13 @@ int main(int argc, char** argv) {
     // Once the command line and the display have been checked: the game's own back end, unless
     // --backend or the settings name a shared one.
     Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
+#ifdef __EMSCRIPTEN__
+    if (common::Status chosen = tumbra::ChoosePageBackend(deploy, options.backend); !chosen) {
+#else
     if (common::Status chosen =
             Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend);
         !chosen) {
+#endif
         std::cerr << "tumbra: " << chosen.Error().message << "\n";
         return tumbra::kExitFailure;
     }
@@ -289,32 +299,41 @@ int main(int argc, char** argv) {
     eng.RecordFrameTimes(true);
     const auto wallStart = std::chrono::steady_clock::now();
     const double simStart = engine::Time::unscaledTime();
-    eng.RunFor(seconds);
-    // The run on the course when the session ends is kept as it stands.
-    if (keeper) keeper->FinishSession();
-    Korvel::Tumbra::SessionFigures figures;
-    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    figures.simSeconds = engine::Time::unscaledTime() - simStart;
-    figures.frameSeconds = eng.FrameTimes();
-    figures.frames = static_cast<long>(figures.frameSeconds.size());
-    figures.startupMs = startupMs;
-    figures.backend = deploy.Backend();
-    if (Korvel::GlobalFirebaseManager* cloud = Korvel::GlobalManagerTable::FirebaseManager())
-        if (Korvel::FirebaseManager_Auth* auth = cloud->Auth())
-            figures.uid = auth->GetCurrentUserId().value_or("");
-    engine::Log::Info("Ran " + std::to_string(figures.frames) + " frames" +
-                      (shotEvery > 0
-                           ? ", " + std::to_string(render.ScreenshotsWritten()) + " screenshots in " + shotDir
+    // The session's end: the run on the course is kept, and the report written when one is asked for.
+    auto finish = [&]() -> int {
+        // The run on the course when the session ends is kept as it stands.
+        if (keeper) keeper->FinishSession();
+        Korvel::Tumbra::SessionFigures figures;
+        figures.wallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        figures.simSeconds = engine::Time::unscaledTime() - simStart;
+        figures.frameSeconds = eng.FrameTimes();
+        figures.frames = static_cast<long>(figures.frameSeconds.size());
+        figures.startupMs = startupMs;
+        figures.backend = deploy.Backend();
+        if (Korvel::GlobalFirebaseManager* cloud = Korvel::GlobalManagerTable::FirebaseManager())
+            if (Korvel::FirebaseManager_Auth* auth = cloud->Auth())
+                figures.uid = auth->GetCurrentUserId().value_or("");
+        engine::Log::Info(
+            "Ran " + std::to_string(figures.frames) + " frames" +
+            (shotEvery > 0 ? ", " + std::to_string(render.ScreenshotsWritten()) + " screenshots in " + shotDir
                            : std::string()));
-    int code = tumbra::kExitOk;
-    if (capture) {
-        const nlohmann::json report =
-            Korvel::Tumbra::MakeReport(figures, recorder, Korvel::Tumbra::ErrorLines(capture->Lines()));
-        std::string error;
-        if (!Korvel::Tumbra::WriteReport(options.reportFile, report, error)) {
-            std::cerr << "tumbra: " << error << "\n";
-            code = tumbra::kExitFailure;
+        int code = tumbra::kExitOk;
+        if (capture) {
+            const nlohmann::json report =
+                Korvel::Tumbra::MakeReport(figures, recorder, Korvel::Tumbra::ErrorLines(capture->Lines()));
+            std::string error;
+            if (!Korvel::Tumbra::WriteReport(options.reportFile, report, error)) {
+                std::cerr << "tumbra: " << error << "\n";
+                code = tumbra::kExitFailure;
+            }
         }
-    }
-    return code; // the teardown closes the window; the world's objects go with the world
+        return code;
+    };
+#ifdef __EMSCRIPTEN__
+    tumbra::RunInPage(eng, options, seconds, finish);
+#else
+    eng.RunFor(seconds);
+    return finish(); // the teardown closes the window; the world's objects go with the world
+#endif
 }

@@ -93,7 +93,7 @@ common::Error PermissionDenied() {
 
 } // namespace
 
-Instance::Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, json image,
+Instance::Instance(InstanceConfig config, Store& store, protocol::PushIdGenerator& pushIds, json image,
                    QuotaLimits quotas)
     : config_(std::move(config)), store_(store), quotas_(quotas), sizes_(image), pushIds_(pushIds),
       image_(std::move(image)) {

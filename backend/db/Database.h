@@ -13,13 +13,13 @@
 
 #include "backend/db/Caller.h"
 #include "backend/db/CommitQueue.h"
-#include "backend/db/PushId.h"
 #include "backend/db/Subscription.h"
 #include "backend/limits/RateLimiter.h"
 #include "backend/limits/SizeLedger.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/Store.h"
 #include "common/Result.h"
+#include "protocol/PushId.h"
 
 namespace tumbra::backend {
 
@@ -47,7 +47,7 @@ struct DatabaseLimits {
 class Instance {
 public:
     // `image`: the instance's tree as the store holds it.
-    Instance(InstanceConfig config, Store& store, PushIdGenerator& pushIds, nlohmann::json image,
+    Instance(InstanceConfig config, Store& store, protocol::PushIdGenerator& pushIds, nlohmann::json image,
              QuotaLimits quotas = {});
 
     const std::string& Key() const { return config_.key; }
@@ -101,7 +101,7 @@ private:
     Store& store_;
     QuotaLimits quotas_;
     SizeLedger sizes_; // under mutex_, as the image it measures
-    PushIdGenerator& pushIds_;
+    protocol::PushIdGenerator& pushIds_;
     mutable std::shared_mutex mutex_;
     nlohmann::json image_;
     mutable std::mutex textsMutex_;
@@ -132,7 +132,7 @@ public:
     void CloseListeners();
 
 private:
-    PushIdGenerator pushIds_;
+    protocol::PushIdGenerator pushIds_;
     RateLimiter writesByAddress_;
     RateLimiter writesByAccount_;
     std::uint64_t maxWriteBytes_;

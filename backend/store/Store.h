@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/protocol/JsonPath.h"
 #include "common/Result.h"
+#include "protocol/JsonPath.h"
 
 namespace tumbra::backend {
 

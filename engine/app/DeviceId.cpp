@@ -1,14 +1,12 @@
 #include "engine/app/DeviceId.h"
 
+#include "engine/app/Sha256.h"
 #include "engine/log/Log.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <fstream>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
 #include <random>
 
 namespace engine {
@@ -21,17 +19,6 @@ std::string& ApplicationKey() {
     return key;
 }
 constexpr std::string_view kFileName = "device-id";
-
-std::string Hex(const unsigned char* bytes, std::size_t count) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        out.push_back(digits[bytes[i] >> 4]);
-        out.push_back(digits[bytes[i] & 0x0F]);
-    }
-    return out;
-}
 
 bool IsHex(std::string_view text) {
     return !text.empty() &&
@@ -53,14 +40,12 @@ std::string FirstLine(const std::filesystem::path& file) {
 }
 
 std::string RandomId() {
-    std::array<unsigned char, kDeviceIdLength / 2> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        // The system's random source failed; a device id is no secret, so a weaker one will do.
-        std::random_device device;
-        for (auto& b : bytes)
-            b = static_cast<unsigned char>(device());
-    }
-    return Hex(bytes.data(), bytes.size());
+    // The system's entropy (getrandom natively, the browser's crypto.getRandomValues on the web).
+    std::array<std::uint8_t, kDeviceIdLength / 2> bytes{};
+    std::random_device device;
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(device());
+    return HexOf(bytes.data(), bytes.size());
 }
 
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
@@ -86,13 +71,9 @@ void SetDeviceIdKey(std::string key) {
 std::string DeviceIdFromMachineId(std::string_view machineId) {
     // systemd writes 32 hex digits; "uninitialized" and empty files exist on half-set-up systems.
     if (machineId.size() < 16 || !IsHex(machineId)) return {};
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), machineId.data(), static_cast<int>(machineId.size()),
-              reinterpret_cast<const unsigned char*>(ApplicationKey().data()), ApplicationKey().size(),
-              digest.data(), &length))
-        return {};
-    return Hex(digest.data(), std::min<std::size_t>(length, kDeviceIdLength / 2));
+    // Keyed by the machine id, over the application's name.
+    const Sha256Bytes digest = HmacSha256(machineId, ApplicationKey());
+    return HexOf(digest.data(), kDeviceIdLength / 2);
 }
 
 std::string LoadOrCreateDeviceId(const std::filesystem::path& folder) {

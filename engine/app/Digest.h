@@ -1,27 +1,23 @@
 #pragma once
 // SHA-256 of bytes, as 64 lowercase hexadecimal digits: what run records use to tell content and
 // damage apart.
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/app/Sha256.h"
 
 namespace engine {
 
 class Digest {
 public:
-    Digest();
-    ~Digest();
-    Digest(const Digest&) = delete;
-    Digest& operator=(const Digest&) = delete;
-    void Add(std::string_view bytes);
+    void Add(std::string_view bytes) { sha_.Add(bytes); }
     // The digest of everything added; the object is spent afterwards.
     std::string Hex();
 
     static std::string Of(std::string_view bytes);
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    Sha256 sha_;
 };
 
 } // namespace engine

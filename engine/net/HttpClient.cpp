@@ -43,16 +43,9 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 bool HasHeader(const HttpRequestSetup& setup, std::string_view name) {
     return std::any_of(setup.headers.begin(), setup.headers.end(),
-                       [&](const auto& h) { return Lower(h.first) == Lower(name); });
+                       [&](const auto& h) { return LowerAscii(h.first) == LowerAscii(name); });
 }
 
 // Everything about one transfer that only the worker thread touches.
@@ -89,7 +82,7 @@ bool EndOfHeaders(Transfer& t) {
     const long status = t.response.status;
     if (!t.exchange->Setup().eventStream || status < 200 || status >= 300) return true;
     const auto type = t.response.headers.find("content-type");
-    const std::string contentType = type == t.response.headers.end() ? "" : Lower(type->second);
+    const std::string contentType = type == t.response.headers.end() ? "" : LowerAscii(type->second);
     if (contentType.rfind("text/event-stream", 0) != 0) {
         t.failure = "The answer is not an event stream (content type '" + contentType + "')";
         return false;
@@ -110,7 +103,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     } else if (line.empty()) {
         if (!EndOfHeaders(t)) return 0;
     } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-        const std::string name = Lower(Trim(line.substr(0, colon)));
+        const std::string name = LowerAscii(Trim(line.substr(0, colon)));
         const std::string_view value = Trim(line.substr(colon + 1));
         auto [it, inserted] = t.response.headers.try_emplace(name, value);
         if (!inserted) it->second.append(", ").append(value);
@@ -392,12 +385,12 @@ void HttpClient::Wake() {
     worker_->Wake();
 }
 
-bool HttpClient::AwaitRequests(double maxSeconds) {
+bool HttpClient::AwaitRequests(double maxSeconds, size_t leftOpen) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(std::max(0.0, maxSeconds)));
     std::unique_lock lock(worker_->mutex);
-    auto settled = [this] {
+    auto settled = [this, leftOpen] {
         auto& awaited = worker_->awaited;
         awaited.erase(std::remove_if(awaited.begin(), awaited.end(),
                                      [](const std::weak_ptr<HttpExchange>& w) {
@@ -405,7 +398,7 @@ bool HttpClient::AwaitRequests(double maxSeconds) {
                                          return !exchange || exchange->IsDone();
                                      }),
                       awaited.end());
-        return awaited.empty() || worker_->stopping;
+        return awaited.size() <= leftOpen || worker_->stopping;
     };
     return worker_->answered.wait_until(lock, deadline, settled);
 }

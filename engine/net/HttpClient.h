@@ -29,8 +29,9 @@ public:
     // Blocks until every one-shot request submitted so far has its answer (event streams do not
     // count), or maxSeconds of wall time have passed; false when some are still out. A headless run
     // calls it once a frame, so each answer of a fast server arrives in the frame after its request
-    // and the simulated run does not depend on how fast this machine is.
-    bool AwaitRequests(double maxSeconds);
+    // and the simulated run does not depend on how fast this machine is. leftOpen requests may
+    // stay out: those a test's server holds on purpose.
+    bool AwaitRequests(double maxSeconds, size_t leftOpen = 0);
 
 private:
     struct Worker;

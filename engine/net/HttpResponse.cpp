@@ -1,5 +1,8 @@
 #include "engine/net/HttpResponse.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace engine {
 
 const char* ToString(HttpResponse::Result result) {
@@ -16,6 +19,13 @@ const char* ToString(HttpResponse::Result result) {
         return "DataProcessingError";
     }
     return "Unknown";
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
 }
 
 } // namespace engine

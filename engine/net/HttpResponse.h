@@ -2,6 +2,7 @@
 // The outcome of one HTTP exchange as the main thread reads it once the request is done.
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -26,5 +27,8 @@ struct HttpResponse {
 };
 
 const char* ToString(HttpResponse::Result result);
+
+// ASCII letters in lower case: how header names are kept and compared (and media types).
+std::string LowerAscii(std::string_view text);
 
 } // namespace engine

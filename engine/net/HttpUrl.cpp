@@ -1,11 +1,19 @@
 #include "engine/net/HttpUrl.h"
 
-#include <curl/curl.h>
 #include <memory>
+#ifndef __EMSCRIPTEN__
+#include <curl/curl.h>
+#endif
 
 namespace engine {
 namespace {
 
+bool IsTokenChar(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+#ifndef __EMSCRIPTEN__
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -13,13 +21,12 @@ struct UrlDeleter {
 struct CurlStringDeleter {
     void operator()(char* text) const { curl_free(text); }
 };
-
-bool IsTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
+#endif
 
 } // namespace
+
+// The browser's build checks URLs with the browser's own parser (FetchUrl.cpp).
+#ifndef __EMSCRIPTEN__
 
 common::Status CheckHttpUrl(std::string_view url) {
     std::string quoted;
@@ -41,6 +48,7 @@ common::Status CheckHttpUrl(std::string_view url) {
         return common::Fail("Unsupported URL " + quoted + ": only http and https are allowed");
     return {};
 }
+#endif
 
 bool IsValidHeader(std::string_view name, std::string_view value) {
     if (name.empty()) return false;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "backend/protocol/JsonPath.h"
 #include "engine/time/Time.h"
+#include "protocol/JsonPath.h"
 #include "util/Utils.h"
 
 namespace Korvel {

@@ -1,7 +1,7 @@
 #include "cloud/DatabaseReference.h"
 
-#include "backend/protocol/JsonPath.h"
 #include "engine/net/HttpUrl.h"
+#include "protocol/JsonPath.h"
 
 namespace Korvel {
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "backend/protocol/JsonPath.h"
 #include "cloud/FirebaseManager_Auth.h"
 #include "engine/log/Log.h"
 #include "engine/net/HttpRequest.h"
+#include "protocol/JsonPath.h"
 #include "util/Helper.h"
 
 namespace Korvel {

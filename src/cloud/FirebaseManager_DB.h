@@ -16,8 +16,8 @@
 #include "cloud/DatabaseQuery.h"
 #include "cloud/DatabaseReference.h"
 #include "cloud/FirebaseManager.h"
-#include "cloud/PushId.h"
 #include "engine/scene/Object.h"
+#include "protocol/PushId.h"
 
 namespace Korvel {
 
@@ -132,7 +132,7 @@ private:
     std::map<std::string, bool> isExistsDataDic;
     std::map<std::string, ValueChangedEventHandlerInfo> valueChangedEventHandlerInfoDic;
     std::map<std::string, ChildChangedEventHandlerInfo> childChangedEventHandlerInfoDic;
-    PushIdGenerator pushIds_;
+    tumbra::protocol::PushIdGenerator pushIds_;
 };
 
 } // namespace Korvel

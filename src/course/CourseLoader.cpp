@@ -1,4 +1,5 @@
 #include "course/CourseLoader.h"
+#include "engine/math/NumberText.h"
 
 #include <charconv>
 #include <fstream>
@@ -25,8 +26,7 @@ bool ParseInt(const std::string& text, int& out) {
 }
 
 bool ParseFloat(const std::string& text, float& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    return engine::ParseWholeFloat(text, out);
 }
 
 std::vector<std::string> Tokens(const std::string& line) {

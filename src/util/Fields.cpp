@@ -1,4 +1,5 @@
 #include "util/Fields.h"
+#include "engine/math/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,9 +13,7 @@ std::string FieldText(bool v) {
 std::string FieldText(double v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return engine::ShortestText(v);
 }
 
 std::string FieldText(const std::string& v) {

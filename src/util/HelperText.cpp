@@ -1,4 +1,5 @@
 // Helper: the short score format and the time-span texts.
+#include "engine/math/NumberText.h"
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -29,9 +30,7 @@ std::string FormatE6(double number) {
 
 // The shortest text that reads back as the same number.
 std::string FormatShortest(double v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return engine::ShortestText(v);
 }
 
 // The mantissa's decimal digits ("1.100000" for 1.1E+005) moved `shift` places to the left of the

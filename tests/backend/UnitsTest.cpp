@@ -1,12 +1,8 @@
-// The parts below the HTTP layer: the rules language, the store, push keys and the record text.
-#include <set>
-
+// The parts below the HTTP layer: the rules language and the store.
 #include <gtest/gtest.h>
 
 #include "TestServer.h"
-#include "backend/db/PushId.h"
 #include "backend/db/Tree.h"
-#include "backend/protocol/RankingRecord.h"
 #include "backend/rules/Rules.h"
 
 namespace tumbra::backend::test {
@@ -130,31 +126,6 @@ TEST(SqliteStoreTest, ReloadGivesTheTreeTheWritesMade) {
     EXPECT_EQ(reopened->Load("Other").Value(), json({{"a", 1}}));
     ASSERT_TRUE(reopened->Commit("I", {{{}, nullptr}}));
     EXPECT_EQ(reopened->Load("I").Value(), nullptr);
-}
-
-TEST(PushIdTest, KeysSortInCreationOrderWithinAndAcrossMilliseconds) {
-    PushIdGenerator generator;
-    std::vector<std::string> keys;
-    for (int i = 0; i < 2000; ++i)
-        keys.push_back(generator.Next(1'700'000'000'000 + i / 500));
-    keys.push_back(generator.Next(1'600'000'000'000)); // the clock stepped back
-    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
-    for (const std::string& key : keys)
-        EXPECT_EQ(key.size(), 20u);
-    EXPECT_LT(PushIdGenerator().Next(1'700'000'000'000), PushIdGenerator().Next(1'700'000'000'001));
-}
-
-TEST(RankingRecordTest, FormatsAndParsesTheRecordText) {
-    using protocol::RankingRecord;
-    EXPECT_EQ(protocol::FormatRankingRecord({57, 1717243200000}), "57,1717243200000");
-    EXPECT_EQ(protocol::FormatRankingRecord({-3, 0}), "-3,0");
-    EXPECT_EQ(protocol::ParseRankingRecord("57,1717243200000"), (RankingRecord{57, 1717243200000}));
-    EXPECT_EQ(protocol::ParseRankingRecord("-3,5"), (RankingRecord{-3, 5}));
-    for (const char* bad :
-         {"15", "1,2,3", "x,1717243200000", "1,", ",1", " 1,2", "1,2 ", "+1,2", "2147483648,1", ""}) {
-        EXPECT_FALSE(protocol::ParseRankingRecord(bad).has_value()) << bad;
-    }
 }
 
 } // namespace

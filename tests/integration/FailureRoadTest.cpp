@@ -36,11 +36,8 @@ class FailureRoad : public LoginTest, public testing::WithParamInterface<Road> {
 
 TEST_P(FailureRoad, EndsInPlay) {
     const Road& road = GetParam();
-    for (const FaultRule& rule : road.faults) {
+    for (const FaultRule& rule : road.faults)
         front_.Add(rule);
-        // A request that never answers is left to the login's own time limit, not waited for.
-        if (rule.fault == Fault::Hang) lockstep_ = false;
-    }
     Boot();
     ASSERT_TRUE(PumpToTitle()) << "the login waits without end";
 
@@ -179,7 +176,6 @@ TEST_F(LoginTest, ABestScoreWhoseWriteFailsOrHangsIsKeptOnTheDeviceForTheNextLog
     for (const Case& c : {Case{Fault::ServerError, 30}, Case{Fault::Hang, 40}}) {
         front_.Clear();
         front_.Add({"PATCH", "ns=TestUser", "", c.fault});
-        lockstep_ = c.fault != Fault::Hang;
         bool saved = false;
         record->SaveBestScore(
             c.score, [&] { saved = true; }, [](const std::string&) {});
@@ -190,7 +186,6 @@ TEST_F(LoginTest, ABestScoreWhoseWriteFailsOrHangsIsKeptOnTheDeviceForTheNextLog
     EXPECT_EQ(Read("/users/" + uid + "/state/bestScore.json", "TestUser"), 0);
 
     front_.Clear();
-    lockstep_ = true;
     Restart();
     Boot();
     ASSERT_TRUE(PumpToTitle());

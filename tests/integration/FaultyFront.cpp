@@ -42,13 +42,22 @@ void FaultyFront::Add(FaultRule rule) {
 }
 
 void FaultyFront::Clear() {
-    std::lock_guard lock(mutex_);
+    // The requests held so far are let go too, so that what follows is waited for in full.
+    std::unique_lock lock(mutex_);
     rules_.clear();
+    ++releases_;
+    closing_.notify_all();
+    closing_.wait(lock, [this] { return hanging_ == 0; });
 }
 
 int FaultyFront::Faulted() const {
     std::lock_guard lock(mutex_);
     return faulted_;
+}
+
+int FaultyFront::Hanging() const {
+    std::lock_guard lock(mutex_);
+    return hanging_;
 }
 
 std::string FaultyFront::Url() const {
@@ -77,7 +86,12 @@ void FaultyFront::Handle(const httplib::Request& request, httplib::Response& res
         switch (fault) {
         case Fault::Hang: {
             std::unique_lock lock(mutex_);
-            closing_.wait_for(lock, std::chrono::seconds(60), [this] { return closed_; });
+            ++hanging_;
+            const int release = releases_;
+            closing_.wait_for(lock, std::chrono::seconds(60),
+                              [this, release] { return closed_ || releases_ != release; });
+            --hanging_;
+            closing_.notify_all();
             response.status = 503;
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
 // A front for the back end that passes every request through, except those a rule picks: they
-// hang until the front closes, answer 500, or answer 200 with a body that is no JSON.
+// hang until the front closes or is cleared, answer 500, or answer 200 with a body that is no JSON.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -31,6 +31,8 @@ public:
     void Clear();
     // Requests a rule has taken.
     int Faulted() const;
+    // Requests held unanswered right now.
+    int Hanging() const;
     std::string Url() const;
 
 private:
@@ -43,6 +45,8 @@ private:
     bool closed_ = false;
     std::vector<FaultRule> rules_;
     int faulted_ = 0;
+    int hanging_ = 0;
+    int releases_ = 0; // Clear() lets the held requests go
     engine::test::LoopbackServer server_;
 };
 

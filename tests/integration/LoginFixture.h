@@ -91,11 +91,15 @@ protected:
     }
 
     // One frame; with the answers waited for, each request of a fast server is answered in the
-    // frame after it was sent, as in a headless run of the app.
+    // frame after it was sent, as in a headless run of the app. The requests the front holds on
+    // purpose are left to the login's own time limit, so how loaded this machine is never decides
+    // which request comes back in time.
     void Frame() {
-        if (lockstep_) (void)engine::HttpClient::Instance().AwaitRequests(5.0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!engine::HttpClient::Instance().AwaitRequests(0.005, static_cast<size_t>(front_.Hanging())) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
         eng().Step();
-        if (!lockstep_) std::this_thread::yield();
     }
     void WatchLogin() {
         auto* login = engine::SceneManager::Instance().FindObjectOfType<Korvel::UIManager_Login>();
@@ -177,7 +181,6 @@ protected:
     TestServer server_;
     FaultyFront front_{server_.Port()};
     engine::LogCapture log_;
-    bool lockstep_ = true;
     engine::FrameHook watch_;
     // What the login showed and how it ended, as last seen.
     std::vector<std::string> texts_;

@@ -23,6 +23,14 @@ cases=(
   "fail|engine/net/Http.cpp|backend/store/Store.h"
   "fail|backend/http/Server.cpp|core/Bus.h"
   "fail|src/tools/Tool.h|util/Text.h"
+  "pass|src/cloud/Client.cpp|protocol/Path.h"
+  "pass|backend/http/Server.cpp|protocol/Path.h"
+  "pass|protocol/Path.cpp|protocol/Path.h"
+  "fail|src/cloud/Client.cpp|backend/store/Store.h"
+  "fail|protocol/Path.cpp|backend/store/Store.h"
+  "fail|protocol/Path.cpp|engine/scene/Component.h"
+  "fail|protocol/Path.cpp|core/Bus.h"
+  "fail|protocol/Path.cpp|src/core/Bus.h"
 )
 
 failures=0
@@ -31,7 +39,8 @@ for entry in "${cases[@]}"; do
   tree="$work/tree"
   rm -rf "$tree"
   for existing in src/util/Text.h src/core/Bus.h src/audio/Sound.h src/services/Ads.h src/ui/Panel.h \
-    src/course/Ground.h src/boot/Boot.h engine/scene/Component.h backend/store/Store.h; do
+    src/course/Ground.h src/boot/Boot.h src/cloud/Client.h engine/scene/Component.h backend/store/Store.h \
+    protocol/Path.h; do
     mkdir -p "$tree/$(dirname "$existing")"
     echo '#pragma once' >"$tree/$existing"
   done

@@ -1,4 +1,4 @@
-#include "backend/protocol/JsonPath.h"
+#include "protocol/JsonPath.h"
 
 #include <algorithm>
 

@@ -21,4 +21,14 @@ std::string FormatRankingRecord(const RankingRecord& record);
 // nullopt unless the text is exactly one well-formed record whose numbers fit their types.
 std::optional<RankingRecord> ParseRankingRecord(std::string_view text);
 
+// The record's two parts as written, for a reader that takes each part on its own (the game counts
+// a record with a bad score as score 0 at its time); nullopt unless there is exactly one comma.
+struct RankingRecordParts {
+    std::string_view score;
+    std::string_view milliseconds;
+};
+std::optional<RankingRecordParts> SplitRankingRecord(std::string_view text);
+std::optional<std::int32_t> ParseRankingScore(std::string_view part);
+std::optional<std::int64_t> ParseRankingMilliseconds(std::string_view part);
+
 } // namespace tumbra::protocol

@@ -1,4 +1,4 @@
-#include "cloud/EmbeddedBackend.h"
+#include "EmbeddedBackend.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,9 +1,6 @@
-#include "backend/db/PushId.h"
+#include "protocol/PushId.h"
 
-#include <openssl/rand.h>
-#include <stdexcept>
-
-namespace tumbra::backend {
+namespace tumbra::protocol {
 
 namespace {
 constexpr char kAlphabet[] = "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
@@ -23,11 +20,9 @@ std::string PushIdGenerator::Next(std::int64_t nowMs) {
             ++nowMs; // all 12 digits rolled over: borrow the next millisecond
     }
     if (nowMs != lastMs_) {
-        std::array<std::uint8_t, 12> bytes{};
-        if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-            throw std::runtime_error("no secure random source");
-        for (size_t i = 0; i < bytes.size(); ++i)
-            lastRandom_[i] = bytes[i] % 64;
+        std::uniform_int_distribution<int> digit(0, 63);
+        for (std::uint8_t& r : lastRandom_)
+            r = static_cast<std::uint8_t>(digit(entropy_));
         lastMs_ = nowMs;
     }
     std::string key(20, '-');
@@ -41,4 +36,4 @@ std::string PushIdGenerator::Next(std::int64_t nowMs) {
     return key;
 }
 
-} // namespace tumbra::backend
+} // namespace tumbra::protocol

@@ -1,0 +1,57 @@
+# The browser's build (cmake --preset web, through scripts/build_web): Emscripten's compiler with
+# the libraries of build/web/deps, no threads, no server.
+include(${CMAKE_CURRENT_LIST_DIR}/Dependencies.cmake)
+
+# The game's code reports bad data by exceptions and catches them, so catching stays on.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+# Emscripten's own SDL 1 (its headers and its JavaScript) stays out; SDL 2 comes from build/web/deps.
+add_compile_options(-sUSE_SDL=0)
+add_link_options(-sUSE_SDL=0)
+# clang 14 finds coroutines only under std::experimental (engine/task/Coroutine.h), and says so.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+# A task that resumes the one awaiting it hands over control by a tail call (symmetric transfer);
+# browsers have WebAssembly tail calls since 2023 (Chrome 112, Firefox 121, Safari 18.2).
+add_compile_options(-mtail-call)
+add_link_options(-mtail-call)
+# The strict set means GCC's -Wconversion, which leaves signedness alone; clang's also takes in
+# -Wsign-conversion.
+target_compile_options(tumbra_warnings_strict INTERFACE -Wno-sign-conversion)
+# clang alone asks for override on every member of a class once one has it; GCC's build, the
+# reference, does not.
+add_compile_options(-Wno-inconsistent-missing-override)
+
+# The game's folders link each other in circles; wasm-ld, like lld, finds symbols in any archive
+# whatever the order, and takes the group markers the native link needs as they are.
+set(CMAKE_CXX_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
+set(CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
+
+# Each platform's own sources: the browser has fetch instead of curl's worker thread, and starts no
+# server of its own (it talks to its page's origin).
+set(TUMBRA_OTHER_PLATFORM_SOURCES "/engine/net/HttpClient\\.cpp$|/src/cloud/EmbeddedBackend\\.cpp$")
+
+# The protocol helpers the game shares with the server, without the server.
+file(GLOB protocol_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/backend/protocol/*.cpp)
+add_library(tumbra_protocol STATIC ${protocol_srcs})
+target_include_directories(tumbra_protocol PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(tumbra_protocol PUBLIC nlohmann_json::nlohmann_json)
+
+# tumbra_web_program(<target>): the game's link as the page loads it: a factory createTumbra(...)
+# in tumbra.js, tumbra.wasm, and the game's data packed into tumbra.data, all in build/web/out.
+function(tumbra_web_program target)
+  set(out ${CMAKE_BINARY_DIR}/out)
+  set(pre ${CMAKE_SOURCE_DIR}/cmake/web/pre.js)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME tumbra SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${out}
+                                             LINK_DEPENDS ${pre})
+  target_link_options(${target} PRIVATE
+    -sMODULARIZE=1 -sEXPORT_NAME=createTumbra -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -lGL -lEGL -lidbfs.js -sFORCE_FILESYSTEM=1
+    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
+    "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8"
+    # SDL's audio callback reaches the C side through dynCall (a file, so no shell reads its "$").
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web/library-functions.json"
+    --pre-js ${pre}
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/data/backend")
+endfunction()
