@@ -115,8 +115,9 @@ test('an autoplay minute reports what it played, and its records replay natively
 
 test('a reload keeps the player and the best score', async () => {
   const page = await phonePage(browser);
-  // Long enough for a run to end: the best score is kept at a run's end.
-  const first = await autoplay(page, server.url, 'seconds=300&seed=3');
+  // Long enough for a run to end (the native game's bot ends its first run of this seed within a
+  // minute): the best score is kept at a run's end.
+  const first = await autoplay(page, server.url, 'seconds=120&seed=3');
   assert.ok(first.report.uid);
   const kept = Math.max(...first.report.run_list.filter((run) => run.ended).map((run) => run.score));
   assert.ok(kept > 0, `a best score to keep: ${JSON.stringify(first.report.run_list)}`);
@@ -132,7 +133,8 @@ test('a reload keeps the player and the best score', async () => {
 test('with the server stopped the game starts from the service worker\'s copy and plays', async () => {
   const own = await startServer(site);
   const page = await phonePage(browser);
-  const online = await autoplay(page, own.url, 'seconds=5&seed=8');
+  // At the display's pace, so the sign-in has the wall time it needs.
+  const online = await autoplay(page, own.url, 'seconds=10&seed=8', '');
   assert.ok(online.report.uid);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await own.stop();
