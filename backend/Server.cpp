@@ -10,6 +10,7 @@
 #include "backend/db/Database.h"
 #include "backend/http/DatabaseRoutes.h"
 #include "backend/http/HttpServer.h"
+#include "backend/http/StaticSite.h"
 #include "backend/store/DataDirLock.h"
 #include "backend/store/StoreFiles.h"
 #include "backend/time/TimeService.h"
@@ -26,6 +27,7 @@ struct Server::Parts {
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<AnalyticsService> analytics;
     std::unique_ptr<DatabaseRoutes> routes;
+    std::unique_ptr<StaticSite> site;
     // Last: its connections end before the services they call.
     std::unique_ptr<HttpServer> http;
     int port = 0;
@@ -167,6 +169,7 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     RegisterTimeRoutes(router);
     parts->analytics->RegisterRoutes(router);
     parts->routes->Register(router);
+    parts->site = MountWebSite(settings, router);
 
     HttpLimits httpLimits;
     httpLimits.threads = settings.threads;
@@ -216,6 +219,10 @@ std::string Server::BaseUrl() const {
     if (host == "0.0.0.0" || host == "::") host = "127.0.0.1";
     if (host.find(':') != std::string::npos) host = "[" + host + "]";
     return "http://" + host + ":" + std::to_string(parts_->port);
+}
+
+bool Server::ServesWeb() const {
+    return parts_ && parts_->site && parts_->site->HasPage();
 }
 
 AuthService& Server::Auth() {

@@ -46,6 +46,8 @@ public:
     // http://127.0.0.1:PORT (the bound address, or loopback when bound to every address).
     std::string BaseUrl() const;
     AuthService& Auth();
+    // Whether / serves the web game: the settings serve one and its folder holds the page.
+    bool ServesWeb() const;
 
 private:
     struct Parts;

@@ -20,7 +20,7 @@ template <typename T> void Read(const json& document, const char* name, T& targe
     auto it = document.find(name);
     if (it == document.end()) return;
     // json's conversion would turn -1 into the largest size, which lifts the limit instead of refusing it.
-    if constexpr (std::is_unsigned_v<T>) {
+    if constexpr (std::is_unsigned_v<T> && !std::is_same_v<T, bool>) {
         if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<std::int64_t>() >= 0))
             throw SettingsError(std::string("setting \"") + name + "\" is a whole number, not negative");
     }
@@ -101,7 +101,9 @@ void RefuseUnknownKeys(const json& document) {
                                                 "sync",
                                                 "instances",
                                                 "rateLimits",
-                                                "quotas"};
+                                                "quotas",
+                                                "serveWeb",
+                                                "webDir"};
     static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare",
                                                         "accountRecords"};
     for (auto it = document.begin(); it != document.end(); ++it) {
@@ -143,12 +145,11 @@ json ReadDocument(const std::filesystem::path& file) {
 
 // Relative paths of a file are taken from the file's folder, before another file layers over it.
 void ResolvePaths(json& document, const std::filesystem::path& baseDir) {
-    if (auto it = document.find("dataDir");
-        it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
-        *it = Resolve(baseDir, it->get<std::string>()).string();
-    if (auto it = document.find("analyticsDir");
-        it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
-        *it = Resolve(baseDir, it->get<std::string>()).string();
+    for (const char* folder : {"dataDir", "analyticsDir", "webDir"}) {
+        if (auto it = document.find(folder);
+            it != document.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+            *it = Resolve(baseDir, it->get<std::string>()).string();
+    }
     auto instances = document.find("instances");
     if (instances == document.end() || !instances->is_object()) return;
     for (auto& entry : *instances) {
@@ -165,7 +166,7 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     if (!document.is_object()) throw SettingsError("the settings are a JSON object");
     RefuseUnknownKeys(document);
     Settings settings;
-    std::string dataDir, sync;
+    std::string dataDir, sync, webDir;
     Read(document, "bind", settings.bind);
     Read(document, "port", settings.port);
     Read(document, "dataDir", dataDir);
@@ -197,7 +198,10 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "logLevel", settings.logLevel);
     Read(document, "defaultNs", settings.defaultNs);
     Read(document, "sync", sync);
+    Read(document, "serveWeb", settings.serveWeb);
+    Read(document, "webDir", webDir);
     if (!dataDir.empty()) settings.dataDir = Resolve(baseDir, dataDir);
+    if (!webDir.empty()) settings.webDir = Resolve(baseDir, webDir);
     if (auto limits = document.find("rateLimits"); limits != document.end() && limits->is_object()) {
         RateLimitSettings& rate = settings.rateLimits;
         ReadRateLimit(*limits, "signInPerAddress", rate.signInPerAddress);
@@ -288,6 +292,7 @@ Settings Settings::Embedded(const std::filesystem::path& dataDir) {
     settings.dataDir = dataDir;
     settings.rateLimits = {};
     settings.quotas = {};
+    settings.serveWeb = false;
     return settings;
 }
 
@@ -394,6 +399,8 @@ json Settings::ToJson(bool withSecrets) const {
             {"logLevel", logLevel},
             {"defaultNs", defaultNs},
             {"instances", instancesJson},
+            {"serveWeb", serveWeb},
+            {"webDir", webDir.string()},
             {"rateLimits",
              {{"signInPerAddress", RateLimitJson(rateLimits.signInPerAddress)},
               {"signInPerAccount", RateLimitJson(rateLimits.signInPerAccount)},

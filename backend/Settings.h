@@ -79,6 +79,10 @@ struct Settings {
     std::string logLevel = "info";
     std::string defaultNs = "Common";
     std::vector<InstanceSettings> instances;
+    // The web game served at / beside the routes; an empty folder is the built or installed one
+    // (DefaultWebFolder). The server the game runs in-process serves none.
+    bool serveWeb = true;
+    std::filesystem::path webDir;
     // Off unless set; the shipped file sets them for the standalone program, and the server the
     // game runs in-process, which serves one player, leaves them off.
     RateLimitSettings rateLimits;

@@ -12,6 +12,7 @@
 #include "AdminCommand.h"
 #include "backend/Server.h"
 #include "backend/Settings.h"
+#include "backend/http/StaticSite.h"
 
 using namespace tumbra;
 
@@ -144,6 +145,9 @@ int main(int argc, char** argv) {
     if (common::Status started = server.Start(settings); !started) return Failed(started.Error().message);
     spdlog::info("serving {} instances from {}", settings.instances.size(), settings.dataDir.string());
     std::cout << "listening on http://" << settings.bind << ":" << server.Port() << std::endl;
+    if (server.ServesWeb())
+        for (const std::string& address : backend::WebGameAddresses(settings.bind, server.Port()))
+            std::cout << "the game: " << address << std::endl;
 
     int received = 0;
     sigwait(&signals, &received);

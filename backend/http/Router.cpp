@@ -17,6 +17,12 @@ void Router::AddSuffix(const std::string& method, const std::string& suffix, Han
     suffixes_.push_back({method, suffix, {std::move(handler), std::move(options)}});
 }
 
+void Router::SetFallback(const std::string& method, Handler handler, RouteOptions options) {
+    maxBodyBytes_ = std::max(maxBodyBytes_, options.maxBodyBytes);
+    fallbackMethod_ = method;
+    fallback_ = {std::move(handler), std::move(options)};
+}
+
 const Route* Router::Find(std::string_view method, std::string_view path) const {
     std::string key;
     key.reserve(method.size() + 1 + path.size());
@@ -27,6 +33,7 @@ const Route* Router::Find(std::string_view method, std::string_view path) const 
             path.substr(path.size() - entry.suffix.size()) == entry.suffix && path.front() == '/')
             return &entry.route;
     }
+    if (fallback_.handler && method == fallbackMethod_) return &fallback_;
     return nullptr;
 }
 

@@ -59,6 +59,9 @@ public:
     void Add(const std::string& method, const std::string& path, Handler handler, RouteOptions options);
     void AddSuffix(const std::string& method, const std::string& suffix, Handler handler,
                    RouteOptions options);
+    // Takes the requests of `method` that no other route takes: the routes keep their paths
+    // whatever files the web site holds.
+    void SetFallback(const std::string& method, Handler handler, RouteOptions options);
 
     // nullptr when no route takes the request.
     const Route* Find(std::string_view method, std::string_view path) const;
@@ -73,6 +76,8 @@ private:
     };
     std::unordered_map<std::string, Route> exact_; // "METHOD path"
     std::vector<SuffixRoute> suffixes_;
+    std::string fallbackMethod_;
+    Route fallback_;
     size_t maxBodyBytes_ = 0;
 };
 

@@ -32,6 +32,8 @@ Settings TestSettings(const std::filesystem::path& dataDir) {
     // As in the game's own server; the tests of the limits set the ones they need.
     settings.rateLimits = {};
     settings.quotas = {};
+    // The web site's tests name a folder of their own.
+    settings.serveWeb = false;
     return settings;
 }
 

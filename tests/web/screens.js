@@ -1,0 +1,62 @@
+// Where the game's screens are, told from the outside by the colours at a few places of its
+// layout, as a person looking at the phone tells them; and touches at places of that layout.
+'use strict';
+
+const { decodePng, pageMessage } = require('./lib');
+
+// The game is laid out on a 540x960 portrait screen letterboxed into the canvas, as in its window.
+async function gameToPage(page, x, y) {
+  const box = await page.$eval('#canvas', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const scale = Math.min(box.width / 540, box.height / 960);
+  return {
+    x: box.left + (box.width - 540 * scale) / 2 + x * scale,
+    y: box.top + (box.height - 960 * scale) / 2 + y * scale,
+  };
+}
+
+async function colourAt(page, x, y) {
+  const at = await gameToPage(page, x, y);
+  const png = await page.screenshot({ clip: { x: at.x - 1, y: at.y - 1, width: 2, height: 2 }, type: 'png' });
+  const { pixels } = decodePng(Buffer.from(png));
+  return [pixels[0], pixels[1], pixels[2]];
+}
+
+const looks = {
+  red: ([r, g, b]) => r > 170 && g < 110 && b < 120,
+  green: ([r, g, b]) => g > 110 && r < 90 && b > 80 && b < 160,
+  cream: ([r, g, b]) => r > 235 && g > 225 && b > 210,
+};
+
+// Which screen the game shows, told by the colours at a few places of its layout: the consent
+// form's ALLOW, the title's PLAY, the result popup's HOME and SHARE.
+async function screen(page) {
+  const panel = looks.cream(await colourAt(page, 60, 400));
+  if (panel && looks.green(await colourAt(page, 270, 700))) return 'consent';
+  if (panel && looks.green(await colourAt(page, 270, 600)) && looks.red(await colourAt(page, 175, 720)))
+    return 'result';
+  if (!panel && looks.red(await colourAt(page, 270, 790))) return 'title';
+  return 'other';
+}
+
+async function waitForScreen(page, wanted, seconds = 60) {
+  const deadline = Date.now() + seconds * 1000;
+  let seen = '';
+  while (Date.now() < deadline) {
+    const message = await pageMessage(page);
+    if (message) throw new Error(`the page says: ${message}`);
+    seen = await screen(page);
+    if (seen === wanted) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no ${wanted} screen within ${seconds} s (showing: ${seen})`);
+}
+
+async function touch(page, x, y) {
+  const at = await gameToPage(page, x, y);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+module.exports = { gameToPage, colourAt, screen, waitForScreen, touch };
