@@ -15,9 +15,11 @@ void BaseItem::Spawn(engine::Vec3 spawnPosition, float rotZ, ItemType itemType) 
         if (element.itemObj) element.itemObj->SetActive(element.itemType == itemType);
     if (pivotTransform) pivotTransform->SetLocalEulerAngles({0, 0, rotZ});
     transform().SetPosition({spawnPosition.x, spawnPosition.y, 0});
-    gameObject().SetActive(true);
-    transform().SetLocalScale({0, 0, 0});
+    // Grown from nothing, and its body made so, whatever size it was put away at: the size a body is
+    // made at decides where the physics files it, and so the order it meets what it touches.
     engine::Tweens::Kill(&transform());
+    transform().SetLocalScale({0, 0, 0});
+    gameObject().SetActive(true);
     engine::DOScale(transform(), 1.0f, 0.3f);
 }
 

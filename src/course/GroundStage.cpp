@@ -20,6 +20,13 @@ void GroundStage::Show(GroundType groundType, float showAnimationDuration, float
         if (bridge) bridge->ActiveMap(false);
     for (auto& zone : deadZoneList)
         if (zone) zone->gameObject().SetActive(true);
+    // A stage that was away comes out as on its first show, its rows one by one in its own order,
+    // whatever an earlier lap or run left of them out (Home during a hide leaves the rows still
+    // sliding away switched on): the order their bodies are made in is part of what the physics
+    // computes, so a run after Home plays as it would from a fresh scene.
+    if (!gameObject().activeSelf())
+        for (auto& row : groundDepthList)
+            if (row) row->gameObject().SetActive(false);
     gameObject().SetActive(true);
     float start = 0;
     if (groundType == GroundType::Up || groundType == GroundType::Down)

@@ -2,6 +2,7 @@
 // is told from a sound one and never replays without a word.
 #include <fstream>
 
+#include "core/Const.h"
 #include "core/RunTape.h"
 #include "engine/app/Digest.h"
 #include "flow/RunKeeper.h"
@@ -30,8 +31,9 @@ protected:
         std::vector<RunRecord> records;
         int startedRuns = 0;
     };
-    // A headless session the bot plays, each run kept as `tumbra --record` keeps it.
-    Session PlayAndKeep(unsigned seed, double seconds, int continues, bool tutorialShown) {
+    // A headless session the bot plays, each run kept as `tumbra --record` keeps it. With dieAt, the
+    // local runner dies that many seconds in (the bot then goes home and plays again).
+    Session PlayAndKeep(unsigned seed, double seconds, int continues, bool tutorialShown, double dieAt = 0) {
         NewWorld();
         engine::Preferences::Instance().DeleteAll();
         BuildScene(seed, tutorialShown);
@@ -41,7 +43,11 @@ protected:
         Session session;
         auto& keeper = engine::GameObject::Create("Keeper").AddComponent<RunKeeper>();
         keeper.onRecord = [&session](const RunRecord& r) { session.records.push_back(r); };
-        engine::Engine::Instance().StepSeconds(seconds);
+        if (dieAt > 0) {
+            engine::Engine::Instance().StepSeconds(dieAt);
+            Post(EventType::DeadPlayer, DeadPlayerData{Const::PlayerId});
+        }
+        engine::Engine::Instance().StepSeconds(seconds - dieAt);
         keeper.FinishSession();
         session.startedRuns = static_cast<int>(recorder.Runs().size());
         return session;
@@ -71,6 +77,21 @@ TEST_F(RunRecordTest, EveryRunTheBotPlaysReplaysToItsResultAtAnyDrawingRate) {
                 EXPECT_EQ(replayed->Differences(record), "") << "at " << fps << " frames a second";
             }
         }
+    }
+}
+
+TEST_F(RunRecordTest, ARunAfterHomeReplaysToItsResultAsTheSameRunFromAFreshScene) {
+    // The first run dies on a course it went round, leaving stages with rows put away and items shrunk
+    // away; the bot goes home and plays again. Each run after Home replays in a fresh scene.
+    const Session session = PlayAndKeep(3, 130, 0, true, 60);
+    ASSERT_GE(session.records.size(), 2u);
+    for (size_t i = 1; i < session.records.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        const RunRecord& record = session.records[i];
+        EXPECT_GT(record.result.rounds, 0);
+        const auto replayed = ReplayRun(record);
+        ASSERT_TRUE(replayed) << replayed.Error().message;
+        EXPECT_EQ(replayed->Differences(record), "");
     }
 }
 
