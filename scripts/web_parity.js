@@ -89,7 +89,8 @@ server.listen(0, '127.0.0.1', async () => {
       fs.writeFileSync(rest[2], records.map(l => l + '\n').join(''));
       console.log(`web_parity: the browser played ${records.length} runs`);
     } else {
-      const verdict = log.filter(l => /^Replayed \d+ run|replays to another result|^tumbra: /.test(l));
+      // The game writes its verdict to both of its outputs.
+      const verdict = [...new Set(log.filter(l => /^Replayed \d+ run|replays to another result|^tumbra: /.test(l)))];
       console.log(verdict.join('\n'));
       code = verdict.some(l => /^Replayed \d+ run/.test(l)) && !verdict.some(l => /another result|^tumbra: /.test(l)) ? 0 : 1;
     }
