@@ -14,6 +14,12 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 # browsers have WebAssembly tail calls since 2023 (Chrome 112, Firefox 121, Safari 18.2).
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
+# Only those transfers may be tail calls. clang 14's WebAssembly back end copies an argument passed by
+# value (a Vec3) into the caller's frame, frees that frame and then tail-calls with a pointer into it:
+# the callee's own locals land on the argument. A jump pad's landing point reached the runner through
+# such a call (the this-adjusting thunk of a virtual override) with x overwritten by zero, so a run in
+# the browser flew elsewhere than the same run natively. Plain calls keep every argument alive.
+add_compile_options(-fno-optimize-sibling-calls)
 # The strict set means GCC's -Wconversion, which leaves signedness alone; clang's also takes in
 # -Wsign-conversion.
 target_compile_options(tumbra_warnings_strict INTERFACE -Wno-sign-conversion)
