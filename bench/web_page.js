@@ -123,12 +123,20 @@ async function heapAfterAutoplay(browser, url) {
   const server = await startServer(path.resolve(site));
   const figures = {};
   try {
-    figures.sizes = siteSizes();
-    figures.firstLoad = await firstLoad(browser, server.url);
-    figures.returningToTitleMs = await returningToTitle(browser, server.url);
+    // Each figure is shown as it is taken, so a long run that fails late keeps the earlier ones.
+    const take = async (name, measure) => {
+      figures[name] = await measure();
+      console.error(`web_page: ${name} ${JSON.stringify(figures[name])}`);
+    };
+    await take('sizes', async () => siteSizes());
+    await take('firstLoad', () => firstLoad(browser, server.url));
+    await take('returningToTitleMs', () => returningToTitle(browser, server.url));
     figures.frames = {};
-    for (const ratio of [1, 2.625]) figures.frames[ratio] = await frames(browser, server.url, ratio);
-    if (heapMinutes > 0) figures.heap = await heapAfterAutoplay(browser, server.url);
+    for (const ratio of [1, 2.625]) {
+      figures.frames[ratio] = await frames(browser, server.url, ratio);
+      console.error(`web_page: frames at ${ratio} ${JSON.stringify(figures.frames[ratio])}`);
+    }
+    if (heapMinutes > 0) await take('heap', () => heapAfterAutoplay(browser, server.url));
   } finally {
     await browser.close();
     await server.stop();
@@ -150,6 +158,6 @@ async function heapAfterAutoplay(browser, url) {
     line(`wasm heap after ${figures.heap.simSeconds.toFixed(0)} s of autoplay (${figures.heap.runs} runs): ` +
          `${(figures.heap.heap / MB).toFixed(1)} MB (aim: at most 64 MB)`);
 })().catch((error) => {
-  console.error(`web_page: ${error.message}`);
+  console.error(`web_page: ${error.stack || error.message}`);
   process.exit(1);
 });

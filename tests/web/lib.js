@@ -55,7 +55,8 @@ async function launchBrowser() {
     headless: true,
     args,
     userDataDir: tempFolder('profile'),
-    protocolTimeout: 600000,
+    // A long autoplay session is one wait for its report.
+    protocolTimeout: 3600000,
   });
 }
 
