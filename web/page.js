@@ -172,12 +172,13 @@
     });
   }
 
-  // The testing hook: ?autoplay=1&seconds=S&seed=N&continues=C&fast=1 as the game's own flags.
+  // The testing hook: ?autoplay=1&seconds=S&seed=N&continues=C&persona=P&fast=1 as the game's own
+  // flags; the game checks their values as it does on a command line.
   function gameArguments() {
     var query = new URLSearchParams(location.search);
     var args = [];
     if (query.get('autoplay') === '1') args.push('--autoplay');
-    ['seconds', 'seed', 'continues'].forEach(function (name) {
+    ['seconds', 'seed', 'continues', 'persona'].forEach(function (name) {
       if (query.has(name)) args.push('--' + name, query.get(name));
     });
     if (query.get('fast') === '1') args.push('--fast');

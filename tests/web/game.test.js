@@ -10,7 +10,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { launchBrowser, startServer, phonePage, pageMessage, screenshot, tempFolder } = require('./lib');
-const { waitForScreen, touch } = require('./screens');
+const { screen, waitForScreen, touch } = require('./screens');
 
 const site = process.env.TUMBRA_GAME_SITE;
 const native = process.env.TUMBRA_NATIVE;
@@ -57,7 +57,9 @@ test('a person\'s road: the title, PLAY, jumps, a death, the result and Home', a
   console.log(`the title after ${Date.now() - started} ms`);
   await screenshot(page, 'title');
   await touch(page, 270, 780);
-  // The touch prompt, then a few jumps; the runner is left to meet a thorn.
+  // The touch prompt, then a few jumps; then a touch now and then, out of any rhythm the course
+  // asks for, which also answers the guided jump's prompt, until the runner meets a thorn or a gap.
+  // Those touches go to the top of the screen, where the result popup, when it comes, has nothing.
   await new Promise((resolve) => setTimeout(resolve, 1500));
   await screenshot(page, 'prompt');
   for (let i = 0; i < 4; i++) {
@@ -65,7 +67,11 @@ test('a person\'s road: the title, PLAY, jumps, a death, the result and Home', a
     await new Promise((resolve) => setTimeout(resolve, 700));
   }
   await screenshot(page, 'run');
-  await waitForScreen(page, 'result', 120);
+  for (let i = 0; i < 40 && (await screen(page)) !== 'result'; i++) {
+    await touch(page, 270, 100);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+  }
+  await waitForScreen(page, 'result', 30);
   await screenshot(page, 'result');
   await touch(page, 270, 620);
   await waitForScreen(page, 'title');
@@ -76,7 +82,7 @@ test('a person\'s road: the title, PLAY, jumps, a death, the result and Home', a
   assert.equal(records.length, 1, 'one run, one record');
   // Its inputs: "s94 j98 t1 j43 ..." (start, jumps, the touch prompt), each after so many ticks.
   const jumps = recordBody(records[0]).inputs.split(' ').filter((input) => /^j\d+$/.test(input));
-  assert.ok(jumps.length >= 3, `the four touches were taken as jumps: ${recordBody(records[0]).inputs}`);
+  assert.ok(jumps.length >= 3, `the touches were taken as jumps: ${recordBody(records[0]).inputs}`);
   assert.equal(recordBody(records[0]).result.deaths, 1);
   assert.deepEqual(await page.evaluate(() => window.tumbraErrors), []);
   await page.close();
@@ -115,9 +121,8 @@ test('an autoplay minute reports what it played, and its records replay natively
 
 test('a reload keeps the player and the best score', async () => {
   const page = await phonePage(browser);
-  // Long enough for a run to end (the native game's bot ends its first run of this seed within a
-  // minute): the best score is kept at a run's end.
-  const first = await autoplay(page, server.url, 'seconds=120&seed=3');
+  // Long enough for a novice's run to end: the best score is kept at a run's end.
+  const first = await autoplay(page, server.url, 'seconds=120&seed=3&persona=novice');
   assert.ok(first.report.uid);
   const kept = Math.max(...first.report.run_list.filter((run) => run.ended).map((run) => run.score));
   assert.ok(kept > 0, `a best score to keep: ${JSON.stringify(first.report.run_list)}`);

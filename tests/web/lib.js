@@ -124,8 +124,12 @@ function shotsFolder() {
   return folder;
 }
 
+function shotPath(name) {
+  return path.join(shotsFolder(), `${name}.png`);
+}
+
 async function screenshot(page, name) {
-  const file = path.join(shotsFolder(), `${name}.png`);
+  const file = shotPath(name);
   await page.screenshot({ path: file });
   return file;
 }
@@ -181,4 +185,4 @@ function decodePng(buffer) {
 }
 
 module.exports = {
-  decodePng, PHONE, repo, tempFolder, launchBrowser, startServer, phonePage, pageMessage, screenshot };
+  decodePng, PHONE, repo, tempFolder, launchBrowser, startServer, phonePage, pageMessage, screenshot, shotPath };

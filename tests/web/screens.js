@@ -51,7 +51,9 @@ async function waitForScreen(page, wanted, seconds = 60) {
     if (seen === wanted) return;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  throw new Error(`no ${wanted} screen within ${seconds} s (showing: ${seen})`);
+  // What was showing instead, for whoever reads the failure.
+  await page.screenshot({ path: require('./lib').shotPath(`not-${wanted}`) }).catch(() => {});
+  throw new Error(`no ${wanted} screen within ${seconds} s (showing: ${seen}; see not-${wanted}.png)`);
 }
 
 async function touch(page, x, y) {
