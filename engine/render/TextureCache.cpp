@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <mutex>
+
 #include "engine/log/Log.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/resources/Resources.h"
@@ -23,12 +25,21 @@ const Texture* TextureCache::Get(const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         Log::Error("Missing picture " + path.string() + "; drawing a magenta box in its place");
-    } else if (SDL_Surface* s = IMG_Load(path.string().c_str())) {
-        if (backend_) tex = backend_->CreateTexture(s);
-        SDL_FreeSurface(s);
     } else {
-        Log::Error("Unreadable picture " + path.string() + " (" + IMG_GetError() +
-                   "); drawing a magenta box in its place");
+        // The picture decoder loads its codec libraries into process-wide state on first use, so
+        // worlds on several threads (the verifier's replays) take turns with it.
+        static std::mutex decoding;
+        std::unique_lock lock(decoding);
+        if (SDL_Surface* s = IMG_Load(path.string().c_str())) {
+            lock.unlock();
+            if (backend_) tex = backend_->CreateTexture(s);
+            SDL_FreeSurface(s);
+        } else {
+            const std::string why = IMG_GetError();
+            lock.unlock();
+            Log::Error("Unreadable picture " + path.string() + " (" + why +
+                       "); drawing a magenta box in its place");
+        }
     }
     return textures_.emplace(name, std::move(tex)).first->second.get();
 }
