@@ -23,7 +23,7 @@
       sign up with the key in the environment variable TUMBRA_API_KEY.
   server_clients.py honest NAME HOST PORT SECONDS
       one honest player beside an attack: signs up (or, for "storm", signs in with the right
-      password), then in turn writes its ranking record, opens a listener and waits for its first
+      password), then in turn writes its user record, opens a listener and waits for its first
       event; prints how many of these succeeded.
   server_clients.py listeners HOST PORT TARGET COUNT SECONDS READY
       as streams, but the listeners never read after their first head (for writers beside them).
@@ -533,8 +533,9 @@ async def honest(name, host, port, seconds):
                                "returnSecureToken": True}).encode()
             return await request(post(f"/v1/accounts:signInWithPassword?key={key}", body)) == 200
         if i % 2 == 0:
-            put = post(f"/ranking/{account['localId']}.json?ns=Ranking&auth={account['idToken']}&print=silent",
-                       json.dumps("%d,%d" % (i, int(time.time() * 1000))).encode())
+            # A player writes its own user record; the board is the verifier's to write.
+            put = post(f"/users/{account['localId']}/state/bestScore.json?ns=TestUser&auth={account['idToken']}"
+                       "&print=silent", json.dumps(i).encode())
             return await request(put.replace(b"POST", b"PUT", 1)) in (200, 204)
         reader, writer = await connect_from(host, port, source)
         writer.write(f"GET /ranking/{account['localId']}.json?ns=Ranking&auth={account['idToken']} HTTP/1.1\r\n"

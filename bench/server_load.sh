@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Load figures of tumbra-server beside nginx, on loopback, in one run:
 #   GET of a ranking node of 1,000 records (tumbra-server vs nginx serving the same JSON as a file)
-#   PATCH of one ranking record with a valid ID token (acknowledged writes a second)
+#   PATCH of one ranking record as the verifier writes it (acknowledged writes a second)
 #   10,000 open event streams with one write a second fanned out to all of them: resident memory
 #   and the latency of GETs beside them
 #   hostile clients (nested bodies, endless headers, trickled headers, password guesses, a guest
@@ -128,14 +128,15 @@ cmp -s <(curl -sf "http://127.0.0.1:$nginx_port/ranking.json") "$work/www/rankin
   || { echo "server_load: nginx does not serve the ranking" >&2; exit 1; }
 
 cat >"$work/patch.lua" <<LUA
--- PATCH of the signed-in player's own record, a new score each time, as the game writes it.
+-- PATCH of one player's ranking record, a new score each time, as the verifier writes it (the board
+-- is the operator's alone to write).
 local n = 0
 wrk.method = "PATCH"
 wrk.headers["Content-Type"] = "application/json"
 request = function()
   n = n + 1
   local body = string.format('{"ranking/$uid": "%d,%d"}', n, 1700000000000 + n)
-  return wrk.format(nil, "/.json?ns=Ranking&print=silent&auth=$token", nil, body)
+  return wrk.format(nil, "/.json?ns=Ranking&print=silent&auth=$operator_token", nil, body)
 end
 LUA
 
@@ -211,7 +212,7 @@ fi
 # One write a second, fanned out to every listener.
 ( for i in $(seq $(( ${duration%s} + 5 ))); do
     curl -s -o /dev/null -X PUT -d "\"$i,1700000000000\"" \
-      "$base/ranking/$uid.json?ns=Ranking&print=silent&auth=$token"
+      "$base/ranking/$uid.json?ns=Ranking&print=silent&auth=$operator_token"
     sleep 1
   done ) &
 writer_pid=$!
