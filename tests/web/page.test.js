@@ -75,7 +75,7 @@ test('the testing hook turns the query into the game\'s flags and shows its repo
     ['?autoplay=1&seconds=60&seed=7&continues=2&fast=1',
       ['--autoplay', '--seconds', '60', '--seed', '7', '--continues', '2', '--fast']],
     ['?seconds=5', ['--seconds', '5']],
-    ['?autoplay=1&persona=novice', ['--autoplay', '--persona', 'novice']],
+    ['?persona=novice&autoplay=1&seconds=2', ['--autoplay', '--seconds', '2', '--persona', 'novice']],
     ['?autoplay=0&fast=0&seconds=3', ['--seconds', '3']],
   ];
   for (const [query, flags] of cases) {
