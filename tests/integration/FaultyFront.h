@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_net/LoopbackServer.h"
+#include "engine/net/LoopbackServer.h"
 
 namespace integration {
 

@@ -1,0 +1,41 @@
+// A jump-pad flight ends on the pad's landing point; a giant runner lands half a unit further from the
+// new floor, which lies the other way for each direction it flew from.
+#include "engine/tween/Tween.h"
+#include "tests/runners/RunnerFixture.h"
+
+using namespace Korvel::Tumbra;
+
+TEST_F(RunnerTest, AGiantLandsHalfAUnitOffThePadsLandingPoint) {
+    struct Case {
+        DirectionType before; // the direction of travel into the pad
+        engine::Vec3 giantOffset;
+    };
+    const Case cases[] = {
+        {DirectionType::Up, {0.5f, 0, 0}},
+        {DirectionType::Down, {-0.5f, 0, 0}},
+        {DirectionType::Left, {0, 0.5f, 0}},
+        {DirectionType::Right, {0, -0.5f, 0}},
+    };
+    StartRun();
+    for (const Case& c : cases) {
+        for (bool giant : {false, true}) {
+            SCOPED_TRACE(Korvel::Helper::EnumToString(c.before) + (giant ? " giant" : ""));
+            if (giant)
+                player->OnUseItem(ItemType::Gigantism);
+            else
+                player->CompleteUseItem(ItemType::Gigantism);
+            for (int turns = 0; turns < 4 && player->CurrentDirectionType() != c.before; ++turns)
+                player->ChangeDirection();
+            ASSERT_EQ(player->CurrentDirectionType(), c.before);
+            const engine::Vec3 end = player->transform().position() + engine::Vec3{3, 6, 0};
+            player->DoMoveToJumpEndPosition(end);
+            eng().StepSeconds(Player::FlightDuration / 2);
+            // The rest of the flight at once: the physics step would pull the runner on after it.
+            engine::Tweens::Kill(&player->transform(), true);
+            const engine::Vec3 landed = player->transform().position();
+            const engine::Vec3 expected = giant ? end + c.giantOffset : end;
+            EXPECT_NEAR(landed.x, expected.x, 1e-4f);
+            EXPECT_NEAR(landed.y, expected.y, 1e-4f);
+        }
+    }
+}
