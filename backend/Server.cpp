@@ -173,7 +173,6 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
 
     HttpLimits httpLimits;
     httpLimits.threads = settings.threads;
-    httpLimits.commitThreads = settings.commitThreads;
     auto millis = [](double seconds) { return std::chrono::milliseconds(static_cast<long>(seconds * 1000)); };
     httpLimits.headerTimeout = millis(settings.headerTimeoutSeconds);
     httpLimits.idleTimeout = millis(settings.idleTimeoutSeconds);

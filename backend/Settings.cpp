@@ -80,7 +80,6 @@ void RefuseUnknownKeys(const json& document) {
                                                 "maxStreams",
                                                 "anonymousStreamShare",
                                                 "threads",
-                                                "commitThreads",
                                                 "streamKeepAliveSeconds",
                                                 "headerTimeoutSeconds",
                                                 "idleTimeoutSeconds",
@@ -177,7 +176,6 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "maxStreams", settings.maxStreams);
     Read(document, "anonymousStreamShare", settings.anonymousStreamShare);
     Read(document, "threads", settings.threads);
-    Read(document, "commitThreads", settings.commitThreads);
     Read(document, "streamKeepAliveSeconds", settings.streamKeepAliveSeconds);
     Read(document, "headerTimeoutSeconds", settings.headerTimeoutSeconds);
     Read(document, "idleTimeoutSeconds", settings.idleTimeoutSeconds);
@@ -311,7 +309,6 @@ void Settings::Check() const {
         throw SettingsError("idTokenLifetimeSeconds is 60 to 86400");
     if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
     if (threads < 1 || threads > 256) throw SettingsError("threads is 1 to 256");
-    if (commitThreads < 1 || commitThreads > 1024) throw SettingsError("commitThreads is 1 to 1024");
     auto checkStreams = [](const std::string& where, int all, double share) {
         if (all < 0) throw SettingsError(where + "maxStreams is at least 0");
         if (!(share >= 0 && share <= 1)) throw SettingsError(where + "anonymousStreamShare is 0 to 1");
@@ -379,7 +376,6 @@ json Settings::ToJson(bool withSecrets) const {
             {"maxStreams", maxStreams},
             {"anonymousStreamShare", anonymousStreamShare},
             {"threads", threads},
-            {"commitThreads", commitThreads},
             {"streamKeepAliveSeconds", streamKeepAliveSeconds},
             {"headerTimeoutSeconds", headerTimeoutSeconds},
             {"idleTimeoutSeconds", idleTimeoutSeconds},

@@ -48,8 +48,6 @@ struct Settings {
     double anonymousStreamShare = 0.2;
     // Threads that serve every connection, and as many again for password hashing.
     int threads = 4;
-    // Threads on which writes wait for their commit, so that many fill one commit.
-    int commitThreads = 64;
     int streamKeepAliveSeconds = 30;
     // From a request's first byte to the end of its header; a kept-alive connection's wait for
     // its next request, and the time a body or an answer may take.

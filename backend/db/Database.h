@@ -44,8 +44,8 @@ struct DatabaseLimits {
 
 // One database instance: the memory image of its tree, its rules and its listeners. The store
 // stays the truth: a write is seen by readers and listeners only after its transaction has
-// committed. Writes that arrive together share one transaction, each checked against the tree as
-// the ones before it left it.
+// committed, and readers never wait for the disk. Writes that arrive together share one
+// transaction, each checked against the tree as the ones before it left it.
 //
 // A refused or failed request changes nothing; its Error holds the HTTP status (code) and the
 // message of the {"error": ...} answer.
@@ -74,14 +74,23 @@ public:
                                                                 bool pretty, const std::string& variant = {},
                                                                 const Render& render = {}) const;
 
+    // The answer to a write, once its transaction is on disk or it was refused; called on the
+    // instance's commit thread or, for a write refused before it was queued, on the caller's.
+    template <typename T> using Done = std::function<void(common::Result<T>)>;
+
     // PUT: replaces the node at `path`. `value` is a parsed body, normalised here; the result is
     // what was written.
-    common::Result<nlohmann::json> Set(const Path& path, nlohmann::json value, const Caller& caller);
+    void Set(const Path& path, nlohmann::json value, const Caller& caller, Done<nlohmann::json> done);
     // PATCH: each member of `object` names a path below `path` (it may hold "/") to replace; all
     // or none are applied. The result holds the normalised members.
+    void Update(const Path& path, const nlohmann::json& object, const Caller& caller,
+                Done<nlohmann::json> done);
+    // POST: stores `value` under a new push key below `path`; the result is the key.
+    void Push(const Path& path, nlohmann::json value, const Caller& caller, Done<std::string> done);
+    // The same, returning once answered: for the server's own writes and for tests.
+    common::Result<nlohmann::json> Set(const Path& path, nlohmann::json value, const Caller& caller);
     common::Result<nlohmann::json> Update(const Path& path, const nlohmann::json& object,
                                           const Caller& caller);
-    // POST: stores `value` under a new push key below `path`; the result is the key.
     common::Result<std::string> Push(const Path& path, nlohmann::json value, const Caller& caller);
 
     // Registers a listener after checking the read rule; its first event holds the current data.
@@ -104,7 +113,8 @@ private:
     };
     struct Pending;
 
-    common::Status Commit(Change change, const Caller& caller);
+    // Queues the change; `done` gets its result once it is on disk or refused.
+    void Commit(Change change, const Caller& caller, std::function<void(common::Status)> done);
     void CommitBatch(CommitQueue::Batch batch);
     void ApplySizes(const SizeLedger::Plan& plan);
     // The change's sizes once its rules and quotas let it in.
@@ -148,9 +158,10 @@ private:
     bool listenersClosed_ = false;   // the server is stopping: no new listeners
     std::uint64_t committedSeq_ = 0; // changes committed so far; under mutex_
     MemoryBudget* budget_ = nullptr;
-    CommitQueue commits_;
-    // Last: it stops, serving what it holds, before the listeners and the image go.
+    // It stops, serving what it holds, before the listeners and the image go.
     std::unique_ptr<FanOut> fanOut_;
+    // Last: it commits what it holds, handing the listeners their changes, before the fan-out goes.
+    CommitQueue commits_;
 };
 
 // The served instances, found by their `ns` name or by their key.

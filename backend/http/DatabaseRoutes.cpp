@@ -124,14 +124,13 @@ void DatabaseRoutes::Register(Router& router) {
     // A sorted read of a large node takes long: off the connections' threads.
     options.runsAside = IsQuery;
     for (const char* method : {"GET", "PUT", "PATCH", "POST", "DELETE"}) {
-        // A write waits for its commit and then serves every listener of what it changed: off the
-        // connections' threads, so reads never wait behind it.
-        options.commits = std::string_view(method) != "GET";
+        // A write is answered once its commit is on disk: the connection's thread goes on meanwhile.
+        options.answersLater = std::string_view(method) != "GET";
         router.AddSuffix(
             method, ".json", [this, method](const Request& req, Response& res) { Handle(method, req, res); },
             options);
     }
-    options.commits = false;
+    options.answersLater = false;
     options.admit = nullptr;
     options.runsAside = nullptr;
     router.AddSuffix(
@@ -305,17 +304,34 @@ void DatabaseRoutes::Handle(std::string method, const Request& req, Response& re
         body = json::parse(requestBody, nullptr, false);
         if (body.is_discarded()) return SendError(res, 400, kBadJson);
     }
-    if (method == "POST") {
-        common::Result<std::string> key = instance->Push(path, std::move(body), caller);
-        if (!key) return SendError(res, key.Error());
-        return answer(json{{"name", *key}}.dump(pretty ? 2 : -1));
-    }
-    if (method != "PUT" && method != "DELETE" && method != "PATCH")
+    if (method != "PUT" && method != "DELETE" && method != "PATCH" && method != "POST")
         return SendError(res, 405, "Method not allowed");
-    common::Result<json> written = method == "PATCH" ? instance->Update(path, body, caller)
-                                                     : instance->Set(path, std::move(body), caller);
-    if (!written) return SendError(res, written.Error());
-    answer(tree::Dump(*written, pretty));
+    // The answer goes out once the write is on disk, or refused; `res` stays with the connection
+    // until then.
+    res.later = true;
+    auto answerLater = [&res, finish = std::move(res.finish), silent](common::Result<std::string> text) {
+        if (!text) {
+            SendError(res, text.Error());
+        } else if (silent) {
+            res.status = 204;
+        } else {
+            res.status = 200;
+            res.Set(std::move(*text), kJsonType);
+        }
+        finish();
+    };
+    if (method == "POST")
+        return instance->Push(path, std::move(body), caller,
+                              [answerLater, pretty](common::Result<std::string> key) {
+                                  if (!key) return answerLater(key.Error());
+                                  answerLater(json{{"name", *key}}.dump(pretty ? 2 : -1));
+                              });
+    auto written = [answerLater, pretty](common::Result<json> value) {
+        if (!value) return answerLater(value.Error());
+        answerLater(tree::Dump(*value, pretty));
+    };
+    if (method == "PATCH") return instance->Update(path, body, caller, written);
+    instance->Set(path, std::move(body), caller, written);
 }
 
 void DatabaseRoutes::Listen(Instance& instance, const Path& path, const Caller& caller,
