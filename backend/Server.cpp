@@ -90,6 +90,10 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
     databaseLimits.quotas = settings.quotas;
     databaseLimits.clock = hooks.limitClock;
     databaseLimits.budget = parts->budget.get();
+    for (const InstanceSettings& instance : settings.instances)
+        if (!instance.boardPath.empty())
+            databaseLimits.boards[instance.key] = {protocol::SplitPath(instance.boardPath),
+                                                   instance.boardMaxRecords};
     common::Result<std::unique_ptr<Database>> database =
         Database::Open(*parts->store, std::move(instances), settings.defaultNs, databaseLimits);
     if (!database) return database.Error();

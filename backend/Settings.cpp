@@ -103,8 +103,8 @@ void RefuseUnknownKeys(const json& document) {
                                                 "quotas",
                                                 "serveWeb",
                                                 "webDir"};
-    static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare",
-                                                        "accountRecords"};
+    static const std::set<std::string> kInstanceKeys = {
+        "ns", "rules", "maxStreams", "anonymousStreamShare", "accountRecords", "board"};
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
     }
@@ -251,6 +251,15 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
                         throw SettingsError("instance \"" + entry.key() +
                                             "\": accountRecords paths hold $uid");
             }
+            if (auto board = entry->find("board"); board != entry->end()) {
+                const std::string where = "instance \"" + entry.key() + "\": board ";
+                if (!board->is_object() || !board->contains("path"))
+                    throw SettingsError(where + "is {\"path\": ..., \"maxRecords\": ...}");
+                Read(*board, "path", instance.boardPath);
+                Read(*board, "maxRecords", instance.boardMaxRecords);
+                if (instance.boardPath.empty() || instance.boardMaxRecords < 1)
+                    throw SettingsError(where + "has a path and keeps at least one record");
+            }
             settings.instances.push_back(std::move(instance));
         }
     }
@@ -363,6 +372,8 @@ json Settings::ToJson(bool withSecrets) const {
         if (instance.maxStreams) entry["maxStreams"] = *instance.maxStreams;
         if (instance.anonymousStreamShare) entry["anonymousStreamShare"] = *instance.anonymousStreamShare;
         if (!instance.accountRecords.empty()) entry["accountRecords"] = instance.accountRecords;
+        if (!instance.boardPath.empty())
+            entry["board"] = {{"path", instance.boardPath}, {"maxRecords", instance.boardMaxRecords}};
         instancesJson[instance.key] = entry;
     }
     std::string token = operatorToken.empty() ? "" : (withSecrets ? operatorToken : "********");

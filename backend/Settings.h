@@ -30,6 +30,10 @@ struct InstanceSettings {
     std::optional<double> anonymousStreamShare;
     // Paths of an account's own records ("ranking/$uid"), removed when the account is deleted.
     std::vector<std::string> accountRecords;
+    // A board of the day at this path ("ranking"; empty: none): only today's records are kept on
+    // it, at most `boardMaxRecords`, the lowest going first.
+    std::string boardPath;
+    std::size_t boardMaxRecords = 100000;
 };
 
 // The server's effective settings: the shipped settings file with the operator's files layered over

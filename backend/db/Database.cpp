@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <iterator>
+#include <set>
 #include <span>
 
 #include <spdlog/spdlog.h>
@@ -289,6 +290,66 @@ common::Result<SizeLedger::Plan> Instance::Admit(const Change& change, const Cal
     return sizes;
 }
 
+common::Result<std::vector<Write>> Instance::BoardRoom(const Change& change) const {
+    const Path& at = board_.path;
+    bool whole = false;            // the change writes the board itself, or above it
+    std::set<std::string> touched; // the records it writes
+    for (const Write& write : change.writes) {
+        if (protocol::IsPrefixOf(write.path, at))
+            whole = true;
+        else if (protocol::IsPrefixOf(at, write.path))
+            touched.insert(write.path[at.size()]);
+    }
+    const json* board = tree::Find(image_, at);
+    std::vector<Write> room;
+    if ((!whole && touched.empty()) || !board || !board->is_object()) return room;
+    const std::int64_t now = NowMs();
+    auto refuseStale = [&](const std::string& key) {
+        return BadRequest("Invalid data; the record at " + protocol::JoinPath(at) + "/" + key +
+                          " is no record of today (\"score,milliseconds\", at most a day old)");
+    };
+    if (whole) {
+        for (auto it = board->begin(); it != board->end(); ++it)
+            if (!board::OfToday(it.value(), now)) return refuseStale(it.key());
+    } else {
+        for (const std::string& key : touched) {
+            auto it = board->find(key);
+            if (it != board->end() && !board::OfToday(*it, now)) return refuseStale(key);
+        }
+    }
+    const std::size_t cap = board_.maxRecords;
+    if (board->size() <= cap) return room;
+    const std::string full = "Quota exceeded: the board keeps at most " + std::to_string(cap) + " records";
+    if (whole) return common::Fail(full, 507);
+    // The lowest go; a change whose own record would be among them is refused instead, so that
+    // no acknowledged record is gone at once.
+    for (std::string& lowest : board::Lowest(*board, board->size() - cap)) {
+        if (touched.count(lowest)) return common::Fail(full + ", all above this one", 507);
+        Path path = at;
+        path.push_back(std::move(lowest));
+        room.push_back({std::move(path), nullptr});
+    }
+    return room;
+}
+
+common::Status Instance::SweepBoard(std::int64_t nowMs) {
+    if (!board_.On()) return {};
+    json members = json::object();
+    {
+        std::shared_lock lock(mutex_);
+        const json* board = tree::Find(image_, board_.path);
+        if (!board) return {};
+        for (const std::string& key : board::Stale(*board, nowMs))
+            members[key] = nullptr;
+    }
+    if (members.empty()) return {};
+    Caller sweeper;
+    sweeper.isOperator = true;
+    common::Result<json> swept = Update(board_.path, members, sweeper);
+    if (!swept) return swept.Error();
+    return {};
+}
+
 void Instance::CommitBatch(CommitQueue::Batch batch) {
     // A change goes into the image as soon as it is admitted, so that the next one of the batch is
     // checked against the tree and the sizes it leaves; what it replaced is kept to take it out
@@ -306,6 +367,29 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
         undo.clear();
     };
     std::vector<const std::vector<Write>*> groups;
+    // The board's removals that make room for a change's records, each a change of its own.
+    std::vector<std::unique_ptr<Pending>> evictions;
+    auto apply = [&](Pending& pending, SizeLedger::Plan sizes) {
+        admitted.push_back({&pending, std::move(sizes)});
+        ApplySizes(admitted.back().sizes);
+        for (Write& write : pending.change.writes) {
+            undo.push_back(Replaced(image_, write.path));
+            // Nothing stored above or below the node: the store need not look for it.
+            write.alone = undo.back().path.size() == write.path.size() && !undo.back().value.is_object();
+            tree::SetAt(image_, write.path, write.value);
+        }
+        admitted.back().undoEnd = undo.size();
+        groups.push_back(&pending.change.writes);
+    };
+    // Takes the change admitted last out again.
+    auto takeBackLast = [&] {
+        const size_t start = admitted.size() > 1 ? admitted[admitted.size() - 2].undoEnd : 0;
+        for (; undo.size() > start; undo.pop_back())
+            tree::SetAt(image_, undo.back().path, std::move(undo.back().value));
+        ApplySizes(Reversed(admitted.back().sizes));
+        admitted.pop_back();
+        groups.pop_back();
+    };
     {
         std::unique_lock lock(mutex_);
         try {
@@ -316,16 +400,21 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
                     pending.result = sizes.Error();
                     continue;
                 }
-                admitted.push_back({&pending, std::move(*sizes)});
-                ApplySizes(admitted.back().sizes);
-                for (Write& write : pending.change.writes) {
-                    undo.push_back(Replaced(image_, write.path));
-                    // Nothing stored above or below the node: the store need not look for it.
-                    write.alone =
-                        undo.back().path.size() == write.path.size() && !undo.back().value.is_object();
-                    tree::SetAt(image_, write.path, write.value);
+                apply(pending, std::move(*sizes));
+                if (!board_.On()) continue;
+                common::Result<std::vector<Write>> room = BoardRoom(pending.change);
+                if (!room) {
+                    takeBackLast();
+                    pending.result = room.Error();
+                    continue;
                 }
-                groups.push_back(&pending.change.writes);
+                if (room->empty()) continue;
+                Pending& eviction = *evictions.emplace_back(std::make_unique<Pending>());
+                eviction.change.patch = true;
+                eviction.change.base = board_.path;
+                eviction.change.writes = std::move(*room);
+                eviction.caller.isOperator = true;
+                apply(eviction, sizes_.Measure(image_, eviction.change.writes));
             }
         } catch (...) {
             takeOut();
@@ -582,8 +671,36 @@ common::Result<std::unique_ptr<Database>> Database::Open(Store& store, std::vect
             std::make_unique<Instance>(std::move(config), store, database->pushIds_, std::move(*image),
                                        limits.quotas, &database->allBytes_));
         added->ChargeEventsTo(limits.budget);
+        if (auto board = limits.boards.find(added->Key()); board != limits.boards.end())
+            added->KeepBoard(board->second);
     }
+    database->sweeper_ = std::thread([raw = database.get()] { raw->SweepBoards(); });
     return database;
+}
+
+Database::~Database() {
+    {
+        std::lock_guard lock(sweepMutex_);
+        stopping_ = true;
+    }
+    sweepWake_.notify_one();
+    if (sweeper_.joinable()) sweeper_.join();
+}
+
+void Database::SweepBoards() {
+    // Records leave the board of the day a minute at most after their day ends; the game and the
+    // verifier do not count them meanwhile either.
+    constexpr auto kSweepInterval = std::chrono::minutes(1);
+    std::unique_lock lock(sweepMutex_);
+    while (!sweepWake_.wait_for(lock, kSweepInterval, [&] { return stopping_; })) {
+        lock.unlock();
+        for (const auto& instance : instances_) {
+            if (common::Status swept = instance->SweepBoard(NowMs()); !swept)
+                spdlog::warn("the board of {} could not be swept: {}", instance->Key(),
+                             swept.Error().message);
+        }
+        lock.lock();
+    }
 }
 
 Instance* Database::FindByNs(const std::string& ns) {
