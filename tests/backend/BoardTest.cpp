@@ -12,12 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-Caller Operator() {
-    Caller caller;
-    caller.isOperator = true;
-    return caller;
-}
-
 std::string RecordAt(int score, std::int64_t milliseconds) {
     return std::to_string(score) + "," + std::to_string(milliseconds);
 }
@@ -38,8 +32,8 @@ struct Fixture {
     }
     json Board() {
         json board;
-        EXPECT_TRUE(
-            ranking->Read({"ranking"}, Operator(), [&](const json* node) { board = node ? *node : json(); }));
+        EXPECT_TRUE(ranking->Read({"ranking"}, OperatorCaller(),
+                                  [&](const json* node) { board = node ? *node : json(); }));
         return board;
     }
     // The board as the store holds it, once opened afresh.
@@ -53,7 +47,7 @@ struct Fixture {
             .value("ranking", json());
     }
     int Put(const std::string& key, const json& value) {
-        common::Result<json> written = ranking->Set({"ranking", key}, value, Operator());
+        common::Result<json> written = ranking->Set({"ranking", key}, value, OperatorCaller());
         return written ? 0 : written.Error().code;
     }
 };
@@ -83,11 +77,11 @@ TEST(BoardTest, OnlyRecordsOfTheLastDayGoOnTheBoard) {
         {{"ranking", "fresh"}, nullptr, 0},
     };
     for (const Case& c : cases) {
-        common::Result<json> written = fixture.ranking->Set(c.path, c.value, Operator());
+        common::Result<json> written = fixture.ranking->Set(c.path, c.value, OperatorCaller());
         EXPECT_EQ(written ? 0 : written.Error().code, c.code) << protocol::JoinPath(c.path) << " " << c.value;
     }
     common::Result<json> patched = fixture.ranking->Update(
-        {}, {{"ranking/p", RecordAt(1, now)}, {"ranking/q", RecordAt(1, now - 2 * day)}}, Operator());
+        {}, {{"ranking/p", RecordAt(1, now)}, {"ranking/q", RecordAt(1, now - 2 * day)}}, OperatorCaller());
     ASSERT_FALSE(patched);
     EXPECT_EQ(patched.Error().code, 400);
     const json expected = {{"nearlyADay", RecordAt(5, now - day + 60'000)},
@@ -109,12 +103,12 @@ TEST(BoardTest, AFullBoardGivesTheLowestRecordsPlaceToANewOneAboveThem) {
     EXPECT_EQ(fixture.Put("e", RecordAt(5, now - 1)), 507) << "a new record below all of a full board";
     EXPECT_EQ(fixture.Put("c", RecordAt(1, now)), 0) << "a record replaced takes no more room";
     common::Result<json> two = fixture.ranking->Update(
-        {"ranking"}, {{"f", RecordAt(20, now)}, {"g", RecordAt(30, now)}}, Operator());
+        {"ranking"}, {{"f", RecordAt(20, now)}, {"g", RecordAt(30, now)}}, OperatorCaller());
     ASSERT_TRUE(two) << two.Error().message;
     common::Result<json> whole = fixture.ranking->Set(
         {"ranking"},
         {{"p", RecordAt(1, now)}, {"q", RecordAt(2, now)}, {"r", RecordAt(3, now)}, {"s", RecordAt(4, now)}},
-        Operator());
+        OperatorCaller());
     ASSERT_FALSE(whole);
     EXPECT_EQ(whole.Error().code, 507);
     const json expected = {{"a", RecordAt(10, now)}, {"f", RecordAt(20, now)}, {"g", RecordAt(30, now)}};

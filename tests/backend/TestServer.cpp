@@ -82,6 +82,12 @@ Account TestServer::SignUp() {
     return {answer.value("localId", ""), answer.value("idToken", "")};
 }
 
+Caller OperatorCaller() {
+    Caller caller;
+    caller.isOperator = true;
+    return caller;
+}
+
 std::string Target(const std::string& path, const std::string& ns, const std::string& token,
                    const std::string& extra) {
     std::string target = path + "?ns=" + ns;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/Server.h"
+#include "backend/db/Caller.h"
 
 namespace tumbra::backend::test {
 
@@ -73,5 +74,8 @@ private:
 // The target of a database request: path, instance and token ("" for none), and more parameters.
 std::string Target(const std::string& path, const std::string& ns, const std::string& token = {},
                    const std::string& extra = {});
+
+// The operator, whom no rule or quota holds back, for writes made on an instance directly.
+Caller OperatorCaller();
 
 } // namespace tumbra::backend::test
