@@ -34,7 +34,11 @@ public:
 private:
     std::int64_t Walk(const json& node, Path& path, std::size_t pathChars) {
         if (!node.is_object()) {
-            const std::int64_t bytes = static_cast<std::int64_t>(pathChars) + ValueBytes(node);
+            // Each object between the record and the leaf is counted once a leaf below it: never
+            // less than the objects there are, so a deep chain of single keys pays for each level.
+            const std::int64_t objects = path.size() > 2 ? static_cast<std::int64_t>(path.size()) - 2 : 0;
+            const std::int64_t bytes = static_cast<std::int64_t>(pathChars) + ValueBytes(node) +
+                                       SizeLedger::kLeafOverhead + objects * SizeLedger::kObjectOverhead;
             plan_.instanceDelta += sign_ * bytes;
             if (path.size() >= 2) plan_.recordDeltas[RecordOf(path)] += sign_ * bytes;
             return bytes;

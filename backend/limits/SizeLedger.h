@@ -26,12 +26,19 @@ struct QuotaLimits {
 };
 
 // The sizes of an instance and of each of its records, kept up to date write by write, so that a
-// quota check costs what the write touches and never a walk of the tree. A node's size is what the
-// store keeps of it: for each leaf, its slash-joined path and its value as JSON text (string
-// escapes aside). A record is the node two levels down, where the shipped rules give each user
-// their own (users/<uid>, ranking/<uid>).
+// quota check costs what the write touches and never a walk of the tree. A node's size bounds what
+// it costs in memory and on disk: for each leaf, its slash-joined path, its value as JSON text
+// (string escapes aside), what the memory image and the store keep beside them for a leaf, and for
+// each object above it within its record what the image keeps for an object. A record is the
+// node two levels down, where the shipped rules give each user their own (users/<uid>,
+// ranking/<uid>).
 class SizeLedger {
 public:
+    // Measured: a leaf of the image costs about 100 (a number) to 180 bytes (a short text with a
+    // long key) beside its key and value, the row of the store some 20 more; an object about 165.
+    static constexpr std::int64_t kLeafOverhead = 160;
+    static constexpr std::int64_t kObjectOverhead = 160;
+
     // Measures the instance once, as loaded.
     explicit SizeLedger(const nlohmann::json& image);
 

@@ -197,5 +197,35 @@ TEST(BudgetTest, TheServerWideQuotaCoversEveryInstanceTogether) {
         200);
 }
 
+// A quota bounds what the data costs in memory, not only its text: sixty one-byte leaves, or
+// a chain of single keys, cost the server far more than their few characters.
+TEST(BudgetTest, AQuotaCountsWhatEachLeafAndEachObjectCostsBesideItsText) {
+    TestServer server([](Settings& settings) { settings.quotas.userBytes = 4000; });
+    Account guest = server.SignUp();
+    nlohmann::json many = nlohmann::json::object();
+    for (int i = 0; i < 60; ++i)
+        many["k" + std::to_string(i)] = 1;
+    std::string deep;
+    for (int level = 0; level < 28; ++level)
+        deep += "/a";
+    struct Case {
+        std::string method, path, body;
+        int status;
+    };
+    // Each refused write holds far fewer bytes of text than the quota.
+    const std::vector<Case> cases = {
+        {"PATCH", "", many.dump(), 413},
+        {"PUT", deep, "1", 413},
+        {"PUT", "/name", R"("a player's name")", 200},
+        {"PUT", "/best", "12345", 200},
+        {"PUT", "/settings/sound", "true", 200},
+    };
+    for (const Case& c : cases) {
+        Reply reply = server.Send(
+            c.method, Target("/users/" + guest.uid + c.path + ".json", "User0", guest.idToken), c.body);
+        EXPECT_EQ(reply.status, c.status) << c.method << " " << c.path << " (" << c.body.size() << " bytes)";
+    }
+}
+
 } // namespace
 } // namespace tumbra::backend::test

@@ -217,9 +217,11 @@ TEST(GroupCommitTest, ConcurrentWritersAreAllAcknowledgedAndEveryWriteSurvivesAR
 }
 
 TEST(GroupCommitTest, EachWriteOfABatchIsCheckedAgainstTheEarlierOnesAndTheRefusedLeaveNothing) {
-    const std::string big(40, 'x'); // with its path, more than half the quota of one record
+    const std::string big(40, 'x');
     QuotaLimits quotas;
-    quotas.userBytes = 70;
+    // One leaf of `big` below a record, with its path and what a leaf and its object cost beside
+    // it, is more than half of it.
+    quotas.userBytes = 600;
     Fixture fixture(quotas);
     Instance& ranking = *fixture.ranking;
     // In this order, each after the one before it in the same batch.
@@ -249,7 +251,9 @@ TEST(GroupCommitTest, EachWriteOfABatchIsCheckedAgainstTheEarlierOnesAndTheRefus
 
 TEST(GroupCommitTest, AFailedTransactionUndoesItsWholeBatchAndFailsEveryWriterOfIt) {
     QuotaLimits quotas;
-    quotas.instanceBytes = 100;
+    // Room for the four leaves below and the record of `big` once, not twice: each leaf costs its
+    // path, its text and what the image and the store keep beside them.
+    quotas.instanceBytes = 850;
     Fixture fixture(quotas);
     Instance& ranking = *fixture.ranking;
     ASSERT_TRUE(ranking.Set({"ranking"}, {{"a", "0"}, {"z", "9"}}, Operator()));

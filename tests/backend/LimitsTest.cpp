@@ -107,7 +107,8 @@ TEST(RateLimitTest, WritesBeyondTheLimitsAre429AndReadsAndTheOperatorGoOn) {
 
 TEST(QuotaTest, OneUserCannotGrowTheirRecordOrTheInstanceWithoutBound) {
     auto quotas = [](Settings& settings) {
-        settings.quotas = {2000, 5000, 12000};
+        // Each kilobyte text below a record costs some 1.4 kB with its path and its leaf's keeping.
+        settings.quotas = {2000, 6000, 14000};
         settings.maxBodyBytes = 64 * 1024;
     };
     auto server = std::make_unique<TestServer>(quotas);
