@@ -136,21 +136,51 @@ common::Result<std::shared_ptr<const std::string>> Instance::ReadText(const Path
     std::string key = (pretty ? "p" : "c") + variant + "/" + protocol::JoinPath(path);
     std::shared_ptr<const std::string> text;
     common::Status read = Read(path, caller, [&](const json* node) {
+        // The image stays still while it is written out (writers wait for the shared lock), so
+        // the text is the node's as long as no write has touched it.
+        static const json kNull;
+        const json& value = node ? *node : kNull;
+        auto make = [&] {
+            return std::make_shared<const std::string>(render ? render(value) : tree::Dump(value, pretty));
+        };
+        std::promise<Text> built;
+        std::shared_future<Text> building;
         {
             std::lock_guard lock(textsMutex_);
             if (auto it = texts_.find(key); it != texts_.end()) {
                 text = it->second.text;
                 return;
             }
+            // Readers who miss together wait for the first one's text rather than each make it.
+            if (auto it = building_.find(key); it != building_.end())
+                building = it->second;
+            else
+                building_.emplace(key, built.get_future().share());
         }
-        // The image stays still while it is written out (writers wait for the shared lock), so
-        // the text is the node's as long as no write has touched it.
-        static const json kNull;
-        const json& value = node ? *node : kNull;
-        text = std::make_shared<const std::string>(render ? render(value) : tree::Dump(value, pretty));
-        std::lock_guard lock(textsMutex_);
-        if (texts_.size() >= kMaxTexts) texts_.clear();
-        texts_.try_emplace(std::move(key), CachedText{path, text});
+        if (building.valid()) {
+            ++textWaiters_;
+            text = building.get();
+            --textWaiters_;
+            if (!text) text = make(); // the first one's failed: this reader tries its own
+            return;
+        }
+        try {
+            text = make();
+        } catch (...) {
+            {
+                std::lock_guard lock(textsMutex_);
+                building_.erase(key);
+            }
+            built.set_value(nullptr);
+            throw;
+        }
+        {
+            std::lock_guard lock(textsMutex_);
+            building_.erase(key);
+            if (texts_.size() >= kMaxTexts) texts_.clear();
+            texts_.try_emplace(std::move(key), CachedText{path, text});
+        }
+        built.set_value(text);
     });
     if (!read) return read.Error();
     return text;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,7 +73,8 @@ public:
     // The JSON text of the node at `path` after the read rule allowed it, or of what `render`
     // makes of it, named `variant` (a query's parameters) in the cache. Texts are kept until a
     // write touches their node, so that a board many players read is written out once, not once
-    // a read; a text is made without the cache's lock, so readers of other texts never wait for it.
+    // a read; a text is made without the cache's lock, so readers of other texts never wait for it,
+    // and once: readers who miss the same text meanwhile wait for it.
     using Render = std::function<std::string(const nlohmann::json& node)>;
     common::Result<std::shared_ptr<const std::string>> ReadText(const Path& path, const Caller& caller,
                                                                 bool pretty, const std::string& variant = {},
@@ -105,6 +107,8 @@ public:
     // once it is stored.
     common::Status SweepBoard(std::int64_t nowMs);
 
+    // Readers waiting for a text that another reader is making.
+    std::size_t TextWaiters() const { return textWaiters_; }
     // Writes waiting for the batch under way to be committed.
     std::size_t QueuedWrites() const { return commits_.Queued(); }
     // Returns once the listeners have been served every change committed before the call.
@@ -165,8 +169,11 @@ private:
         Path path;
         std::shared_ptr<const std::string> text;
     };
+    using Text = std::shared_ptr<const std::string>;
     mutable std::mutex textsMutex_;
     mutable std::map<std::string, CachedText> texts_; // entries go when a write touches their node
+    mutable std::map<std::string, std::shared_future<Text>> building_; // texts being made, by key
+    mutable std::atomic<std::size_t> textWaiters_{0};
     std::mutex listenersMutex_;
     std::map<Path, std::vector<std::weak_ptr<Subscription>>> listeners_; // by location
     bool listenersClosed_ = false;   // the server is stopping: no new listeners
