@@ -136,7 +136,8 @@ wrk.method = "PATCH"
 wrk.headers["Content-Type"] = "application/json"
 request = function()
   n = n + 1
-  local body = string.format('{"ranking/$uid": "%d,%d"}', n, 1700000000000 + n)
+  -- The board keeps records of the last day only: each is of now.
+  local body = string.format('{"ranking/$uid": "%d,%d"}', n, os.time() * 1000 + n % 1000)
   return wrk.format(nil, "/.json?ns=Ranking&print=silent&auth=$operator_token", nil, body)
 end
 LUA
@@ -247,7 +248,7 @@ if [ ! -f "$work/streams.ready" ]; then
 fi
 # One write a second, fanned out to every listener.
 ( for i in $(seq $(( ${duration%s} + 5 ))); do
-    curl -s -o /dev/null -X PUT -d "\"$i,1700000000000\"" \
+    curl -s -o /dev/null -X PUT -d "\"$i,$(date +%s%3N)\"" \
       "$base/ranking/$uid.json?ns=Ranking&print=silent&auth=$operator_token"
     sleep 1
   done ) &
@@ -309,10 +310,11 @@ if [ -z "${SKIP_HOSTILE:-}" ]; then
       # A board of 100,000 records, written by the operator in parts below the body limit.
       for part in $(seq 0 9); do
         python3 - "$part" >"$work/part.json" <<'PY'
-import json, random, sys
+import json, random, sys, time
 part = int(sys.argv[1])
 random.seed(part)
-print(json.dumps({"ranking/p%06d" % i: "%d,%d" % (random.randint(0, 5000), 1700000000000 + i)
+now = int(time.time() * 1000)
+print(json.dumps({"ranking/p%06d" % i: "%d,%d" % (random.randint(0, 5000), now - i)
                   for i in range(part * 10000, (part + 1) * 10000)}))
 PY
         curl -sf -o /dev/null -X PATCH --data-binary @"$work/part.json" "$base/.json?ns=Ranking&auth=$operator_token&print=silent"
