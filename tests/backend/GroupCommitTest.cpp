@@ -319,6 +319,39 @@ TEST(GroupCommitTest, AWriteIsSeenOnlyOnceOnDiskAndReadersNeverWaitForItsDisk) {
     EXPECT_EQ(fixture.Events(), std::vector<std::string>{Event("put", "/a", "2")});
 }
 
+// The store replaces only a node's own rows when nothing is stored above or below it: whatever the
+// writes turn leaves into objects and back, in one batch or one by one, the store ends as the image.
+TEST(GroupCommitTest, TheStoreEndsAsTheImageWhateverTheWritesDoToTheTreesShape) {
+    Fixture fixture;
+    Instance& ranking = *fixture.ranking;
+    const std::vector<std::pair<Path, json>> writes = {
+        {{"a"}, 1},
+        {{"a"}, 2},                        // a leaf replaced by a leaf
+        {{"a", "b"}, 3},                   // a leaf turned into an object
+        {{"a", "b", "c"}, json{{"d", 4}}}, // deeper again
+        {{"a"}, "flat"},                   // an object turned back into a leaf
+        {{"e"}, json{{"f", 5}, {"g", 6}}}, // an object where there was nothing
+        {{"e", "f"}, nullptr},             // one of its leaves gone
+        {{"e"}, 7},                        // the rest of it replaced
+        {{"h", "i", "j"}, 8},              // objects above made on the way
+        {{"h", "i", "j"}, nullptr},        // and gone with it
+        {{}, json{{"k", json{{"l", 9}}}}}, // the whole tree
+        {{"k", "l"}, 10},
+    };
+    for (const auto& [path, value] : writes) {
+        ASSERT_TRUE(ranking.Set(path, value, Operator()));
+        EXPECT_EQ(fixture.store->Load("Ranking").Value(), ImageOf(ranking))
+            << "after " << protocol::JoinPath(path);
+    }
+    std::vector<Request> batch;
+    for (const auto& [path, value] : writes)
+        batch.push_back(SetAs(ranking, path, value, Operator()));
+    InOneBatch(ranking, *fixture.store, SetAs(ranking, {"first"}, 0, Operator()), batch);
+    const json image = ImageOf(ranking);
+    EXPECT_EQ(image, json({{"k", {{"l", 10}}}})) << "the whole tree was written over in the batch";
+    EXPECT_EQ(fixture.Reopened(), image);
+}
+
 // A writer whose batch could not even be tried is answered all the same, and the writers after it
 // are not left behind.
 TEST(CommitQueueTest, ACommitThatThrowsAnswersItsWholeBatchAndTheQueueGoesOn) {
