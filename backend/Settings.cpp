@@ -255,8 +255,12 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
                 const std::string where = "instance \"" + entry.key() + "\": board ";
                 if (!board->is_object() || !board->contains("path"))
                     throw SettingsError(where + "is {\"path\": ..., \"maxRecords\": ...}");
-                Read(*board, "path", instance.boardPath);
-                Read(*board, "maxRecords", instance.boardMaxRecords);
+                try {
+                    Read(*board, "path", instance.boardPath);
+                    Read(*board, "maxRecords", instance.boardMaxRecords);
+                } catch (const SettingsError& error) {
+                    throw SettingsError(where + error.what());
+                }
                 if (instance.boardPath.empty() || instance.boardMaxRecords < 1)
                     throw SettingsError(where + "has a path and keeps at least one record");
             }

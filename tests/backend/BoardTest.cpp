@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestServer.h"
+#include "backend/Settings.h"
 #include "backend/db/Database.h"
 #include "protocol/RankingRecord.h"
 
@@ -128,6 +129,33 @@ TEST(BoardTest, TheSweepTakesOffTheRecordsWhoseDayIsOver) {
     const json expected = {{"fresh", RecordAt(1, now)}, {"ahead", RecordAt(1, now + day - 60'000)}};
     EXPECT_EQ(fixture.Board(), expected);
     EXPECT_EQ(fixture.Stored(), expected);
+}
+
+// The board's setting, read and written back, and refused with its one line when wrong.
+TEST(BoardTest, TheBoardsSettingIsReadAsWrittenAndRefusedWhenWrong) {
+    auto instance = [](const json& board) {
+        json document = {{"apiKey", "key"}, {"defaultNs", "Ranking"}};
+        document["instances"]["Ranking"] = {{"rules", "ranking.rules.json"}, {"board", board}};
+        return document;
+    };
+    Settings read = Settings::FromJson(instance({{"path", "ranking"}, {"maxRecords", 50}}), "/tmp");
+    ASSERT_EQ(read.instances.size(), 1u);
+    EXPECT_EQ(read.instances[0].boardPath, "ranking");
+    EXPECT_EQ(read.instances[0].boardMaxRecords, 50u);
+    EXPECT_EQ(Settings::FromJson(read.ToJson(true), "/tmp").ToJson(true), read.ToJson(true));
+    EXPECT_EQ(Settings::FromJson(instance({{"path", "ranking"}}), "/tmp").instances[0].boardMaxRecords,
+              100000u)
+        << "the default count";
+    for (const json& wrong : {json("ranking"), json({{"maxRecords", 5}}), json({{"path", ""}}),
+                              json({{"path", "ranking"}, {"maxRecords", 0}}),
+                              json({{"path", "ranking"}, {"maxRecords", -1}}), json({{"path", 5}})}) {
+        try {
+            Settings::FromJson(instance(wrong), "/tmp");
+            ADD_FAILURE() << wrong << " was taken";
+        } catch (const SettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find("Ranking"), std::string::npos) << error.what();
+        }
+    }
 }
 
 } // namespace
