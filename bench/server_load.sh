@@ -16,6 +16,7 @@
 #    SKIP_HOSTILE=1 for the first two only; PATTERNS="bodies held ..." for some of the nine;
 #    SKIP_CAPACITY=1 for the hostile clients only; ATTACKS="" for the nine patterns alone;
 #    DURABLE=1 for durable PATCH beside pgbench alone, ROUNDS=3 times, with medians;
+#    GUEST_COST=1 for the resident memory of a guest at its quota alone, GUESTS=150 of them;
 #    SMOKE=1: every part for a second or so, against 20 streams, so that the script and the server are
 #    seen to work together; the figures mean nothing then, and the run fails when a part got no answer)
 set -euo pipefail
@@ -159,7 +160,7 @@ PY
 
 run() { wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@"; }
 echo "records: $records, ranking JSON: $(wc -c <"$work/www/ranking.json") bytes, wrk -t$threads -c$connections -d$duration"
-if [ -z "${SKIP_CAPACITY:-}" ] && [ -z "${DURABLE:-}" ]; then
+if [ -z "${SKIP_CAPACITY:-}" ] && [ -z "${DURABLE:-}" ] && [ -z "${GUEST_COST:-}" ]; then
 run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
 run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
 run -s "$work/patch.lua" "$base" >"$work/patch.txt"
@@ -213,6 +214,52 @@ print("medians: durable PATCH %.0f/s; pgbench update (synchronous_commit=on) of 
       " of 1,000 rows %.0f tps (ratio %.2f), of 100,000 rows %.0f tps (ratio %.2f)"
       % (patch, one, patch / one, thousand, patch / thousand, spread, patch / spread))
 PY
+  exit 0
+fi
+
+# GUEST_COST=1: only what one guest at its record's quota costs the server in resident memory,
+# filling it with 60 kB texts and with one-byte leaves (GUESTS=150 guests each, on a fresh server).
+if [ -n "${GUEST_COST:-}" ]; then
+  for fill in texts leaves; do
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
+    rm -rf "$work/data"
+    start_server --settings "$work/no-limits.json"
+    python3 - "$host" "$port" "$server_pid" "${GUESTS:-150}" "$fill" "$api_key" <<'PY'
+import json, re, sys, time, urllib.error, urllib.request
+host, port, pid, count, fill, key = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6]
+def resident_kb():
+    return int(re.search(r"VmRSS:\s+(\d+)", open(f"/proc/{pid}/status").read()).group(1))
+def call(method, path, body=None):
+    request = urllib.request.Request(f"http://{host}:{port}{path}", data=body, method=method,
+                                     headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            return answer.status, answer.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.read()
+guests = [json.loads(call("POST", f"/v1/accounts:signUp?key={key}", b'{"returnSecureToken":true}')[1])
+          for _ in range(count)]
+time.sleep(0.5)
+before = resident_kb()
+taken = 0
+for guest in guests:
+    record = f"/users/{guest['localId']}"
+    auth = f"ns=User0&auth={guest['idToken']}&print=silent"
+    # Writes until the quota refuses one: 60 kB texts, or 100 one-byte leaves a write.
+    for n in range(10 if fill == "texts" else 4000):
+        if fill == "texts":
+            status, _ = call("PUT", f"{record}/t{n}.json?{auth}", json.dumps("x" * 60000).encode())
+        else:
+            status, _ = call("PATCH", f"{record}.json?{auth}",
+                             json.dumps({f"k{n}x{i}": 1 for i in range(100)}).encode())
+        if status >= 300:
+            break
+        taken += 1
+time.sleep(0.5)
+print("guest at its quota, %-6s %5.0f KB resident each (%d guests, %d writes taken; the record's quota is 256 KiB)"
+      % (fill, (resident_kb() - before) / count, count, taken))
+PY
+  done
   exit 0
 fi
 
