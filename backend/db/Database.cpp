@@ -468,9 +468,16 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
         return;
     }
     std::unique_lock lock(mutex_);
+    // A listener registers under the image's lock: none can come or go unseen until it is let go.
+    bool listened = false;
+    {
+        std::lock_guard listening(listenersMutex_);
+        listened = !listeners_.empty();
+    }
     for (Admitted& change : admitted) {
         for (const Write& write : change.pending->change.writes) {
-            undo.push_back(Replaced(image_, write.path));
+            // What each write replaced is kept only to show the listeners each change as it was.
+            if (listened) undo.push_back(Replaced(image_, write.path));
             tree::SetAt(image_, write.path, write.value);
         }
         change.undoEnd = undo.size();
@@ -491,6 +498,7 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
     const std::uint64_t firstSeq = committedSeq_ + 1;
     committedSeq_ += admitted.size();
     lock.unlock();
+    if (!listened) return;
     std::shared_lock reading(mutex_);
     std::vector<Published> published;
     {

@@ -326,9 +326,9 @@ void DatabaseRoutes::Handle(std::string method, const Request& req, Response& re
                                   if (!key) return answerLater(key.Error());
                                   answerLater(json{{"name", *key}}.dump(pretty ? 2 : -1));
                               });
-    auto written = [answerLater, pretty](common::Result<json> value) {
+    auto written = [answerLater, pretty, silent](common::Result<json> value) {
         if (!value) return answerLater(value.Error());
-        answerLater(tree::Dump(*value, pretty));
+        answerLater(silent ? std::string() : tree::Dump(*value, pretty));
     };
     if (method == "PATCH") return instance->Update(path, body, caller, written);
     instance->Set(path, std::move(body), caller, written);
