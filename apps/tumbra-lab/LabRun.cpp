@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "LabProbe.h"
+#include "bot/AutoPlayer.h"
 #include "cloud/GlobalDataManager.h"
 #include "core/RunTape.h"
 #include "course/CourseBuilder.h"
@@ -17,7 +18,6 @@
 #include "engine/world/World.h"
 #include "flow/InGameScene.h"
 #include "flow/SealedWorld.h"
-#include "runners/AutoPlayer.h"
 #include "util/Random.h"
 
 namespace tumbra_lab {

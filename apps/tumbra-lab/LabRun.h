@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bot/BotPersona.h"
 #include "common/Result.h"
-#include "runners/BotPersona.h"
 
 namespace tumbra_lab {
 

@@ -16,6 +16,7 @@
 #else
 #include "EmbeddedBackend.h"
 #endif
+#include "bot/AutoPlayer.h"
 #include "cloud/FirebaseManager_Auth.h"
 #include "cloud/GlobalFirebaseManager.h"
 #include "core/ContentCheck.h"
@@ -42,7 +43,6 @@
 #include "flow/RunRecorder.h"
 #include "flow/RunReplay.h"
 #include "flow/RunReport.h"
-#include "runners/AutoPlayer.h"
 #include "runners/RunnerTemplateCheck.h"
 #include "ui/TitlePopup.h"
 #include "util/DeploySettings.h"

@@ -11,9 +11,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/GameFlowManager.h"
+#include "look/Style.h"
 #include "ui/KeyPopup.h"
 #include "ui/PopupBuilder.h"
-#include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {

@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "flow/BestScoreRecord.h"
 #include "flow/GameFlowManager.h"
+#include "look/Style.h"
 #include "services/EventParam.h"
 #include "services/GlobalAnalyticsManager.h"
 #include "ui/ContinueButton.h"
@@ -25,7 +26,6 @@
 #include "ui/KeyPopup.h"
 #include "ui/RankingListBuilder.h"
 #include "ui/RankingPanel.h"
-#include "ui/Style.h"
 #include "ui/ToastMessage.h"
 #include "ui/UIBuilder.h"
 

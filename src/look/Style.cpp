@@ -1,4 +1,4 @@
-#include "ui/Style.h"
+#include "look/Style.h"
 
 #include <type_traits>
 

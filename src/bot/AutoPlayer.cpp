@@ -1,4 +1,4 @@
-#include "runners/AutoPlayer.h"
+#include "bot/AutoPlayer.h"
 
 #include <algorithm>
 #include <array>
