@@ -9,6 +9,7 @@
 #include "core/Const.h"
 #include "core/GlobalEventManager.h"
 #include "core/ManagerTable.h"
+#include "course/CourseRunState.h"
 #include "course/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -18,7 +19,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/task/Cancellation.h"
 #include "engine/tween/TransformTweens.h"
-#include "flow/GameFlowManager.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
@@ -118,8 +118,7 @@ engine::Task<void> AIBehaviour::StartLogicAsync(engine::CancellationToken token)
     const float idleWait = aiConfigData ? aiConfigData->AILogicProcessMaxDuration() : 1.0f;
     try {
         while (true) {
-            GameFlowManager* flow = ManagerTable::GameFlowManager();
-            if (flow && flow->UserRoundCount() >= JumpRound) {
+            if (CourseRunState::Rounds() >= JumpRound) {
                 const int deadZones = CountHazards(deadZoneMask);
                 const int thorns = CountHazards(thornMask);
                 const int draw = random_.Range(0, 100);

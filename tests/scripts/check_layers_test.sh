@@ -31,6 +31,16 @@ cases=(
   "fail|protocol/Path.cpp|engine/scene/Component.h"
   "fail|protocol/Path.cpp|core/Bus.h"
   "fail|protocol/Path.cpp|src/core/Bus.h"
+  "pass|src/course/Ground.cpp|look/Style.h"
+  "pass|src/runners/Runner.cpp|course/Ground.h"
+  "pass|src/flow/Run.cpp|runners/Runner.h"
+  "pass|src/bot/Bot.cpp|flow/Run.h"
+  "fail|src/look/Style.cpp|course/Ground.h"
+  "fail|src/course/Ground.cpp|runners/Runner.h"
+  "fail|src/runners/Runner.cpp|ui/Panel.h"
+  "fail|src/ui/Panel.cpp|flow/Run.h"
+  "fail|src/flow/Run.cpp|bot/Bot.h"
+  "fail|src/boot/Boot.cpp|bot/Bot.h"
 )
 
 failures=0
@@ -40,7 +50,7 @@ for entry in "${cases[@]}"; do
   rm -rf "$tree"
   for existing in src/util/Text.h src/core/Bus.h src/audio/Sound.h src/services/Ads.h src/ui/Panel.h \
     src/course/Ground.h src/boot/Boot.h src/cloud/Client.h engine/scene/Component.h backend/store/Store.h \
-    protocol/Path.h; do
+    protocol/Path.h src/look/Style.h src/runners/Runner.h src/flow/Run.h src/bot/Bot.h; do
     mkdir -p "$tree/$(dirname "$existing")"
     echo '#pragma once' >"$tree/$existing"
   done
