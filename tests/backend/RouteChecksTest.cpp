@@ -1,0 +1,180 @@
+// Every route's checks on a request's header: its credential, its rate and its body's size. Each
+// fault gets the same answer on every route of a family, in that family's own format, before a
+// byte of the body is read.
+#include <gtest/gtest.h>
+
+#include "backend/auth/AuthService.h"
+
+#include "RawClient.h"
+#include "TestServer.h"
+
+namespace tumbra::backend::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a route is sent when it is sent nothing wrong.
+struct Sent {
+    const char* method;
+    std::string target;
+    std::string body;
+};
+
+std::string RequestText(const Sent& sent, size_t claimedLength) {
+    return std::string(sent.method) + " " + sent.target +
+           " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nConnection: close\r\n"
+           "Content-Length: " +
+           std::to_string(claimedLength) + "\r\n\r\n";
+}
+
+// The whole answer to `sent` from a client at `from`; the body is sent only when it is as long as
+// the header says, so that an answer to a longer claim is the header's alone.
+std::string Answer(int port, const char* from, const Sent& sent, size_t claimedLength) {
+    RawClient client(port, from);
+    std::string text = RequestText(sent, claimedLength);
+    if (claimedLength == sent.body.size()) text += sent.body;
+    client.Send(text);
+    return client.Read(10s);
+}
+
+enum Fault { kNone, kMissingCredential, kBadCredential, kOverRate, kOverBodyLimit, kFaults };
+constexpr const char* kFaultNames[kFaults] = {"nothing wrong", "no credential", "a bad credential",
+                                              "over its rate", "a body over its limit"};
+
+// An answer's status and a piece of its body: the whole of it for a refusal.
+struct Expected {
+    int status;
+    std::string holds;
+};
+
+// The sign-in service's refusal, as the hosted service words it.
+std::string AuthRefusal(int status, const std::string& message, const char* reason = "invalid") {
+    return R"({"error":{"code":)" + std::to_string(status) + R"(,"errors":[{"domain":"global","message":")" +
+           message + R"(","reason":")" + reason + R"("}],"message":")" + message +
+           R"(","status":"INVALID_ARGUMENT"}})";
+}
+
+std::string Refusal(const std::string& message) {
+    return R"({"error":")" + message + R"("})";
+}
+
+TEST(RouteChecksTest, EachRouteAnswersEachFaultOnItsHeaderInItsOwnFormat) {
+    TestServer server([](Settings& settings) {
+        settings.maxBodyBytes = 64 * 1024;
+        settings.rateLimits.signUpPerAddress = {1, 1};
+        settings.rateLimits.signInPerAddress = {1, 1};
+        settings.rateLimits.writesPerAddress = {1, 1};
+        settings.rateLimits.analyticsPerAddress = {1, 1};
+    });
+    const std::string key = server.Get().Auth().Settings().apiKey;
+    const Account guest = server.SignUp();
+    const std::string record = "/users/" + guest.uid + "/a.json";
+    const std::string batch = R"({"appInstanceId":"i","events":[{"name":"e","timeMillis":1,"params":{}}]})";
+    const std::string signIn = R"({"email":"nobody@example.com","password":"wrong-password"})";
+    const std::string refresh = R"({"grant_type":"refresh_token","refresh_token":"r"})";
+    const std::string signInPath = "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword";
+
+    const Expected badKey{400,
+                          AuthRefusal(400, "API key not valid. Please pass a valid API key.", "badRequest")};
+    const Expected tooManyAttempts{400, AuthRefusal(400, kTooManyAttempts)};
+    const Expected authTooLarge{413, AuthRefusal(413, "PAYLOAD_TOO_LARGE : the request body exceeds 64 KiB")};
+    const Expected badToken{401, Refusal("Invalid or expired auth token")};
+    const Expected tooLarge{413, Refusal("Payload too large")};
+
+    struct Route {
+        const char* what;
+        // The request as it is sent with no fault, with no credential and with a bad one.
+        Sent plain, bare, forged;
+        size_t bodyLimit;
+        Expected answers[kFaults];
+    };
+    const Route routes[] = {
+        {"sign-up",
+         {"POST", "/v1/accounts:signUp?key=" + key, "{}"},
+         {"POST", "/v1/accounts:signUp", "{}"},
+         {"POST", "/v1/accounts:signUp?key=wrong", "{}"},
+         64 * 1024,
+         {{200, R"("kind":"identitytoolkit#SignupNewUserResponse")"},
+          badKey,
+          badKey,
+          tooManyAttempts,
+          authTooLarge}},
+        {"password sign-in",
+         {"POST", signInPath + "?key=" + key, signIn},
+         {"POST", signInPath, signIn},
+         {"POST", signInPath + "?key=" + key + "x", signIn},
+         64 * 1024,
+         {{400, AuthRefusal(400, "INVALID_LOGIN_CREDENTIALS")},
+          badKey,
+          badKey,
+          tooManyAttempts,
+          authTooLarge}},
+        // A refresh has no rate of its own: its second try answers as the first.
+        {"token refresh",
+         {"POST", "/v1/token?key=" + key, refresh},
+         {"POST", "/v1/token", refresh},
+         {"POST", "/v1/token?key=", refresh},
+         64 * 1024,
+         {{400, AuthRefusal(400, "INVALID_REFRESH_TOKEN")},
+          badKey,
+          badKey,
+          {400, AuthRefusal(400, "INVALID_REFRESH_TOKEN")},
+          authTooLarge}},
+        {"database write",
+         {"PUT", Target(record, "User0", guest.idToken), "1"},
+         {"PUT", Target(record, "User0"), "1"},
+         {"PUT", Target(record, "User0", guest.idToken + "x"), "1"},
+         64 * 1024,
+         {{200, "1"},
+          {401, Refusal("Permission denied")},
+          badToken,
+          {429, Refusal("Too many requests; try again later")},
+          tooLarge}},
+        // Reads have no rate.
+        {"database read",
+         {"GET", Target(record, "User0", guest.idToken), ""},
+         {"GET", Target(record, "User0"), ""},
+         {"GET", Target(record, "User0", guest.idToken + "x"), ""},
+         64 * 1024,
+         {{200, "1"}, {401, Refusal("Permission denied")}, badToken, {200, "1"}, tooLarge}},
+        // Batches are anonymous: a token is neither asked for nor looked at.
+        {"analytics batch",
+         {"POST", "/analytics/v1/batch", batch},
+         {"POST", "/analytics/v1/batch", batch},
+         {"POST", "/analytics/v1/batch?auth=forged", batch},
+         1024 * 1024,
+         {{200, R"({"accepted":1})"},
+          {200, R"({"accepted":1})"},
+          {200, R"({"accepted":1})"},
+          {429, Refusal("too many analytics batches from this address; try again later")},
+          tooLarge}},
+        {"clock",
+         {"GET", "/time", ""},
+         {"GET", "/time", ""},
+         {"GET", "/time?auth=forged", ""},
+         0,
+         {{200, ""}, {200, ""}, {200, ""}, {200, ""}, tooLarge}},
+    };
+    int address = 10;
+    for (const Route& route : routes) {
+        for (int fault = 0; fault < kFaults; ++fault) {
+            // Each case from an address of its own, so that only its own requests spend its rate.
+            const std::string from = "127.0.0." + std::to_string(address++);
+            const Sent& sent = fault == kMissingCredential ? route.bare
+                               : fault == kBadCredential   ? route.forged
+                                                           : route.plain;
+            const size_t length = fault == kOverBodyLimit ? route.bodyLimit + 1 : sent.body.size();
+            if (fault == kOverRate) Answer(server.Port(), from.c_str(), sent, length);
+            const std::string answer = Answer(server.Port(), from.c_str(), sent, length);
+            const size_t bodyAt = answer.find("\r\n\r\n");
+            const std::string body = bodyAt == std::string::npos ? std::string() : answer.substr(bodyAt + 4);
+            const Expected& expected = route.answers[fault];
+            EXPECT_EQ(StatusOf(answer), expected.status) << route.what << ", " << kFaultNames[fault];
+            EXPECT_NE(body.find(expected.holds), std::string::npos)
+                << route.what << ", " << kFaultNames[fault] << ": " << body;
+        }
+    }
+}
+
+} // namespace
+} // namespace tumbra::backend::test
