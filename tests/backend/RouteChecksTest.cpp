@@ -1,9 +1,12 @@
 // Every route's checks on a request's header: its credential, its rate and its body's size. Each
 // fault gets the same answer on every route of a family, in that family's own format, before a
 // byte of the body is read.
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "backend/auth/AuthService.h"
+#include "backend/http/Router.h"
 
 #include "RawClient.h"
 #include "TestServer.h"
@@ -173,6 +176,73 @@ TEST(RouteChecksTest, EachRouteAnswersEachFaultOnItsHeaderInItsOwnFormat) {
             EXPECT_NE(body.find(expected.holds), std::string::npos)
                 << route.what << ", " << kFaultNames[fault] << ": " << body;
         }
+    }
+}
+
+TEST(RouteChecksTest, ABodyOfUntoldLengthIsHeldToWhatOneWriteMayHoldAsItIsRead) {
+    TestServer server([](Settings& settings) { settings.quotas.writeBytes = 1000; });
+    const Account guest = server.SignUp();
+    const std::string value = '"' + std::string(1998, 'a') + '"';
+    struct Case {
+        const char* who;
+        std::string target;
+        int status;
+        std::string holds;
+    };
+    const Case cases[] = {
+        {"a guest", Target("/users/" + guest.uid + "/a.json", "User0", guest.idToken), 413,
+         Refusal("Payload too large")},
+        {"the operator", Target("/big.json", "Common", kOperatorToken), 200, value},
+    };
+    for (const Case& c : cases) {
+        RawClient client(server.Port());
+        client.Send("PUT " + c.target +
+                    " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n7d0\r\n" +
+                    value + "\r\n0\r\n\r\n");
+        const std::string answer = client.Read(10s);
+        EXPECT_EQ(StatusOf(answer), c.status) << c.who << "\n" << answer;
+        EXPECT_NE(answer.find(c.holds), std::string::npos) << c.who << "\n" << answer;
+    }
+}
+
+// A route that states no credential, rate or body limit does not compile: none of them defaults to
+// open.
+static_assert(!std::is_default_constructible_v<RouteOptions>);
+
+TEST(RouteChecksTest, ARefusedCredentialSpendsNoRateAndTheBodyLimitFollowsTheCaller) {
+    RateLimiter limiter({1, 1}, [] { return std::chrono::steady_clock::time_point(); });
+    const RouteOptions options(
+        Authentication::By([](const Request& request) -> common::Result<Identity> {
+            const std::string token = request.Param("auth");
+            if (token == "player") return Identity{"uid-1", false};
+            if (token == "operator") return Identity{{}, true};
+            return common::Fail("bad token", 401);
+        }),
+        Throttle::PerAddress(limiter, 429, "slow down"),
+        BodyLimit::Bytes(1000, "too large", [](const Identity& identity, size_t limit) {
+            return identity.isOperator ? limit : 10;
+        }));
+    struct Case {
+        const char* token;
+        const char* from;
+        int status;
+        std::string message;
+        size_t maxBodyBytes;
+    };
+    const Case cases[] = {
+        {"forged", "10.0.0.1", 401, "bad token", 0},
+        {"player", "10.0.0.1", 0, "", 10}, // the forged request left the address its bucket
+        {"player", "10.0.0.1", 429, "slow down", 0},
+        {"operator", "10.0.0.2", 0, "", 1000},
+    };
+    for (const Case& c : cases) {
+        Request request;
+        request.query.emplace("auth", c.token);
+        request.clientAddress = c.from;
+        const Admission admission = options.Admit(request);
+        EXPECT_EQ(admission.status, c.status) << c.token << " from " << c.from;
+        EXPECT_EQ(admission.message, c.message) << c.token << " from " << c.from;
+        EXPECT_EQ(admission.maxBodyBytes, c.maxBodyBytes) << c.token << " from " << c.from;
     }
 }
 
