@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
@@ -108,7 +109,9 @@ void Connection::ReadHeader() {
     route_ = nullptr;
     parser_.emplace(request_, limits.maxHeaderCount);
     parser_->header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
-    parser_->body_limit(std::max<size_t>(server_.Routes().MaxBodyBytes(), 1));
+    // The length a header claims is held to its route's limit once the route is known, after the
+    // route's credential and rate and in its own format; the parser's own check would come first.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     parser_->BodyLimit(std::max<size_t>(server_.Routes().MaxBodyBytes(), 1));
     ParseHeader();
 }

@@ -40,9 +40,11 @@ std::string Answer(int port, const char* from, const Sent& sent, size_t claimedL
     return client.Read(10s);
 }
 
-enum Fault { kNone, kMissingCredential, kBadCredential, kOverRate, kOverBodyLimit, kFaults };
-constexpr const char* kFaultNames[kFaults] = {"nothing wrong", "no credential", "a bad credential",
-                                              "over its rate", "a body over its limit"};
+enum Fault { kNone, kMissingCredential, kBadCredential, kOverRate, kOverBodyLimit, kFarOverBodyLimit };
+constexpr int kFaults = kOverBodyLimit + 1; // a body far over its limit is answered as one just over
+constexpr const char* kFaultNames[] = {"nothing wrong",         "no credential",
+                                       "a bad credential",      "over its rate",
+                                       "a body over its limit", "a body far over every limit"};
 
 // An answer's status and a piece of its body: the whole of it for a refusal.
 struct Expected {
@@ -150,7 +152,7 @@ TEST(RouteChecksTest, EachRouteAnswersEachFaultOnItsHeaderInItsOwnFormat) {
           {200, R"({"accepted":1})"},
           {200, R"({"accepted":1})"},
           {429, Refusal("too many analytics batches from this address; try again later")},
-          tooLarge}},
+          {413, Refusal("the batch exceeds 1 MiB; send fewer events at a time")}}},
         {"clock",
          {"GET", "/time", ""},
          {"GET", "/time", ""},
@@ -160,18 +162,20 @@ TEST(RouteChecksTest, EachRouteAnswersEachFaultOnItsHeaderInItsOwnFormat) {
     };
     int address = 10;
     for (const Route& route : routes) {
-        for (int fault = 0; fault < kFaults; ++fault) {
+        for (int fault = kNone; fault <= kFarOverBodyLimit; ++fault) {
             // Each case from an address of its own, so that only its own requests spend its rate.
             const std::string from = "127.0.0." + std::to_string(address++);
             const Sent& sent = fault == kMissingCredential ? route.bare
                                : fault == kBadCredential   ? route.forged
                                                            : route.plain;
-            const size_t length = fault == kOverBodyLimit ? route.bodyLimit + 1 : sent.body.size();
+            const size_t length = fault == kOverBodyLimit      ? route.bodyLimit + 1
+                                  : fault == kFarOverBodyLimit ? 64u << 20
+                                                               : sent.body.size();
             if (fault == kOverRate) Answer(server.Port(), from.c_str(), sent, length);
             const std::string answer = Answer(server.Port(), from.c_str(), sent, length);
             const size_t bodyAt = answer.find("\r\n\r\n");
             const std::string body = bodyAt == std::string::npos ? std::string() : answer.substr(bodyAt + 4);
-            const Expected& expected = route.answers[fault];
+            const Expected& expected = route.answers[std::min<int>(fault, kOverBodyLimit)];
             EXPECT_EQ(StatusOf(answer), expected.status) << route.what << ", " << kFaultNames[fault];
             EXPECT_NE(body.find(expected.holds), std::string::npos)
                 << route.what << ", " << kFaultNames[fault] << ": " << body;
