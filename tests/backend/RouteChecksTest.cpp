@@ -30,12 +30,12 @@ std::string RequestText(const Sent& sent, size_t claimedLength) {
            std::to_string(claimedLength) + "\r\n\r\n";
 }
 
-// The whole answer to `sent` from a client at `from`; the body is sent only when it is as long as
-// the header says, so that an answer to a longer claim is the header's alone.
-std::string Answer(int port, const char* from, const Sent& sent, size_t claimedLength) {
+// The whole answer to `sent` from a client at `from`; the body follows the header only when
+// `withBody` and it is as long as the header says, so that any other answer is the header's alone.
+std::string Answer(int port, const char* from, const Sent& sent, size_t claimedLength, bool withBody = true) {
     RawClient client(port, from);
     std::string text = RequestText(sent, claimedLength);
-    if (claimedLength == sent.body.size()) text += sent.body;
+    if (withBody && claimedLength == sent.body.size()) text += sent.body;
     client.Send(text);
     return client.Read(10s);
 }
@@ -46,10 +46,12 @@ constexpr const char* kFaultNames[] = {"nothing wrong",         "no credential",
                                        "a bad credential",      "over its rate",
                                        "a body over its limit", "a body far over every limit"};
 
-// An answer's status and a piece of its body: the whole of it for a refusal.
+// An answer's status and a piece of its body: the whole of it for a refusal. An answer made on
+// the header comes though the body is never sent.
 struct Expected {
     int status;
     std::string holds;
+    bool onHeader = false;
 };
 
 // The sign-in service's refusal, as the hosted service words it.
@@ -133,7 +135,7 @@ TEST(RouteChecksTest, EachRouteAnswersEachFaultOnItsHeaderInItsOwnFormat) {
          {{200, "1"},
           {401, Refusal("Permission denied")},
           badToken,
-          {429, Refusal("Too many requests; try again later")},
+          {429, Refusal("Too many requests; try again later"), true},
           tooLarge}},
         // Reads have no rate.
         {"database read",
@@ -151,8 +153,8 @@ TEST(RouteChecksTest, EachRouteAnswersEachFaultOnItsHeaderInItsOwnFormat) {
          {{200, R"({"accepted":1})"},
           {200, R"({"accepted":1})"},
           {200, R"({"accepted":1})"},
-          {429, Refusal("too many analytics batches from this address; try again later")},
-          {413, Refusal("the batch exceeds 1 MiB; send fewer events at a time")}}},
+          {429, Refusal("too many analytics batches from this address; try again later"), true},
+          {413, Refusal("the batch exceeds 1 MiB; send fewer events at a time"), true}}},
         {"clock",
          {"GET", "/time", ""},
          {"GET", "/time", ""},
@@ -171,11 +173,11 @@ TEST(RouteChecksTest, EachRouteAnswersEachFaultOnItsHeaderInItsOwnFormat) {
             const size_t length = fault == kOverBodyLimit      ? route.bodyLimit + 1
                                   : fault == kFarOverBodyLimit ? 64u << 20
                                                                : sent.body.size();
+            const Expected& expected = route.answers[std::min<int>(fault, kOverBodyLimit)];
             if (fault == kOverRate) Answer(server.Port(), from.c_str(), sent, length);
-            const std::string answer = Answer(server.Port(), from.c_str(), sent, length);
+            const std::string answer = Answer(server.Port(), from.c_str(), sent, length, !expected.onHeader);
             const size_t bodyAt = answer.find("\r\n\r\n");
             const std::string body = bodyAt == std::string::npos ? std::string() : answer.substr(bodyAt + 4);
-            const Expected& expected = route.answers[std::min<int>(fault, kOverBodyLimit)];
             EXPECT_EQ(StatusOf(answer), expected.status) << route.what << ", " << kFaultNames[fault];
             EXPECT_NE(body.find(expected.holds), std::string::npos)
                 << route.what << ", " << kFaultNames[fault] << ": " << body;
