@@ -37,24 +37,6 @@ const Route* Router::Find(std::string_view method, std::string_view path) const 
     return nullptr;
 }
 
-common::Result<Identity> Authentication::Of(const Request& request) const {
-    if (!check_) return Identity{};
-    return check_(request);
-}
-
-Throttle Throttle::PerAddress(RateLimiter& limiter, int status, std::string message) {
-    return Throttle([&limiter, status, message = std::move(message)](const Request& request,
-                                                                     const Identity&) -> common::Status {
-        if (limiter.Allow(request.clientAddress)) return {};
-        return common::Fail(message, status);
-    });
-}
-
-common::Status Throttle::Admit(const Request& request, const Identity& identity) const {
-    if (!check_) return {};
-    return check_(request, identity);
-}
-
 Admission RouteOptions::Admit(const Request& request) const {
     common::Result<Identity> identity = auth.Of(request);
     if (!identity) return {identity.Error().code, identity.Error().message, 0};
