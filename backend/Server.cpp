@@ -47,7 +47,6 @@ DatabaseRoutes::Limits DatabaseRouteLimits(const Settings& settings) {
 HttpLimits HttpLimitsOf(const Settings& settings, MemoryBudget* budget) {
     HttpLimits limits;
     limits.threads = settings.threads;
-    limits.commitThreads = settings.commitThreads;
     limits.headerTimeout = Millis(settings.headerTimeoutSeconds);
     limits.idleTimeout = Millis(settings.idleTimeoutSeconds);
     limits.maxHeaderBytes = settings.maxHeaderBytes;

@@ -120,7 +120,6 @@ void RefuseUnknownKeys(const json& document) {
                                                 "maxStreams",
                                                 "anonymousStreamShare",
                                                 "threads",
-                                                "commitThreads",
                                                 "streamKeepAliveSeconds",
                                                 "headerTimeoutSeconds",
                                                 "idleTimeoutSeconds",
@@ -144,8 +143,8 @@ void RefuseUnknownKeys(const json& document) {
                                                 "quotas",
                                                 "serveWeb",
                                                 "webDir"};
-    static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare",
-                                                        "accountRecords"};
+    static const std::set<std::string> kInstanceKeys = {
+        "ns", "rules", "maxStreams", "anonymousStreamShare", "accountRecords", "board"};
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
     }
@@ -217,7 +216,6 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "maxStreams", settings.maxStreams);
     Read(document, "anonymousStreamShare", settings.anonymousStreamShare);
     Read(document, "threads", settings.threads);
-    Read(document, "commitThreads", settings.commitThreads);
     Read(document, "streamKeepAliveSeconds", settings.streamKeepAliveSeconds);
     Read(document, "headerTimeoutSeconds", settings.headerTimeoutSeconds);
     Read(document, "idleTimeoutSeconds", settings.idleTimeoutSeconds);
@@ -284,6 +282,15 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
                         throw SettingsError("instance \"" + entry.key() +
                                             "\": accountRecords paths hold $uid");
             }
+            if (auto board = entry->find("board"); board != entry->end()) {
+                const std::string where = "instance \"" + entry.key() + "\": board ";
+                if (!board->is_object() || !board->contains("path"))
+                    throw SettingsError(where + "is {\"path\": ..., \"maxRecords\": ...}");
+                Read(*board, "path", instance.boardPath);
+                Read(*board, "maxRecords", instance.boardMaxRecords);
+                if (instance.boardPath.empty() || instance.boardMaxRecords < 1)
+                    throw SettingsError(where + "has a path and keeps at least one record");
+            }
             settings.instances.push_back(std::move(instance));
         }
     }
@@ -342,7 +349,6 @@ void Settings::Check() const {
         throw SettingsError("idTokenLifetimeSeconds is 60 to 86400");
     if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
     if (threads < 1 || threads > 256) throw SettingsError("threads is 1 to 256");
-    if (commitThreads < 1 || commitThreads > 1024) throw SettingsError("commitThreads is 1 to 1024");
     auto checkStreams = [](const std::string& where, int all, double share) {
         if (all < 0) throw SettingsError(where + "maxStreams is at least 0");
         if (!(share >= 0 && share <= 1)) throw SettingsError(where + "anonymousStreamShare is 0 to 1");
@@ -397,6 +403,8 @@ json Settings::ToJson(bool withSecrets) const {
         if (instance.maxStreams) entry["maxStreams"] = *instance.maxStreams;
         if (instance.anonymousStreamShare) entry["anonymousStreamShare"] = *instance.anonymousStreamShare;
         if (!instance.accountRecords.empty()) entry["accountRecords"] = instance.accountRecords;
+        if (!instance.boardPath.empty())
+            entry["board"] = {{"path", instance.boardPath}, {"maxRecords", instance.boardMaxRecords}};
         instancesJson[instance.key] = entry;
     }
     std::string token = operatorToken.empty() ? "" : (withSecrets ? operatorToken : "********");
@@ -410,7 +418,6 @@ json Settings::ToJson(bool withSecrets) const {
             {"maxStreams", maxStreams},
             {"anonymousStreamShare", anonymousStreamShare},
             {"threads", threads},
-            {"commitThreads", commitThreads},
             {"streamKeepAliveSeconds", streamKeepAliveSeconds},
             {"headerTimeoutSeconds", headerTimeoutSeconds},
             {"idleTimeoutSeconds", idleTimeoutSeconds},

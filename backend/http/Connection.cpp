@@ -206,13 +206,24 @@ void Connection::Run() {
         return Finish();
     }
     const bool aside = route_->options.runsAside && route_->options.runsAside(request_);
-    if (!route_->options.blocking && !route_->options.commits && !aside) {
+    if (route_->options.answersLater) {
+        ++server_.AnswersDue();
+        response_.finish = [self = shared_from_this()] {
+            net::post(self->stream_.get_executor(), [self] {
+                --self->server_.AnswersDue();
+                self->Finish();
+            });
+        };
+        Handle();
+        if (response_.later) return;
+        --server_.AnswersDue();
+        return Finish();
+    }
+    if (!route_->options.blocking && !aside) {
         Handle();
         return Finish();
     }
-    net::thread_pool& pool = route_->options.commits ? server_.CommitPool()
-                             : aside                 ? server_.AsidePool()
-                                                     : server_.SlowPool();
+    net::thread_pool& pool = aside ? server_.AsidePool() : server_.SlowPool();
     net::post(pool, [self = shared_from_this()] {
         self->Handle();
         net::post(self->stream_.get_executor(), [self] { self->Finish(); });
@@ -231,6 +242,8 @@ void Connection::Handle() {
 
 void Connection::Finish() {
     request_.body = std::string();
+    response_.finish = nullptr; // it holds the connection
+    response_.later = false;
     // An answer the client has not read yet is held for it: a private one draws on the budget;
     // a shared one (a cached text) costs the server nothing more for each reader.
     // A write's answer goes out all the same: the write is stored, and refusing its answer would

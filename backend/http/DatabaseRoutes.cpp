@@ -139,9 +139,8 @@ void DatabaseRoutes::Register(Router& router) {
         RouteOptions options(token, write ? writes : Throttle::None(), write ? writeLimit : readLimit);
         // A sorted read of a large node takes long: off the connections' threads.
         options.runsAside = IsQuery;
-        // A write waits for its commit and then serves every listener of what it changed: off the
-        // connections' threads, so reads never wait behind it.
-        options.commits = write;
+        // A write is answered once its commit is on disk: the connection's thread goes on meanwhile.
+        options.answersLater = write;
         router.AddSuffix(
             method, ".json", [this, method](const Request& req, Response& res) { Handle(method, req, res); },
             options);
@@ -312,17 +311,34 @@ void DatabaseRoutes::Handle(std::string method, const Request& req, Response& re
         body = json::parse(requestBody, nullptr, false);
         if (body.is_discarded()) return SendError(res, 400, kBadJson);
     }
-    if (method == "POST") {
-        common::Result<std::string> key = instance->Push(path, std::move(body), caller);
-        if (!key) return SendError(res, key.Error());
-        return answer(json{{"name", *key}}.dump(pretty ? 2 : -1));
-    }
-    if (method != "PUT" && method != "DELETE" && method != "PATCH")
+    if (method != "PUT" && method != "DELETE" && method != "PATCH" && method != "POST")
         return SendError(res, 405, "Method not allowed");
-    common::Result<json> written = method == "PATCH" ? instance->Update(path, body, caller)
-                                                     : instance->Set(path, std::move(body), caller);
-    if (!written) return SendError(res, written.Error());
-    answer(tree::Dump(*written, pretty));
+    // The answer goes out once the write is on disk, or refused; `res` stays with the connection
+    // until then.
+    res.later = true;
+    auto answerLater = [&res, finish = std::move(res.finish), silent](common::Result<std::string> text) {
+        if (!text) {
+            SendError(res, text.Error());
+        } else if (silent) {
+            res.status = 204;
+        } else {
+            res.status = 200;
+            res.Set(std::move(*text), kJsonType);
+        }
+        finish();
+    };
+    if (method == "POST")
+        return instance->Push(path, std::move(body), caller,
+                              [answerLater, pretty](common::Result<std::string> key) {
+                                  if (!key) return answerLater(key.Error());
+                                  answerLater(json{{"name", *key}}.dump(pretty ? 2 : -1));
+                              });
+    auto written = [answerLater, pretty](common::Result<json> value) {
+        if (!value) return answerLater(value.Error());
+        answerLater(tree::Dump(*value, pretty));
+    };
+    if (method == "PATCH") return instance->Update(path, body, caller, written);
+    instance->Set(path, std::move(body), caller, written);
 }
 
 void DatabaseRoutes::Listen(Instance& instance, const Path& path, const Caller& caller,

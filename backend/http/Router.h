@@ -42,10 +42,9 @@ struct RouteOptions {
     // Slow work (password hashing) runs on a pool of its own, so the connections' threads never
     // wait for it.
     bool blocking = false;
-    // Writes wait for their commit on a pool of their own with many threads: writers that wait
-    // together are committed together, so the more of them may wait, the fuller each batch and
-    // the fewer the disk's flushes.
-    bool commits = false;
+    // The handler may answer later (Response::later): writes are answered once their commit is
+    // on disk, and no thread waits for it meanwhile.
+    bool answersLater = false;
     // Set: requests it holds true for run on the pool of reads that take long (sorted queries),
     // so they never hold up the connections' threads.
     std::function<bool(const Request&)> runsAside;
