@@ -18,7 +18,7 @@ namespace {
 // What the searches found, kept per world: contact notices ask for these every step, and a search walks
 // every component of the scene. A kept answer is a reference, which reads empty once its object is
 // destroyed (with its scene, say); it is used only while the search would still find it, so a runner
-// given back to its pool or renumbered is searched for again.
+// waiting in its pool, or renumbered, is no answer.
 template <class T> struct Kept {
     engine::Ref<engine::Component> owner;
     T* found = nullptr;
@@ -63,10 +63,11 @@ CourseRunner* CourseRunState::FindRunner(int32_t id) {
     for (auto& [keptId, kept] : runners)
         if (keptId == id)
             if (CourseRunner* runner = kept.Get(); runner && runner->Id() == id) return runner;
-    // Answers gone stale are dropped, so the list holds about the runners on the course.
+    // A runner waiting in its pool keeps its place, to answer again when it comes back out under its
+    // id; one destroyed or renumbered is dropped, so the list holds about the runners in the pools.
     std::erase_if(runners, [](const auto& entry) {
-        const CourseRunner* runner = entry.second.Get();
-        return !runner || runner->Id() != entry.first;
+        const Kept<CourseRunner>& kept = entry.second;
+        return !kept.owner || kept.found->Id() != entry.first;
     });
     for (CourseRunner* runner : engine::SceneManager::Instance().FindObjectsOfType<CourseRunner>())
         if (runner->Id() == id) {
