@@ -41,6 +41,13 @@ cases=(
   "fail|src/ui/Panel.cpp|flow/Run.h"
   "fail|src/flow/Run.cpp|bot/Bot.h"
   "fail|src/boot/Boot.cpp|bot/Bot.h"
+  "pass|engine/physics/World.cpp|engine/physics/detail/Tracker.h"
+  "pass|engine/scene/Engine.cpp|engine/tween/detail/Manager.h"
+  "pass|tests/engine/physics/TrackerTest.cpp|engine/physics/detail/Tracker.h"
+  "pass|bench/PhysicsBench.cpp|engine/physics/detail/Tracker.h"
+  "fail|src/course/Ground.cpp|engine/physics/detail/Tracker.h"
+  "fail|apps/tumbra/main.cpp|engine/audio/detail/Device.h"
+  "fail|backend/http/Server.cpp|engine/net/detail/Submit.h"
 )
 
 failures=0
