@@ -57,7 +57,9 @@ Vertex Painter::MakeVertex(Vec2 p, const Affine2& m, const Fill& f) const {
     if (f.texture) {
         if (f.flipX) u = 1 - u;
         if (!f.flipY) t = 1 - t; // pictures are stored top row first; local y points up
-        v.uv = {f.uv.x + u * f.uv.width, f.uv.y + t * f.uv.height};
+        // A corner on the bounds' edge can land a rounding step outside the picture (1 - 1.0000001),
+        // and SDL refuses the whole batch for a coordinate past 0..1.
+        v.uv = {Mathf::Clamp01(f.uv.x + u * f.uv.width), Mathf::Clamp01(f.uv.y + t * f.uv.height)};
     }
     return v;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -45,8 +47,9 @@ public:
                       bool blend) override {
         if (nv <= 0) return;
         if (!tex) SetBlend(blend);
-        SDL_RenderGeometry(renderer_, tex ? tex->Handle() : nullptr, reinterpret_cast<const SDL_Vertex*>(v),
-                           nv, idx, ni);
+        Check(SDL_RenderGeometry(renderer_, tex ? tex->Handle() : nullptr,
+                                 reinterpret_cast<const SDL_Vertex*>(v), nv, idx, ni),
+              "triangles");
     }
     void FillRects(const Rect* rects, int n, Color c) override {
         if (n <= 0) return;
@@ -54,7 +57,7 @@ public:
         Rgba8 p = Rgba8::From(c);
         SDL_SetRenderDrawColor(renderer_, p.r, p.g, p.b, p.a);
         static_assert(sizeof(Rect) == sizeof(SDL_FRect));
-        SDL_RenderFillRectsF(renderer_, reinterpret_cast<const SDL_FRect*>(rects), n);
+        Check(SDL_RenderFillRectsF(renderer_, reinterpret_cast<const SDL_FRect*>(rects), n), "rectangles");
     }
     void DrawTexture(const Texture& t, const Rect& src, const Rect& dst, Color tint, bool flipX,
                      bool flipY) override {
@@ -66,7 +69,9 @@ public:
                    static_cast<int>(std::lround(src.width)), static_cast<int>(std::lround(src.height))};
         SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(renderer_, t.Handle(), &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        Check(
+            SDL_RenderCopyExF(renderer_, t.Handle(), &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip)),
+            "a picture");
         // Geometry batches tint through their vertices and expect an untinted texture.
         SDL_SetTextureColorMod(t.Handle(), 255, 255, 255);
         SDL_SetTextureAlphaMod(t.Handle(), 255);
@@ -123,6 +128,17 @@ public:
     }
 
 protected:
+    // A draw SDL refuses leaves a hole in the frame. It comes back every frame, so each reason is
+    // said once, and only the first few (a reason may hold the numbers of its frame).
+    void Check(int result, const char* what) {
+        constexpr size_t kReasonsSaid = 5;
+        if (result == 0 || refusals_.size() > kReasonsSaid) return;
+        if (!refusals_.insert(SDL_GetError()).second) return;
+        if (refusals_.size() > kReasonsSaid)
+            Log::Error("The renderer refuses more draws; they are no longer logged");
+        else
+            Log::Error(std::string("The renderer refused to draw ") + what + ": " + SDL_GetError());
+    }
     // Opaque drawing skips blending, which the software renderer does much faster.
     void SetBlend(bool blend) {
         if (blend == blending_) return;
@@ -131,6 +147,7 @@ protected:
     }
     SDL_Renderer* renderer_ = nullptr;
     bool blending_ = true;
+    std::set<std::string> refusals_;
 };
 
 class WindowBackend final : public SdlBackend {
