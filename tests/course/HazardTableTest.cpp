@@ -4,7 +4,13 @@
 #include <set>
 #include <string>
 
+#include "course/CourseBuilder.h"
+#include "course/Ground.h"
+#include "course/GroundStage.h"
 #include "course/HazardTable.h"
+#include "course/HideGroundDepthChecker.h"
+#include "course/Map_MovingWalker.h"
+#include "course/TutorialCollider.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "tests/course/CourseFixture.h"
 
@@ -56,6 +62,54 @@ TEST_F(HazardTableTest, OnlyGapsAndThornsAreHazardsAndTheBotsMasksAreTheirLayers
     const HazardMasks masks = BotHazardMasks();
     EXPECT_EQ(masks.hazards, engine::LayerMask::GetMask({"Thorn", "DeadZone"}));
     EXPECT_EQ(masks.raised, engine::LayerMask::GetMask({"Thorn"}));
+}
+
+// The builder lays each character's row as its line of the table says: a tile unless it is a gap, a
+// moving tile for a walkway, neighbouring gap rows as one dead zone and one bridge, and every device
+// with its body on the layer the runners meet it on.
+TEST_F(HazardTableTest, TheBuilderLaysEachRowAsItsLineSays) {
+    CourseLayout layout;
+    GroundLayout ground;
+    ground.groundType = GroundType::Down;
+    ground.directionType = DirectionType::Right;
+    StageLayout stage;
+    stage.mapType = MapType::OneLine;
+    stage.rows = "=__=^J>th=";
+    stage.landings = {{GroundType::Up, 2}};
+    ground.stages = {stage};
+    layout.grounds = {ground};
+    const float cell = layout.settings.cellSize;
+
+    BuiltCourse built = BuildCourse(layout);
+    ASSERT_EQ(built.grounds.size(), 1u);
+    ASSERT_EQ(built.grounds[0]->groundStageList.size(), 1u);
+    GroundStage& laid = *built.grounds[0]->groundStageList[0];
+    EXPECT_EQ(laid.groundDepthList.size(), 8u) << "every row but the gap's two has a tile";
+    auto layerOf = [](const engine::Component& c) {
+        return engine::LayerMask::LayerToName(c.gameObject().layer());
+    };
+
+    ASSERT_EQ(laid.deadZoneList.size(), 1u) << "neighbouring gap rows make one dead zone";
+    ASSERT_EQ(laid.bridgeList.size(), 1u);
+    const DeadZone& zone = *laid.deadZoneList[0];
+    EXPECT_EQ(layerOf(zone), "DeadZone");
+    EXPECT_NEAR(zone._boxCollider2D->size().x, 2 * cell - 0.04f, 1e-4f) << "it spans both rows";
+    ASSERT_EQ(laid.mapThornList.size(), 1u);
+    EXPECT_EQ(layerOf(*laid.mapThornList[0]), "Thorn");
+    ASSERT_EQ(laid.mapJumpList.size(), 1u);
+    EXPECT_EQ(layerOf(*laid.mapJumpList[0]), "Trigger") << "a pad is passed through, not stood on";
+
+    int walkways = 0;
+    for (auto& row : laid.groundDepthList)
+        walkways += dynamic_cast<Map_MovingWalker*>(row.Get()) != nullptr;
+    EXPECT_EQ(walkways, 1);
+    auto& scene = engine::SceneManager::Instance();
+    const auto tutorials = scene.FindObjectsOfType<TutorialCollider>(true);
+    const auto hides = scene.FindObjectsOfType<HideGroundDepthChecker>(true);
+    ASSERT_EQ(tutorials.size(), 1u);
+    ASSERT_EQ(hides.size(), 1u);
+    EXPECT_EQ(layerOf(*tutorials[0]), "Trigger");
+    EXPECT_EQ(layerOf(*hides[0]), "Trigger");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# scripts/check_layers on small trees: each case adds one file to a clean tree and says whether the
-# check must pass or fail.
+# scripts/check_layers on small trees: each case adds one file (or one line of src/CMakeLists.txt) to
+# a clean tree and says whether the check must pass or fail.
 set -euo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers"
 work="$(mktemp -d)"
@@ -50,9 +50,17 @@ cases=(
   "fail|backend/http/Server.cpp|engine/net/detail/Submit.h"
 )
 
-failures=0
-for entry in "${cases[@]}"; do
-  IFS='|' read -r expected file include <<<"$entry"
+# expected | a line of src/CMakeLists.txt
+links=(
+  "pass|tumbra_game_folder(flow LIBS tumbra_game_runners tumbra_game_ui)"
+  "pass|tumbra_game_folder(course LIBS \${services} tumbra_game_look)"
+  "fail|tumbra_game_folder(course LIBS tumbra_game_look tumbra_game_runners)"
+  "fail|tumbra_game_folder(ui LIBS tumbra_game_flow)"
+  "fail|tumbra_game_folder(boot LIBS tumbra_game_bot)"
+  "fail|tumbra_game_folder(core LIBS tumbra_game_audio)"
+)
+
+clean_tree() {
   tree="$work/tree"
   rm -rf "$tree"
   for existing in src/util/Text.h src/core/Bus.h src/audio/Sound.h src/services/Ads.h src/ui/Panel.h \
@@ -61,12 +69,30 @@ for entry in "${cases[@]}"; do
     mkdir -p "$tree/$(dirname "$existing")"
     echo '#pragma once' >"$tree/$existing"
   done
-  mkdir -p "$tree/$(dirname "$file")"
-  printf '#include <string>\n#include "%s"\n' "$include" >>"$tree/$file"
+}
+
+failures=0
+# Runs the check on the tree and counts a failure when it did not do as expected.
+expect() {
+  local expected="$1" what="$2" got
   if "$check" "$tree" >/dev/null 2>&1; then got=pass; else got=fail; fi
   if [ "$got" != "$expected" ]; then
-    echo "$file including $include: expected the check to $expected, it did $got"
+    echo "$what: expected the check to $expected, it did $got"
     failures=$((failures + 1))
   fi
+}
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r expected file include <<<"$entry"
+  clean_tree
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '#include <string>\n#include "%s"\n' "$include" >>"$tree/$file"
+  expect "$expected" "$file including $include"
+done
+for entry in "${links[@]}"; do
+  IFS='|' read -r expected link <<<"$entry"
+  clean_tree
+  echo "$link" >"$tree/src/CMakeLists.txt"
+  expect "$expected" "src/CMakeLists.txt with $link"
 done
 exit $((failures > 0))
