@@ -9,13 +9,14 @@
 namespace Korvel::detail {
 
 namespace {
-// Problems already reported: a content mistake is said once, not on every read that retries.
+// Problems already reported: a content mistake is said once, not on every read that retries nor in
+// every world that reads it. Part of the log, which is the process's one object, not a world's.
 std::set<std::string>& Reported() {
     static std::set<std::string> reported;
     return reported;
 }
 
-// The log's settings asset may be loaded from another thread's first line.
+// Worlds on several threads report into the one set.
 std::mutex& ReportedMutex() {
     static std::mutex mutex;
     return mutex;

@@ -1,66 +1,43 @@
 #include "util/GlobalConfigData.h"
 
+#include "engine/world/World.h"
 #include "util/ConfigAsset.h"
 
 namespace Korvel {
 
-std::mutex& GlobalConfigData::Lock() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 namespace {
 constexpr const char* kResourceName = "GlobalConfigData";
 
-// The outcome of the last look for the asset, missing included, for the generation of assets it was
-// taken in: a line costs no file probe even while the asset is missing. Guarded by Lock().
+// The outcome of a world's last look for the asset, missing included, for the generation of assets it
+// was taken in: a line costs no file probe even while the asset is missing.
 struct Kept {
     GlobalConfigData* asset = nullptr;
     int generation = -1;
 };
-Kept& KeptAsset() {
-    static Kept kept;
-    return kept;
-}
 
-GlobalConfigData* LoadLocked(std::vector<std::string>* problems) {
-    Kept& kept = KeptAsset();
+GlobalConfigData* Load(engine::World& world, std::vector<std::string>* problems) {
+    Kept& kept = world.Local<Kept>();
     kept.asset = ConfigAsset<GlobalConfigData>::Get(kResourceName, problems);
     kept.generation = ConfigAsset<GlobalConfigData>::Generation();
     return kept.asset;
 }
 } // namespace
 
-GlobalConfigData* GlobalConfigData::InstanceLocked() {
-    const Kept& kept = KeptAsset();
+GlobalConfigData* GlobalConfigData::Instance() {
+    engine::World* world = engine::World::TryCurrent();
+    if (!world) return nullptr;
+    const Kept& kept = world->Local<Kept>();
     if (kept.generation == ConfigAsset<GlobalConfigData>::Generation()) return kept.asset;
-    return LoadLocked(nullptr);
+    return Load(*world, nullptr);
 }
 
 GlobalConfigData* GlobalConfigData::Reload(std::vector<std::string>& problems) {
-    std::lock_guard lock(Lock());
     ConfigAsset<GlobalConfigData>::Unload();
-    return LoadLocked(&problems);
-}
-
-GlobalConfigData* GlobalConfigData::Instance() {
-    std::lock_guard lock(Lock());
-    return InstanceLocked();
+    return Load(engine::World::Current(), &problems);
 }
 
 void GlobalConfigData::InitStatic() {
-    std::lock_guard lock(Lock());
-    ConfigAsset<GlobalConfigData>::Unload();
-}
-
-void ConfigLog::SetIsUseFirebaseLog(bool on) {
-    std::lock_guard lock(::Korvel::GlobalConfigData::Lock());
-    isUseFirebaseLog = on;
-}
-
-void ConfigLog::SetIsUseLogGlobal(bool on) {
-    std::lock_guard lock(::Korvel::GlobalConfigData::Lock());
-    isUseLogGlobal = on;
+    if (engine::World::TryCurrent()) ConfigAsset<GlobalConfigData>::Unload();
 }
 
 GlobalConfigData* ConfigLog::GlobalConfigData() {
