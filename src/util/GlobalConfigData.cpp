@@ -15,11 +15,12 @@ struct Kept {
     int generation = -1;
 };
 
-GlobalConfigData* Load(engine::World& world, std::vector<std::string>* problems) {
+common::Result<GlobalConfigData*> Load(engine::World& world) {
     Kept& kept = world.Local<Kept>();
-    kept.asset = ConfigAsset<GlobalConfigData>::Get(kResourceName, problems);
+    common::Result<GlobalConfigData*> loaded = ConfigAsset<GlobalConfigData>::Load(kResourceName);
+    kept.asset = loaded ? *loaded : nullptr;
     kept.generation = ConfigAsset<GlobalConfigData>::Generation();
-    return kept.asset;
+    return loaded;
 }
 } // namespace
 
@@ -28,12 +29,14 @@ GlobalConfigData* GlobalConfigData::Instance() {
     if (!world) return nullptr;
     const Kept& kept = world->Local<Kept>();
     if (kept.generation == ConfigAsset<GlobalConfigData>::Generation()) return kept.asset;
-    return Load(*world, nullptr);
+    return Load(*world).ValueOr(nullptr);
 }
 
-GlobalConfigData* GlobalConfigData::Reload(std::vector<std::string>& problems) {
+common::Status GlobalConfigData::Reload() {
     ConfigAsset<GlobalConfigData>::Unload();
-    return Load(engine::World::Current(), &problems);
+    if (common::Result<GlobalConfigData*> loaded = Load(engine::World::Current()); !loaded)
+        return loaded.Error();
+    return {};
 }
 
 void GlobalConfigData::InitStatic() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Result.h"
 #include "engine/math/Vector.h"
 #include "util/Utils.h"
 
@@ -70,8 +71,9 @@ public:
     static GlobalConfigData* Instance();
     // Forgets the current world's kept asset (tests between cases).
     static void InitStatic();
-    // InitStatic, then the asset loaded again; its problems (file, line and field) go to `problems`.
-    static GlobalConfigData* Reload(std::vector<std::string>& problems);
+    // InitStatic, then the asset loaded again; fails with its problems (file, line and field), one a
+    // line.
+    static common::Status Reload();
 
     ::Korvel::ConfigLog& ConfigLog() { return configLog; }
     const ::Korvel::ConfigLog& ConfigLog() const { return configLog; }
