@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "course/ParticleEffect.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/tween/Tween.h"
@@ -15,11 +16,12 @@ class Renderer;
 
 namespace Korvel::Tumbra {
 
-class PooledEffect : public engine::Component {
+// The course takes its pad's burst from the pool as a ParticleEffect, knowing no runner code.
+class PooledEffect : public engine::Component, public ParticleEffect {
 public:
     static constexpr float Lifetime = 1.0f;
 
-    void Show(engine::Vec3 position, engine::Vec3 rotation);
+    void Show(engine::Vec3 position, engine::Vec3 rotation) override;
     void Update() override;
     bool IsShowing() const { return showing_; }
 
