@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "bench/BenchWorld.h"
+#include "bot/AutoPlayer.h"
 #include "cloud/GlobalDataManager.h"
 #include "core/Const.h"
 #include "core/EventType.h"
@@ -20,7 +21,6 @@
 #include "engine/ui/Button.h"
 #include "flow/GameFlowManager.h"
 #include "flow/InGameScene.h"
-#include "runners/AutoPlayer.h"
 #include "ui/ResultPopup.h"
 #include "ui/TitlePopup.h"
 #include "util/Random.h"

@@ -15,7 +15,7 @@
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/world/World.h"
-#include "ui/Style.h"
+#include "look/Style.h"
 #include "util/ConfigAsset.h"
 #include "util/GlobalConfigData.h"
 #include "util/Helper.h"
