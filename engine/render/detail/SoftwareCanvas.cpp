@@ -47,6 +47,24 @@ TUMBRA_ROW_CLONES void BlendPictureSpan(uint32_t* row, const uint32_t* picture, 
     pixel::BlendTintedRow(row, picture, count, tint);
 }
 
+// A row's premultiplied colour: its channels (red, green, blue, alpha; 0..255) at the first pixel,
+// and their steps a pixel on.
+struct RowShade {
+    float start[4], step[4];
+    uint32_t At(float i) const {
+        const float a = std::min(255.0f, std::max(0.0f, start[3] + i * step[3]));
+        auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int>(v + 0.5f)); };
+        auto channel = [&](int k) { return byte(std::min(a, std::max(0.0f, start[k] + i * step[k]))); };
+        return (byte(a) << 24) | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    }
+};
+
+TUMBRA_ROW_CLONES void ShadeSpan(uint32_t* out, int count, const RowShade& shade) {
+    const RowShade s = shade;
+    for (int i = 0; i < count; ++i)
+        out[i] = s.At(static_cast<float>(i));
+}
+
 float Clamp(float v, float lo, float hi) {
     return std::min(hi, std::max(lo, v));
 }
@@ -122,6 +140,12 @@ void SoftwareCanvas::FillSpan(uint32_t* row, Span s, uint32_t colour, bool blend
         return;
     }
     if (alpha == 0) return;
+    // The edge pixels of shapes come a few at a time: blended on the spot, without the call.
+    if (s.x1 - s.x0 < 8) {
+        for (int x = s.x0; x < s.x1; ++x)
+            row[x] = pixel::Over(colour, row[x]);
+        return;
+    }
     BlendSpan(row + s.x0, s.x1 - s.x0, colour);
 }
 
@@ -202,34 +226,31 @@ void SoftwareCanvas::Triangle(const Vertex& v0, const Vertex& v1, const Vertex& 
         colour[k] = gradient(f[0], f[1], f[2]);
     }
     if (!texture) {
-        const float dr = colour[0].dx, dg = colour[1].dx, db = colour[2].dx, da = colour[3].dx;
         for (int y = y0; y < y1; ++y) {
             const Span s = span(static_cast<float>(y) + 0.5f);
             if (s.x1 <= s.x0) continue;
-            const float r0 = at(colour[0], s.x0, y), g0 = at(colour[1], s.x0, y), b0 = at(colour[2], s.x0, y),
-                        a0 = at(colour[3], s.x0, y);
-            // The premultiplied pixel i steps along the row (opaque when not blending).
-            auto shade = [&](float i) {
-                const float a = blend ? Clamp(a0 + i * da, 0, 255) : 255.0f;
-                return (ToByte(a) << 24) | (ToByte(Clamp(r0 + i * dr, 0, a)) << 16) |
-                       (ToByte(Clamp(g0 + i * dg, 0, a)) << 8) | ToByte(Clamp(b0 + i * db, 0, a));
-            };
+            RowShade shade;
+            for (int k = 0; k < 4; ++k) {
+                shade.start[k] = at(colour[k], s.x0, y);
+                shade.step[k] = colour[k].dx;
+            }
+            if (!blend) shade.start[3] = 255, shade.step[3] = 0;
             const int n = s.x1 - s.x0;
             // Each channel changes steadily along the row: the same pixel at both ends (a vertical
             // gradient on an upright shape) is the same all along.
-            const uint32_t first = shade(0);
-            if (first == shade(static_cast<float>(n - 1))) {
+            const uint32_t first = shade.At(0);
+            if (first == shade.At(static_cast<float>(n - 1))) {
                 FillSpan(row(y), s, first, blend);
                 continue;
             }
             uint32_t* px = row(y) + s.x0;
             if (!blend) {
-                for (int i = 0; i < n; ++i)
-                    px[i] = shade(static_cast<float>(i));
+                ShadeSpan(px, n, shade);
                 continue;
             }
-            for (int i = 0; i < n; ++i)
-                px[i] = pixel::Over(shade(static_cast<float>(i)), px[i]);
+            scratch_.resize(static_cast<size_t>(n));
+            ShadeSpan(scratch_.data(), n, shade);
+            BlendPictureSpan(px, scratch_.data(), n, 0xFFFFFFFFu);
         }
         return;
     }
