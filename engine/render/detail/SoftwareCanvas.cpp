@@ -73,7 +73,8 @@ uint32_t ToByte(float v) {
     return static_cast<uint32_t>(v + 0.5f);
 }
 
-// One edge of a triangle from its upper end down, for the rows whose centres it crosses.
+// One edge of a triangle from its upper end down. Triangles sharing an edge work out the same x on
+// it, whichever way round they list its ends.
 struct Edge {
     float topX, topY, bottomY, slope;
     Edge(Vec2 a, Vec2 b) {
@@ -81,7 +82,6 @@ struct Edge {
         topX = a.x, topY = a.y, bottomY = b.y;
         slope = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : 0.0f;
     }
-    bool Crosses(float y) const { return y >= topY && y < bottomY; }
     float At(float y) const { return topX + (y - topY) * slope; }
 };
 
@@ -151,13 +151,26 @@ void SoftwareCanvas::FillSpan(uint32_t* row, Span s, uint32_t colour, bool blend
 
 void SoftwareCanvas::FillRects(const Rect* rects, int count, uint32_t colour) {
     if ((colour >> 24) == 0) return;
+    const bool opaque = (colour >> 24) == 255;
     for (int i = 0; i < count; ++i) {
         const Rect& r = rects[i];
         const int x0 = std::max(clipX0_, PixelEdge(r.x)), x1 = std::min(clipX1_, PixelEdge(r.x + r.width));
         const int y0 = std::max(clipY0_, PixelEdge(r.y)), y1 = std::min(clipY1_, PixelEdge(r.y + r.height));
-        if (x1 <= x0) continue;
-        for (int y = y0; y < y1; ++y)
-            FillSpan(pixels_.data() + static_cast<size_t>(y) * width_, {x0, x1}, colour, true);
+        if (x1 <= x0 || y1 <= y0) continue;
+        uint32_t* row = pixels_.data() + static_cast<size_t>(y0) * width_;
+        // One colour for every rectangle: opaque ones are plain stores, and the many one-pixel
+        // rectangles of shapes' edges are blended without a call.
+        if (opaque) {
+            for (int y = y0; y < y1; ++y, row += width_)
+                std::fill(row + x0, row + x1, colour);
+        } else if (x1 - x0 < 8) {
+            for (int y = y0; y < y1; ++y, row += width_)
+                for (int x = x0; x < x1; ++x)
+                    row[x] = pixel::Over(colour, row[x]);
+        } else {
+            for (int y = y0; y < y1; ++y, row += width_)
+                BlendSpan(row + x0, x1 - x0, colour);
+        }
     }
 }
 
@@ -181,16 +194,18 @@ void SoftwareCanvas::Triangle(const Vertex& v0, const Vertex& v1, const Vertex& 
     const int y0 = std::max(clipY0_, FirstCentre(std::min({p0.y, p1.y, p2.y})));
     const int y1 = std::min(clipY1_, FirstCentre(std::max({p0.y, p1.y, p2.y})));
     if (y1 <= y0) return;
-    const Edge edges[3] = {{p0, p1}, {p1, p2}, {p2, p0}};
+    // Corners from the top down: the long edge runs from the top corner to the bottom one, beside the
+    // upper short edge, then the lower one.
+    Vec2 top = p0, middle = p1, bottom = p2;
+    if (middle.y < top.y) std::swap(middle, top);
+    if (bottom.y < middle.y) std::swap(bottom, middle);
+    if (middle.y < top.y) std::swap(middle, top);
+    const Edge longEdge{top, bottom}, upper{top, middle}, lower{middle, bottom};
     // The pixels of a row whose centres are inside: from the left edge (in) to the right one (out).
     auto span = [&](float yc) {
-        float xs[2];
-        int found = 0;
-        for (const Edge& e : edges)
-            if (found < 2 && e.Crosses(yc)) xs[found++] = e.At(yc);
-        if (found < 2) return Span{0, 0};
-        return Span{std::max(clipX0_, FirstCentre(std::min(xs[0], xs[1]))),
-                    std::min(clipX1_, FirstCentre(std::max(xs[0], xs[1])))};
+        const float a = longEdge.At(yc), b = (yc < middle.y ? upper : lower).At(yc);
+        return Span{std::max(clipX0_, FirstCentre(std::min(a, b))),
+                    std::min(clipX1_, FirstCentre(std::max(a, b)))};
     };
     auto gradient = [&](float f0, float f1, float f2) {
         return Gradient{f0, ((f1 - f0) * (p2.y - p0.y) - (f2 - f0) * (p1.y - p0.y)) / area,
@@ -236,6 +251,15 @@ void SoftwareCanvas::Triangle(const Vertex& v0, const Vertex& v1, const Vertex& 
             }
             if (!blend) shade.start[3] = 255, shade.step[3] = 0;
             const int n = s.x1 - s.x0;
+            uint32_t* px = row(y) + s.x0;
+            // The fades along shapes' edges are a pixel or two a row: shaded on the spot.
+            if (n <= 4) {
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t src = shade.At(static_cast<float>(i));
+                    px[i] = blend ? pixel::Over(src, px[i]) : src;
+                }
+                continue;
+            }
             // Each channel changes steadily along the row: the same pixel at both ends (a vertical
             // gradient on an upright shape) is the same all along.
             const uint32_t first = shade.At(0);
@@ -243,7 +267,6 @@ void SoftwareCanvas::Triangle(const Vertex& v0, const Vertex& v1, const Vertex& 
                 FillSpan(row(y), s, first, blend);
                 continue;
             }
-            uint32_t* px = row(y) + s.x0;
             if (!blend) {
                 ShadeSpan(px, n, shade);
                 continue;
