@@ -76,10 +76,10 @@ uint32_t ToByte(float v) {
 // One edge of a triangle from its upper end down. Triangles sharing an edge work out the same x on
 // it, whichever way round they list its ends.
 struct Edge {
-    float topX, topY, bottomY, slope;
+    float topX, topY, slope;
     Edge(Vec2 a, Vec2 b) {
         if (b.y < a.y) std::swap(a, b);
-        topX = a.x, topY = a.y, bottomY = b.y;
+        topX = a.x, topY = a.y;
         slope = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : 0.0f;
     }
     float At(float y) const { return topX + (y - topY) * slope; }
