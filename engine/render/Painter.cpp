@@ -174,8 +174,12 @@ bool Painter::TryRect(const Rect& local, const Affine2& m, const Fill& f) {
     return true;
 }
 
+int Painter::CoverageLevel(float coverage) {
+    return static_cast<int>(coverage * kCoverageLevels + 0.5f);
+}
+
 void Painter::AddCoverage(float x0, float y, float x1, float coverage, float rows) {
-    int level = static_cast<int>(coverage * kCoverageLevels + 0.5f);
+    int level = CoverageLevel(coverage);
     if (level <= 0 || x1 <= x0) return;
     if (level >= kCoverageLevels) {
         rows_.push_back({x0, y, x1 - x0, rows});
@@ -247,14 +251,22 @@ bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affin
         } else {
             innerLeft = innerRight = std::ceil(maxRight);
         }
+        // Neighbours of one coverage (most of a round shape's top and bottom rows) go as one rectangle.
         auto edgePixels = [&](float from, float to) {
+            float runStart = from, runCoverage = 0;
+            int runLevel = 0;
             for (float x = from; x < to; x += 1.0f) {
                 float covered = 0;
                 for (int s = 0; s < used; ++s)
                     covered +=
                         weights[s] * std::max(0.0f, std::min(rights[s], x + 1) - std::max(lefts[s], x));
-                AddCoverage(x, row, x + 1, covered / kSubRows, rows);
+                const float coverage = covered / kSubRows;
+                if (const int level = CoverageLevel(coverage); level != runLevel || x == from) {
+                    AddCoverage(runStart, row, x, runCoverage, rows);
+                    runStart = x, runCoverage = coverage, runLevel = level;
+                }
             }
+            AddCoverage(runStart, row, to, runCoverage, rows);
         };
         edgePixels(std::floor(minLeft), innerLeft);
         edgePixels(std::max(innerRight, innerLeft), std::ceil(maxRight));

@@ -47,6 +47,24 @@ TUMBRA_ROW_CLONES void BlendPictureSpan(uint32_t* row, const uint32_t* picture, 
     pixel::BlendTintedRow(row, picture, count, tint);
 }
 
+// A row's premultiplied colour: its channels (red, green, blue, alpha; 0..255) at the first pixel,
+// and their steps a pixel on.
+struct RowShade {
+    float start[4], step[4];
+    uint32_t At(float i) const {
+        const float a = std::min(255.0f, std::max(0.0f, start[3] + i * step[3]));
+        auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int>(v + 0.5f)); };
+        auto channel = [&](int k) { return byte(std::min(a, std::max(0.0f, start[k] + i * step[k]))); };
+        return (byte(a) << 24) | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    }
+};
+
+TUMBRA_ROW_CLONES void ShadeSpan(uint32_t* out, int count, const RowShade& shade) {
+    const RowShade s = shade;
+    for (int i = 0; i < count; ++i)
+        out[i] = s.At(static_cast<float>(i));
+}
+
 float Clamp(float v, float lo, float hi) {
     return std::min(hi, std::max(lo, v));
 }
@@ -55,15 +73,15 @@ uint32_t ToByte(float v) {
     return static_cast<uint32_t>(v + 0.5f);
 }
 
-// One edge of a triangle from its upper end down, for the rows whose centres it crosses.
+// One edge of a triangle from its upper end down. Triangles sharing an edge work out the same x on
+// it, whichever way round they list its ends.
 struct Edge {
-    float topX, topY, bottomY, slope;
+    float topX, topY, slope;
     Edge(Vec2 a, Vec2 b) {
         if (b.y < a.y) std::swap(a, b);
-        topX = a.x, topY = a.y, bottomY = b.y;
+        topX = a.x, topY = a.y;
         slope = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : 0.0f;
     }
-    bool Crosses(float y) const { return y >= topY && y < bottomY; }
     float At(float y) const { return topX + (y - topY) * slope; }
 };
 
@@ -122,18 +140,37 @@ void SoftwareCanvas::FillSpan(uint32_t* row, Span s, uint32_t colour, bool blend
         return;
     }
     if (alpha == 0) return;
+    // The edge pixels of shapes come a few at a time: blended on the spot, without the call.
+    if (s.x1 - s.x0 < 8) {
+        for (int x = s.x0; x < s.x1; ++x)
+            row[x] = pixel::Over(colour, row[x]);
+        return;
+    }
     BlendSpan(row + s.x0, s.x1 - s.x0, colour);
 }
 
 void SoftwareCanvas::FillRects(const Rect* rects, int count, uint32_t colour) {
     if ((colour >> 24) == 0) return;
+    const bool opaque = (colour >> 24) == 255;
     for (int i = 0; i < count; ++i) {
         const Rect& r = rects[i];
         const int x0 = std::max(clipX0_, PixelEdge(r.x)), x1 = std::min(clipX1_, PixelEdge(r.x + r.width));
         const int y0 = std::max(clipY0_, PixelEdge(r.y)), y1 = std::min(clipY1_, PixelEdge(r.y + r.height));
-        if (x1 <= x0) continue;
-        for (int y = y0; y < y1; ++y)
-            FillSpan(pixels_.data() + static_cast<size_t>(y) * width_, {x0, x1}, colour, true);
+        if (x1 <= x0 || y1 <= y0) continue;
+        uint32_t* row = pixels_.data() + static_cast<size_t>(y0) * width_;
+        // One colour for every rectangle: opaque ones are plain stores, and the many one-pixel
+        // rectangles of shapes' edges are blended without a call.
+        if (opaque) {
+            for (int y = y0; y < y1; ++y, row += width_)
+                std::fill(row + x0, row + x1, colour);
+        } else if (x1 - x0 < 8) {
+            for (int y = y0; y < y1; ++y, row += width_)
+                for (int x = x0; x < x1; ++x)
+                    row[x] = pixel::Over(colour, row[x]);
+        } else {
+            for (int y = y0; y < y1; ++y, row += width_)
+                BlendSpan(row + x0, x1 - x0, colour);
+        }
     }
 }
 
@@ -157,16 +194,18 @@ void SoftwareCanvas::Triangle(const Vertex& v0, const Vertex& v1, const Vertex& 
     const int y0 = std::max(clipY0_, FirstCentre(std::min({p0.y, p1.y, p2.y})));
     const int y1 = std::min(clipY1_, FirstCentre(std::max({p0.y, p1.y, p2.y})));
     if (y1 <= y0) return;
-    const Edge edges[3] = {{p0, p1}, {p1, p2}, {p2, p0}};
+    // Corners from the top down: the long edge runs from the top corner to the bottom one, beside the
+    // upper short edge, then the lower one.
+    Vec2 top = p0, middle = p1, bottom = p2;
+    if (middle.y < top.y) std::swap(middle, top);
+    if (bottom.y < middle.y) std::swap(bottom, middle);
+    if (middle.y < top.y) std::swap(middle, top);
+    const Edge longEdge{top, bottom}, upper{top, middle}, lower{middle, bottom};
     // The pixels of a row whose centres are inside: from the left edge (in) to the right one (out).
     auto span = [&](float yc) {
-        float xs[2];
-        int found = 0;
-        for (const Edge& e : edges)
-            if (found < 2 && e.Crosses(yc)) xs[found++] = e.At(yc);
-        if (found < 2) return Span{0, 0};
-        return Span{std::max(clipX0_, FirstCentre(std::min(xs[0], xs[1]))),
-                    std::min(clipX1_, FirstCentre(std::max(xs[0], xs[1])))};
+        const float a = longEdge.At(yc), b = (yc < middle.y ? upper : lower).At(yc);
+        return Span{std::max(clipX0_, FirstCentre(std::min(a, b))),
+                    std::min(clipX1_, FirstCentre(std::max(a, b)))};
     };
     auto gradient = [&](float f0, float f1, float f2) {
         return Gradient{f0, ((f1 - f0) * (p2.y - p0.y) - (f2 - f0) * (p1.y - p0.y)) / area,
@@ -202,34 +241,39 @@ void SoftwareCanvas::Triangle(const Vertex& v0, const Vertex& v1, const Vertex& 
         colour[k] = gradient(f[0], f[1], f[2]);
     }
     if (!texture) {
-        const float dr = colour[0].dx, dg = colour[1].dx, db = colour[2].dx, da = colour[3].dx;
         for (int y = y0; y < y1; ++y) {
             const Span s = span(static_cast<float>(y) + 0.5f);
             if (s.x1 <= s.x0) continue;
-            const float r0 = at(colour[0], s.x0, y), g0 = at(colour[1], s.x0, y), b0 = at(colour[2], s.x0, y),
-                        a0 = at(colour[3], s.x0, y);
-            // The premultiplied pixel i steps along the row (opaque when not blending).
-            auto shade = [&](float i) {
-                const float a = blend ? Clamp(a0 + i * da, 0, 255) : 255.0f;
-                return (ToByte(a) << 24) | (ToByte(Clamp(r0 + i * dr, 0, a)) << 16) |
-                       (ToByte(Clamp(g0 + i * dg, 0, a)) << 8) | ToByte(Clamp(b0 + i * db, 0, a));
-            };
+            RowShade shade;
+            for (int k = 0; k < 4; ++k) {
+                shade.start[k] = at(colour[k], s.x0, y);
+                shade.step[k] = colour[k].dx;
+            }
+            if (!blend) shade.start[3] = 255, shade.step[3] = 0;
             const int n = s.x1 - s.x0;
+            uint32_t* px = row(y) + s.x0;
+            // The fades along shapes' edges are a pixel or two a row: shaded on the spot.
+            if (n <= 4) {
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t src = shade.At(static_cast<float>(i));
+                    px[i] = blend ? pixel::Over(src, px[i]) : src;
+                }
+                continue;
+            }
             // Each channel changes steadily along the row: the same pixel at both ends (a vertical
             // gradient on an upright shape) is the same all along.
-            const uint32_t first = shade(0);
-            if (first == shade(static_cast<float>(n - 1))) {
+            const uint32_t first = shade.At(0);
+            if (first == shade.At(static_cast<float>(n - 1))) {
                 FillSpan(row(y), s, first, blend);
                 continue;
             }
-            uint32_t* px = row(y) + s.x0;
             if (!blend) {
-                for (int i = 0; i < n; ++i)
-                    px[i] = shade(static_cast<float>(i));
+                ShadeSpan(px, n, shade);
                 continue;
             }
-            for (int i = 0; i < n; ++i)
-                px[i] = pixel::Over(shade(static_cast<float>(i)), px[i]);
+            scratch_.resize(static_cast<size_t>(n));
+            ShadeSpan(scratch_.data(), n, shade);
+            BlendPictureSpan(px, scratch_.data(), n, 0xFFFFFFFFu);
         }
         return;
     }

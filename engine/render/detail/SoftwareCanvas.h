@@ -45,7 +45,7 @@ private:
 
     int width_, height_;
     std::vector<uint32_t> pixels_;
-    std::vector<uint32_t> scratch_; // a row of a picture flipped
+    std::vector<uint32_t> scratch_; // a row of a picture flipped, or of shaded pixels
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
 };
 

@@ -96,6 +96,21 @@ TEST(SoftwareCanvas, RectanglesCoverThePixelsWhoseCentresTheyHold) {
                 << x << "," << y;
 }
 
+// Narrow rectangles (the edge pixels of shapes) and wide ones blend alike, each pixel once.
+TEST(SoftwareCanvas, TranslucentRectanglesBlendEachPixelOnce) {
+    const uint32_t colour = pixel::Premultiply(30, 200, 90, 77);
+    for (float width : {1.0f, 3.0f, 7.0f, 8.0f, 21.0f}) {
+        SoftwareCanvas c(24, 4);
+        c.Clear(kGrey);
+        const Rect rows[] = {{0, 1, width, 1}, {0, 2, width, 2}};
+        c.FillRects(rows, 2, colour);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(c.Row(y)[x], (y >= 1 && x < width) ? ReferenceOver(colour, kGrey) : kGrey)
+                    << width << ": " << x << "," << y;
+    }
+}
+
 // A translucent fan around a centre and a translucent quad of two triangles: inside, every pixel is
 // blended exactly once, so a seam (a pixel left out) or a double edge (drawn twice) shows.
 TEST(SoftwareCanvas, TrianglesSharingAnEdgeDrawItsPixelsOnce) {
