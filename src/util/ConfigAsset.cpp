@@ -10,7 +10,7 @@ namespace Korvel::detail {
 
 namespace {
 // Problems already reported: a content mistake is said once, not on every read that retries nor in
-// every world that reads it. Part of the log, which is the process's one object, not a world's.
+// every world that reads it. It belongs to the log, the process's one object, not to a world.
 std::set<std::string>& Reported() {
     static std::set<std::string> reported;
     return reported;
