@@ -286,7 +286,10 @@ void SceneManager::DestroyNow(Component& c) {
     ForgetComponent(c);
     auto& list = go.components_;
     auto owned = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (owned != list.end()) list.erase(owned);
+    if (owned != list.end()) {
+        go.CountStayListener(c, -1);
+        list.erase(owned);
+    }
 }
 
 void SceneManager::DestroyNow(GameObject& go) {
