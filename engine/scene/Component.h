@@ -73,10 +73,10 @@ public:
     virtual void OnCollisionEnter2D(const Collision2D&) {}
     // Stay notices come every step for every touching pair: a stay hook left as it is here marks
     // itself unused, and the physics world stops reading contacts for it.
-    virtual void OnCollisionStay2D(const Collision2D&) { unusedHooks_ |= kCollisionStayBit; }
+    virtual void OnCollisionStay2D(const Collision2D&) { MarkStayUnused(false); }
     virtual void OnCollisionExit2D(const Collision2D&) {}
     virtual void OnTriggerEnter2D(Collider2D&) {}
-    virtual void OnTriggerStay2D(Collider2D&) { unusedHooks_ |= kTriggerStayBit; }
+    virtual void OnTriggerStay2D(Collider2D&) { MarkStayUnused(true); }
     virtual void OnTriggerExit2D(Collider2D&) {}
     // False once the stay hook of that kind (trigger or collision) has shown itself unused.
     bool HandlesStay(bool trigger) const {
@@ -93,6 +93,8 @@ private:
     friend class SceneManager;
     // The stop of this component's routines, linked to its object's (made again once that one is spent).
     const std::shared_ptr<CancellationState>& RoutineState() const;
+    // The stay hook of that kind is the empty one: its object counts one listener fewer.
+    void MarkStayUnused(bool trigger);
     static constexpr unsigned char HookBit(ComponentHook h) {
         return static_cast<unsigned char>(1u << static_cast<int>(h));
     }

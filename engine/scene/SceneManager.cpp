@@ -286,7 +286,10 @@ void SceneManager::DestroyNow(Component& c) {
     ForgetComponent(c);
     auto& list = go.components_;
     auto owned = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (owned != list.end()) list.erase(owned);
+    if (owned != list.end()) {
+        go.CountStayListener(c, -1);
+        list.erase(owned);
+    }
 }
 
 void SceneManager::DestroyNow(GameObject& go) {
@@ -464,7 +467,15 @@ void DestroyPending(std::vector<Ref<T>>& pending, std::vector<Ref<T>>& kept, F&&
     std::vector<Ref<T>> batch;
     batch.swap(kept);
     batch.swap(pending);
-    for (auto& r : batch) {
+    // The objects lie scattered over the heap: the first lines of the ones a few places ahead are
+    // asked for early, so their cache misses overlap instead of coming one after another.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (i + kAhead < batch.size()) {
+            __builtin_prefetch(batch[i + kAhead].Raw());
+            __builtin_prefetch(batch[i + kAhead].Token().get());
+        }
+        Ref<T>& r = batch[i];
         if (T* p = r.Get()) destroy(*p);
         r.Reset();
     }

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <set>
 
-#include "engine/audio/SoundDefinition.h"
 #include "engine/audio/SoundLibrary.h"
-#include "engine/audio/Synthesizer.h"
+#include "engine/audio/detail/SoundDefinition.h"
+#include "engine/audio/detail/Synthesizer.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 #include "tests/support/EngineFixture.h"

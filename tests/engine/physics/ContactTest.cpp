@@ -244,8 +244,9 @@ public:
 // Stay notices go only to the components that take them, but they still reach a listener on either
 // side of the pair, on the body's object of a child collider, and one added while the pair touches.
 TEST_F(ContactTest, StaysReachEveryListenerWhereverItSits) {
-    enum class Where { Runner, Floor, BodyOfChildCollider, AddedLaterToFloor };
-    for (Where where : {Where::Runner, Where::Floor, Where::BodyOfChildCollider, Where::AddedLaterToFloor}) {
+    enum class Where { Runner, Floor, BodyOfChildCollider, AddedLaterToFloor, RunnerAfterAnotherWent };
+    for (Where where : {Where::Runner, Where::Floor, Where::BodyOfChildCollider, Where::AddedLaterToFloor,
+                        Where::RunnerAfterAnotherWent}) {
         SCOPED_TRACE(static_cast<int>(where));
         NewPhysicsWorld();
         auto& floor = Box("floor", {0, 0}, {10, 1});
@@ -268,6 +269,10 @@ TEST_F(ContactTest, StaysReachEveryListenerWhereverItSits) {
         Steps(10);
         ASSERT_EQ(PhysicsWorld::Instance().TouchingCount(), 1u);
         if (!counter) counter = &host.AddComponent<SolidStayCounter>();
+        if (where == Where::RunnerAfterAnotherWent) {
+            engine::Destroy(runner.GetComponent<EnterOnly>());
+            Steps(1);
+        }
         int before = counter->stays;
         Steps(4);
         EXPECT_EQ(counter->stays, before + 4) << "one stay a step";

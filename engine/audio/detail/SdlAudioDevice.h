@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/Result.h"
-#include "engine/audio/AudioMixer.h"
+#include "engine/audio/detail/AudioMixer.h"
 
 namespace engine {
 

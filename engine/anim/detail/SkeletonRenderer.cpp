@@ -1,4 +1,4 @@
-#include "engine/anim/SkeletonRenderer.h"
+#include "engine/anim/detail/SkeletonRenderer.h"
 
 #include "engine/anim/SkeletonPlayer.h"
 #include "engine/render/Painter.h"

@@ -1,4 +1,4 @@
-#include "engine/anim/DefinitionReader.h"
+#include "engine/anim/detail/DefinitionReader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioVoice.h"
+#include "engine/audio/detail/AudioVoice.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/audio/SdlAudioDevice.h"
+#include "engine/audio/detail/SdlAudioDevice.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "engine/anim/AnimationLoader.h"
+#include "engine/anim/detail/AnimationLoader.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
-#include "engine/anim/AnimationHash.h"
-#include "engine/anim/DefinitionReader.h"
+#include "engine/anim/detail/AnimationHash.h"
+#include "engine/anim/detail/DefinitionReader.h"
 #include "engine/math/Vector.h"
 
 namespace engine {

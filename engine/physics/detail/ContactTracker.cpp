@@ -1,4 +1,4 @@
-#include "engine/physics/ContactTracker.h"
+#include "engine/physics/detail/ContactTracker.h"
 
 #include <box2d/box2d.h>
 
@@ -153,15 +153,10 @@ void ContactTracker::Deliver(unsigned long long step) {
 }
 
 bool ContactTracker::HearsStay(const Collider2D& collider, bool trigger) {
-    auto hears = [trigger](const GameObject& go) {
-        for (const auto& c : go.components())
-            if (c->HandlesStay(trigger)) return true;
-        return false;
-    };
-    if (hears(collider.gameObject())) return true;
+    if (collider.gameObject().HearsStay(trigger)) return true;
     // A collider on a child also speaks for the body's object.
     const Rigidbody2D* body = collider.attachedRigidbody();
-    return body && &body->gameObject() != &collider.gameObject() && hears(body->gameObject());
+    return body && &body->gameObject() != &collider.gameObject() && body->gameObject().HearsStay(trigger);
 }
 
 void ContactTracker::DrainEvents() {

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioMixer.h"
+#include "engine/audio/detail/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/audio/SoundDefinition.h"
+#include "engine/audio/detail/SoundDefinition.h"
 
 #include <algorithm>
 #include <cctype>

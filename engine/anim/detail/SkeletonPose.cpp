@@ -1,4 +1,4 @@
-#include "engine/anim/SkeletonPose.h"
+#include "engine/anim/detail/SkeletonPose.h"
 
 #include <algorithm>
 #include <cmath>

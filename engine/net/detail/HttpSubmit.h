@@ -3,7 +3,7 @@
 // caller's thread and hand only a fetchable one to the HTTP worker.
 #include <memory>
 
-#include "engine/net/HttpExchange.h"
+#include "engine/net/detail/HttpExchange.h"
 
 namespace engine {
 

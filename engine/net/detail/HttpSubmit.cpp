@@ -1,4 +1,4 @@
-#include "engine/net/HttpSubmit.h"
+#include "engine/net/detail/HttpSubmit.h"
 
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpUrl.h"

@@ -1,4 +1,4 @@
-#include "engine/net/HttpExchange.h"
+#include "engine/net/detail/HttpExchange.h"
 
 #include <algorithm>
 #include <cmath>

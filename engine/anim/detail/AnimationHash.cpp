@@ -1,4 +1,4 @@
-#include "engine/anim/AnimationHash.h"
+#include "engine/anim/detail/AnimationHash.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/audio/Synthesizer.h"
+#include "engine/audio/detail/Synthesizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/detail/AnimationSystem.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/audio/WavFile.h"
+#include "engine/audio/detail/WavFile.h"
 
 #include <algorithm>
 #include <cmath>
