@@ -36,10 +36,32 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
     return p.is_absolute() ? p : (base / p).lexically_normal();
 }
 
-const std::set<std::string> kRateLimitKeys = {
-    "signInPerAddress",     "signInPerAccount", "signUpPerAddress",
-    "writesPerAddress",     "writesPerAccount", "analyticsPerAddress",
-    "analyticsPerInstance", "passwordChecks",   "passwordChecksFirst"};
+// Every rate-limit setting, once: this table reads them, prints them and knows their keys, so a
+// new limit is one row.
+struct RateLimitField {
+    const char* name;
+    RateLimit RateLimitSettings::*bucket; // {"perMinute": n, "burst": n}; or null, and
+    int RateLimitSettings::*count;        // a number of password checks at once
+};
+constexpr RateLimitField kRateLimitFields[] = {
+    {"signInPerAddress", &RateLimitSettings::signInPerAddress, nullptr},
+    {"signInPerAccount", &RateLimitSettings::signInPerAccount, nullptr},
+    {"signUpPerAddress", &RateLimitSettings::signUpPerAddress, nullptr},
+    {"writesPerAddress", &RateLimitSettings::writesPerAddress, nullptr},
+    {"writesPerAccount", &RateLimitSettings::writesPerAccount, nullptr},
+    {"analyticsPerAddress", &RateLimitSettings::analyticsPerAddress, nullptr},
+    {"analyticsPerInstance", &RateLimitSettings::analyticsPerInstance, nullptr},
+    {"passwordChecks", nullptr, &RateLimitSettings::passwordChecks},
+    {"passwordChecksFirst", nullptr, &RateLimitSettings::passwordChecksFirst},
+};
+
+std::set<std::string> RateLimitKeys() {
+    std::set<std::string> keys;
+    for (const RateLimitField& field : kRateLimitFields)
+        keys.insert(field.name);
+    return keys;
+}
+
 const std::set<std::string> kQuotaKeys = {"writeBytes", "userBytes", "instanceBytes", "totalBytes"};
 
 void RefuseUnknownMembers(const json& document, const char* name, const std::set<std::string>& known) {
@@ -64,8 +86,26 @@ void ReadRateLimit(const json& limits, const char* name, RateLimit& target) {
         throw SettingsError(std::string("rateLimits.") + name + " is not negative");
 }
 
-json RateLimitJson(const RateLimit& limit) {
-    return {{"perMinute", limit.perMinute}, {"burst", limit.burst}};
+void ReadRateLimits(const json& limits, RateLimitSettings& target) {
+    for (const RateLimitField& field : kRateLimitFields) {
+        if (field.bucket)
+            ReadRateLimit(limits, field.name, target.*field.bucket);
+        else
+            Read(limits, field.name, target.*field.count);
+    }
+}
+
+json RateLimitsJson(const RateLimitSettings& limits) {
+    json written = json::object();
+    for (const RateLimitField& field : kRateLimitFields) {
+        if (field.bucket) {
+            const RateLimit& bucket = limits.*field.bucket;
+            written[field.name] = {{"perMinute", bucket.perMinute}, {"burst", bucket.burst}};
+        } else {
+            written[field.name] = limits.*field.count;
+        }
+    }
+    return written;
 }
 
 // A misspelt key would otherwise be ignored and its setting silently left at the default.
@@ -108,7 +148,7 @@ void RefuseUnknownKeys(const json& document) {
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
     }
-    RefuseUnknownMembers(document, "rateLimits", kRateLimitKeys);
+    RefuseUnknownMembers(document, "rateLimits", RateLimitKeys());
     RefuseUnknownMembers(document, "quotas", kQuotaKeys);
     if (auto limits = document.find("rateLimits"); limits != document.end() && limits->is_object()) {
         for (auto entry = limits->begin(); entry != limits->end(); ++entry) {
@@ -201,16 +241,7 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     if (!dataDir.empty()) settings.dataDir = Resolve(baseDir, dataDir);
     if (!webDir.empty()) settings.webDir = Resolve(baseDir, webDir);
     if (auto limits = document.find("rateLimits"); limits != document.end() && limits->is_object()) {
-        RateLimitSettings& rate = settings.rateLimits;
-        ReadRateLimit(*limits, "signInPerAddress", rate.signInPerAddress);
-        ReadRateLimit(*limits, "signInPerAccount", rate.signInPerAccount);
-        ReadRateLimit(*limits, "signUpPerAddress", rate.signUpPerAddress);
-        ReadRateLimit(*limits, "writesPerAddress", rate.writesPerAddress);
-        ReadRateLimit(*limits, "writesPerAccount", rate.writesPerAccount);
-        ReadRateLimit(*limits, "analyticsPerAddress", rate.analyticsPerAddress);
-        ReadRateLimit(*limits, "analyticsPerInstance", rate.analyticsPerInstance);
-        Read(*limits, "passwordChecks", rate.passwordChecks);
-        Read(*limits, "passwordChecksFirst", rate.passwordChecksFirst);
+        ReadRateLimits(*limits, settings.rateLimits);
     }
     if (auto quotas = document.find("quotas"); quotas != document.end() && quotas->is_object()) {
         Read(*quotas, "writeBytes", settings.quotas.writeBytes);
@@ -412,16 +443,7 @@ json Settings::ToJson(bool withSecrets) const {
             {"instances", instancesJson},
             {"serveWeb", serveWeb},
             {"webDir", webDir.string()},
-            {"rateLimits",
-             {{"signInPerAddress", RateLimitJson(rateLimits.signInPerAddress)},
-              {"signInPerAccount", RateLimitJson(rateLimits.signInPerAccount)},
-              {"signUpPerAddress", RateLimitJson(rateLimits.signUpPerAddress)},
-              {"writesPerAddress", RateLimitJson(rateLimits.writesPerAddress)},
-              {"writesPerAccount", RateLimitJson(rateLimits.writesPerAccount)},
-              {"analyticsPerAddress", RateLimitJson(rateLimits.analyticsPerAddress)},
-              {"analyticsPerInstance", RateLimitJson(rateLimits.analyticsPerInstance)},
-              {"passwordChecks", rateLimits.passwordChecks},
-              {"passwordChecksFirst", rateLimits.passwordChecksFirst}}},
+            {"rateLimits", RateLimitsJson(rateLimits)},
             {"quotas",
              {{"writeBytes", quotas.writeBytes},
               {"userBytes", quotas.userBytes},

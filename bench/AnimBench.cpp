@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench/BenchWorld.h"
-#include "engine/anim/AnimationLoader.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonPlayer.h"
+#include "engine/anim/detail/AnimationLoader.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"

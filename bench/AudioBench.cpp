@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/audio/AudioMixer.h"
+#include "engine/audio/detail/AudioMixer.h"
 
 namespace {
 

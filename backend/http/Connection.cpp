@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
@@ -108,7 +109,9 @@ void Connection::ReadHeader() {
     route_ = nullptr;
     parser_.emplace(request_, limits.maxHeaderCount);
     parser_->header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
-    parser_->body_limit(std::max<size_t>(server_.Routes().MaxBodyBytes(), 1));
+    // The length a header claims is held to its route's limit once the route is known, after the
+    // route's credential and rate and in its own format; the parser's own check would come first.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     parser_->BodyLimit(std::max<size_t>(server_.Routes().MaxBodyBytes(), 1));
     ParseHeader();
 }
@@ -157,13 +160,13 @@ void Connection::OnHeader(error_code ec) {
     request_.clientAddress = address_;
     ParseTarget(request_);
     route_ = server_.Routes().Find(request_.method, request_.path);
-    size_t limit = route_ ? route_->options.maxBodyBytes : server_.Routes().MaxBodyBytes();
-    // The token, the rate limits and the request's own body limit are settled on the header: a
-    // refused request never has its body read.
-    if (route_ && route_->options.admit) {
-        Admission admission = route_->options.admit(request_, limit);
+    size_t limit = server_.Routes().MaxBodyBytes();
+    // The route's credential, rate and body limit are settled on the header: a refused request
+    // never has its body read.
+    if (route_) {
+        Admission admission = route_->options.Admit(request_);
         if (admission.status) return Refuse(admission.status, admission.message);
-        limit = std::min(limit, admission.maxBodyBytes);
+        limit = admission.maxBodyBytes;
     }
     parser_->BodyLimit(limit);
     if (parser_->is_done()) return Run();
@@ -268,7 +271,7 @@ void Connection::Refuse(int status, const std::string& message) {
 }
 
 void Connection::RefuseTooLarge() {
-    Refuse(413, route_ ? route_->options.tooLarge : "Payload too large");
+    Refuse(413, route_ ? route_->options.body.TooLarge() : "Payload too large");
 }
 
 void Connection::Write() {

@@ -8,7 +8,7 @@ add_link_options(-fexceptions)
 # Emscripten's own SDL 1 (its headers and its JavaScript) stays out; SDL 2 comes from build/web/deps.
 add_compile_options(-sUSE_SDL=0)
 add_link_options(-sUSE_SDL=0)
-# clang 14 finds coroutines only under std::experimental (engine/task/Coroutine.h), and says so.
+# clang 14 finds coroutines only under std::experimental (engine/task/detail/Coroutine.h), and says so.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # A task that resumes the one awaiting it hands over control by a tail call (symmetric transfer);
 # browsers have WebAssembly tail calls since 2023 (Chrome 112, Firefox 121, Safari 18.2).

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/anim/AnimationLoader.h"
+#include "engine/anim/detail/AnimationLoader.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 

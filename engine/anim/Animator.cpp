@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/anim/AnimationEventReceiver.h"
-#include "engine/anim/AnimationHash.h"
 #include "engine/anim/AnimationLibrary.h"
-#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/detail/AnimationHash.h"
+#include "engine/anim/detail/AnimationSystem.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 

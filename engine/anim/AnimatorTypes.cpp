@@ -1,6 +1,6 @@
 #include "engine/anim/AnimatorTypes.h"
 
-#include "engine/anim/AnimationHash.h"
+#include "engine/anim/detail/AnimationHash.h"
 
 namespace engine {
 

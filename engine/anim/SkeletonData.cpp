@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/anim/DefinitionReader.h"
+#include "engine/anim/detail/DefinitionReader.h"
 
 namespace engine {
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/anim/AnimationLibrary.h"
-#include "engine/anim/AnimationSystem.h"
-#include "engine/anim/SkeletonRenderer.h"
+#include "engine/anim/detail/AnimationSystem.h"
+#include "engine/anim/detail/SkeletonRenderer.h"
 #include "engine/log/Log.h"
-#include "engine/render/TransformAffine.h"
+#include "engine/render/detail/TransformAffine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/SkeletonData.h"
-#include "engine/anim/SkeletonPose.h"
+#include "engine/anim/detail/SkeletonPose.h"
 #include "engine/scene/Component.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/app/DeviceId.h"
 
-#include "engine/app/Sha256.h"
+#include "engine/app/detail/Sha256.h"
 #include "engine/log/Log.h"
 
 #include <algorithm>

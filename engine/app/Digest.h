@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/app/Sha256.h"
+#include "engine/app/detail/Sha256.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioOutput.h"
 
-#include "engine/audio/AudioMixer.h"
-#include "engine/audio/SdlAudioDevice.h"
+#include "engine/audio/detail/AudioMixer.h"
+#include "engine/audio/detail/SdlAudioDevice.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioVoice.h"
+#include "engine/audio/detail/AudioMixer.h"
+#include "engine/audio/detail/AudioVoice.h"
 #include "engine/scene/Component.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/audio/SoundDefinition.h"
-#include "engine/audio/Synthesizer.h"
+#include "engine/audio/detail/SoundDefinition.h"
+#include "engine/audio/detail/Synthesizer.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 

@@ -5,7 +5,7 @@
 // (CORS); the browser decides redirects, compression and caching.
 #include "engine/net/HttpClient.h"
 
-#include "engine/net/HttpExchange.h"
+#include "engine/net/detail/HttpExchange.h"
 
 #include <emscripten.h>
 

@@ -1,6 +1,6 @@
 #include "engine/net/HttpClient.h"
 
-#include "engine/net/HttpExchange.h"
+#include "engine/net/detail/HttpExchange.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,9 +2,9 @@
 
 #include "engine/log/Log.h"
 #include "engine/net/HttpClient.h"
-#include "engine/net/HttpExchange.h"
-#include "engine/net/HttpSubmit.h"
 #include "engine/net/HttpUrl.h"
+#include "engine/net/detail/HttpExchange.h"
+#include "engine/net/detail/HttpSubmit.h"
 
 #include <algorithm>
 #include <cctype>

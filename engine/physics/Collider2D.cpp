@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
-#include "engine/physics/BodyProxy.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/physics/detail/BodyProxy.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {

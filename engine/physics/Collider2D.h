@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/math/Vector.h"
-#include "engine/physics/BodyProxy.h"
+#include "engine/physics/detail/BodyProxy.h"
 #include "engine/scene/Component.h"
 
 class b2Body;

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "engine/log/Log.h"
-#include "engine/physics/BodyProxy.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/physics/detail/BodyProxy.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"

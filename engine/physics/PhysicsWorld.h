@@ -8,8 +8,8 @@
 
 #include <set>
 
-#include "engine/physics/ContactTracker.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/detail/ContactTracker.h"
 #include "engine/scene/Engine.h"
 
 class b2World;

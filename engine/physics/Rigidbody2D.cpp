@@ -3,9 +3,9 @@
 #include <box2d/box2d.h>
 
 #include "engine/log/Log.h"
-#include "engine/physics/BodyProxy.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/BodyProxy.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {

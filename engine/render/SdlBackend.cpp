@@ -1,10 +1,11 @@
-// The two backends that draw: an accelerated window and a software renderer into a surface. Both use
-// SDL's renderer, so what a headless screenshot shows is what the window shows.
+// The window: SDL's accelerated renderer (OffscreenBackend.cpp draws the same frames in software).
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -46,8 +47,9 @@ public:
                       bool blend) override {
         if (nv <= 0) return;
         if (!tex) SetBlend(blend);
-        SDL_RenderGeometry(renderer_, tex ? tex->Handle() : nullptr, reinterpret_cast<const SDL_Vertex*>(v),
-                           nv, idx, ni);
+        Check(SDL_RenderGeometry(renderer_, tex ? tex->Handle() : nullptr,
+                                 reinterpret_cast<const SDL_Vertex*>(v), nv, idx, ni),
+              "triangles");
     }
     void FillRects(const Rect* rects, int n, Color c) override {
         if (n <= 0) return;
@@ -55,7 +57,7 @@ public:
         Rgba8 p = Rgba8::From(c);
         SDL_SetRenderDrawColor(renderer_, p.r, p.g, p.b, p.a);
         static_assert(sizeof(Rect) == sizeof(SDL_FRect));
-        SDL_RenderFillRectsF(renderer_, reinterpret_cast<const SDL_FRect*>(rects), n);
+        Check(SDL_RenderFillRectsF(renderer_, reinterpret_cast<const SDL_FRect*>(rects), n), "rectangles");
     }
     void DrawTexture(const Texture& t, const Rect& src, const Rect& dst, Color tint, bool flipX,
                      bool flipY) override {
@@ -67,13 +69,14 @@ public:
                    static_cast<int>(std::lround(src.width)), static_cast<int>(std::lround(src.height))};
         SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(renderer_, t.Handle(), &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        Check(
+            SDL_RenderCopyExF(renderer_, t.Handle(), &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip)),
+            "a picture");
         // Geometry batches tint through their vertices and expect an untinted texture.
         SDL_SetTextureColorMod(t.Handle(), 255, 255, 255);
         SDL_SetTextureAlphaMod(t.Handle(), 255);
     }
     void SetClip(const Rect* px) override {
-        clip_ = px ? *px : Rect{0, 0, -1, -1};
         if (!px) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             return;
@@ -125,6 +128,17 @@ public:
     }
 
 protected:
+    // A draw SDL refuses leaves a hole in the frame. It comes back every frame, so each reason is
+    // said once, and only the first few (a reason may hold the numbers of its frame).
+    void Check(int result, const char* what) {
+        constexpr size_t kReasonsSaid = 5;
+        if (result == 0 || refusals_.size() > kReasonsSaid) return;
+        if (!refusals_.insert(SDL_GetError()).second) return;
+        if (refusals_.size() > kReasonsSaid)
+            Log::Error("The renderer refuses more draws; they are no longer logged");
+        else
+            Log::Error(std::string("The renderer refused to draw ") + what + ": " + SDL_GetError());
+    }
     // Opaque drawing skips blending, which the software renderer does much faster.
     void SetBlend(bool blend) {
         if (blend == blending_) return;
@@ -133,70 +147,7 @@ protected:
     }
     SDL_Renderer* renderer_ = nullptr;
     bool blending_ = true;
-    Rect clip_{0, 0, -1, -1}; // negative width: no clip
-};
-
-class OffscreenBackend final : public SdlBackend {
-public:
-    common::Status Open(int w, int h) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!surface_) return common::Fail(SDL_GetError());
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_) return common::Fail(SDL_GetError());
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        return {};
-    }
-    ~OffscreenBackend() override {
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    BackendKind Kind() const override { return BackendKind::Offscreen; }
-    void Present() override { SDL_RenderPresent(renderer_); }
-
-    // Filled straight into the surface: SDL's own fill streams past the cache, which makes many
-    // small rectangles (shapes drawn as pixel rows) several times slower.
-    void FillRects(const Rect* rects, int n, Color c) override {
-        if (n <= 0) return;
-        SDL_RenderFlush(renderer_);
-        Rgba8 p = Rgba8::From(c);
-        if (p.a == 0) return;
-        const Uint32 solid = 0xFF000000u | (Uint32{p.r} << 16) | (Uint32{p.g} << 8) | Uint32{p.b};
-        const Uint32 a = p.a, ia = 255 - p.a;
-        const Uint32 sr = p.r * a, sg = p.g * a, sb = p.b * a;
-        int cx0 = 0, cy0 = 0, cx1 = surface_->w, cy1 = surface_->h;
-        if (clip_.width >= 0) {
-            cx0 = std::max(cx0, static_cast<int>(std::lround(clip_.x)));
-            cy0 = std::max(cy0, static_cast<int>(std::lround(clip_.y)));
-            cx1 = std::min(cx1, static_cast<int>(std::lround(clip_.x + clip_.width)));
-            cy1 = std::min(cy1, static_cast<int>(std::lround(clip_.y + clip_.height)));
-        }
-        auto* base = static_cast<Uint8*>(surface_->pixels);
-        for (int i = 0; i < n; ++i) {
-            const Rect& r = rects[i];
-            int x0 = std::max(cx0, static_cast<int>(std::lround(r.x)));
-            int x1 = std::min(cx1, static_cast<int>(std::lround(r.x + r.width)));
-            int y0 = std::max(cy0, static_cast<int>(std::lround(r.y)));
-            int y1 = std::min(cy1, static_cast<int>(std::lround(r.y + r.height)));
-            for (int y = y0; y < y1; ++y) {
-                auto* row = reinterpret_cast<Uint32*>(base + y * surface_->pitch);
-                if (a == 255) {
-                    std::fill(row + x0, row + std::max(x0, x1), solid);
-                    continue;
-                }
-                for (int x = x0; x < x1; ++x) {
-                    Uint32 d = row[x];
-                    Uint32 r8 = (sr + ((d >> 16) & 0xFF) * ia + 127) / 255;
-                    Uint32 g8 = (sg + ((d >> 8) & 0xFF) * ia + 127) / 255;
-                    Uint32 b8 = (sb + (d & 0xFF) * ia + 127) / 255;
-                    row[x] = 0xFF000000u | (r8 << 16) | (g8 << 8) | b8;
-                }
-            }
-        }
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
+    std::set<std::string> refusals_;
 };
 
 class WindowBackend final : public SdlBackend {
@@ -311,12 +262,6 @@ private:
 };
 
 } // namespace
-
-common::Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(int width, int height) {
-    auto b = std::make_unique<OffscreenBackend>();
-    if (auto opened = b->Open(width, height); !opened) return opened.Error();
-    return std::unique_ptr<RenderBackend>(std::move(b));
-}
 
 common::Result<std::unique_ptr<RenderBackend>> CreateWindowBackend(int width, int height,
                                                                    const std::string& title) {

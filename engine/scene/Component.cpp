@@ -24,6 +24,17 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
+void Component::MarkStayUnused(bool trigger) {
+    const unsigned char bit = trigger ? kTriggerStayBit : kCollisionStayBit;
+    if (unusedHooks_ & bit) return;
+    unusedHooks_ |= bit;
+    if (owner_) --owner_->stayListeners_[trigger ? 1 : 0];
+}
+
+bool Component::IsFindable(bool includeInactive) const {
+    return owner_ && !destroyPending_ && (includeInactive || owner_->activeInHierarchy());
+}
+
 void Component::StartRoutine(const std::function<Task<void>()>& factory) {
     if (!owner_ || !owner_->activeInHierarchy()) return;
     RunInRoutine(RoutineState(), factory);

@@ -12,10 +12,6 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     return SceneManager::Instance().NewObject({}, std::move(name), parent);
 }
 
-bool GameObject::activeInHierarchy() const {
-    return hierarchyActive_ && !destroyPending_;
-}
-
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
@@ -32,8 +28,14 @@ Scene* GameObject::scene() const {
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component& ref = *c;
+    CountStayListener(ref, 1);
     components_.push_back(std::move(c));
     SceneManager::Instance().OnAttached({}, ref);
+}
+
+void GameObject::CountStayListener(const Component& c, int delta) {
+    for (bool trigger : {false, true})
+        if (c.HandlesStay(trigger)) stayListeners_[trigger ? 1 : 0] += delta;
 }
 
 void Destroy(GameObject* go) {

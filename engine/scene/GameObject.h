@@ -28,7 +28,7 @@ public:
     void SetLayer(int l) { layer_ = l; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return hierarchyActive_ && !destroyPending_; }
     void SetActive(bool active);
 
     Transform& transform() { return transform_; }
@@ -73,6 +73,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether a component here may take stay notices of that kind (trigger or collision): one that has
+    // not shown its stay hook to be the empty one.
+    bool HearsStay(bool trigger) const { return stayListeners_[trigger ? 1 : 0] > 0; }
 
 private:
     friend class SceneManager;
@@ -81,6 +84,8 @@ private:
     friend class Component;
     explicit GameObject(std::string name);
     void Attach(std::unique_ptr<Component> c);
+    // Counts the component in or out of the listeners to stay notices.
+    void CountStayListener(const Component& c, int delta);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto* c : GetComponents<T>())
@@ -101,6 +106,7 @@ private:
     size_t objectSlot_ = 0;                       // place in the scene manager's list
     size_t rootSlot_ = 0;                         // place among the scene's roots, for roots
     std::shared_ptr<CancellationState> routines_; // cancelled when the object stops being active
+    int stayListeners_[2] = {};                   // collision, trigger (see HearsStay)
 };
 
 template <class T> T* Component::GetComponent() const {

@@ -2,7 +2,7 @@
 // Coroutine tasks. A task starts running when called and runs until its first wait; awaiting it
 // suspends the caller until it ends and hands over its value or its error. A task that nobody awaits
 // keeps running on its own ("forget") and logs an error that escapes it.
-#include "engine/task/Coroutine.h"
+#include "engine/task/detail/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <optional>

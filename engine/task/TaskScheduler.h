@@ -2,7 +2,7 @@
 // Resumes suspended coroutines from the frame loop: after a frame, after seconds of game or real
 // time, or once a condition holds (checked once per frame). Waits whose token or routine is cancelled
 // resume at once with OperationCanceled.
-#include "engine/task/Coroutine.h"
+#include "engine/task/detail/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/task/Task.h"
-#include "engine/tween/TweenManager.h"
+#include "engine/tween/detail/TweenManager.h"
 
 namespace engine {
 

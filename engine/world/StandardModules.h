@@ -3,7 +3,7 @@
 // rendering, the animation reads the library). Header only: the world's own library knows none of
 // these modules, the program that includes this links them all.
 #include "engine/anim/AnimationLibrary.h"
-#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/detail/AnimationSystem.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundLibrary.h"
 #include "engine/math/Vector.h"

@@ -11,7 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/task/TaskScheduler.h"
 #include "engine/time/Time.h"
-#include "engine/tween/TweenManager.h"
+#include "engine/tween/detail/TweenManager.h"
 
 namespace engine {
 

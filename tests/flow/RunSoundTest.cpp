@@ -13,8 +13,8 @@
 #include "audio/KeySound.h"
 #include "core/Const.h"
 #include "core/EventType.h"
-#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/detail/AudioMixer.h"
 #include "tests/flow/SceneFixture.h"
 
 using namespace Korvel::Tumbra;

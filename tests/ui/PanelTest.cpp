@@ -4,8 +4,8 @@
 
 #include "FramesFixture.h"
 #include "core/GlobalEventManager.h"
-#include "engine/anim/AnimationHash.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/detail/AnimationHash.h"
 #include "engine/task/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"

@@ -177,8 +177,9 @@ TEST_F(UtilsTest, LinesFromManyThreadsStayWhole) {
 }
 
 TEST_F(UtilsTest, LinesFromOtherThreadsSurviveSwitchChangesAndReloads) {
-    // The authentication threads keep writing while the main thread flips the master switch and the
-    // settings are reloaded; a line must never read settings that are being changed or freed.
+    // Threads without a world keep writing while the main thread's world flips its master switch and
+    // reloads its settings: their lines follow the defaults and never read the world's settings, which
+    // are being changed or freed.
     std::string list;
     for (int i = 0; i < 100; ++i)
         list += std::string(i ? ", " : "") + R"({"isUse": false, "logCategory": "DRAW"})";

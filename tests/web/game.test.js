@@ -10,7 +10,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { launchBrowser, startServer, phonePage, pageMessage, screenshot, tempFolder } = require('./lib');
-const { screen, waitForScreen, touch } = require('./screens');
+const { colourAt, looks, screen, shareThatLooks, waitForScreen, touch } = require('./screens');
 
 const site = process.env.TUMBRA_GAME_SITE;
 const native = process.env.TUMBRA_NATIVE;
@@ -52,6 +52,9 @@ test('a person\'s road: the title, PLAY, jumps, a death, the result and Home', a
   await page.goto(server.url);
   await waitForScreen(page, 'consent');
   await screenshot(page, 'consent');
+  // The form's paragraph, dark on the cream panel: a text the renderer refused left it blank.
+  const paragraph = await shareThatLooks(page, 'ink', 80, 250, 440, 450);
+  assert.ok(paragraph > 0.03, `the consent form's paragraph is not drawn (ink on ${paragraph} of its box)`);
   await touch(page, 270, 670);
   await waitForScreen(page, 'title');
   console.log(`the title after ${Date.now() - started} ms`);
@@ -61,12 +64,19 @@ test('a person\'s road: the title, PLAY, jumps, a death, the result and Home', a
   // asks for, which also answers the guided jump's prompt, until the runner meets a thorn or a gap.
   // Those touches go to the top of the screen, where the result popup, when it comes, has nothing.
   await new Promise((resolve) => setTimeout(resolve, 1500));
-  await screenshot(page, 'prompt');
   for (let i = 0; i < 4; i++) {
     await touch(page, 270, 480);
     await new Promise((resolve) => setTimeout(resolve, 700));
   }
   await screenshot(page, 'run');
+  // The guided jump holds the game under a dim until a touch: its "Touch to jump" is white across
+  // the middle of the screen.
+  for (let i = 0; i < 100 && !looks.dimmed(await colourAt(page, 270, 100)); i++)
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  assert.ok(looks.dimmed(await colourAt(page, 270, 100)), 'the guided jump\'s prompt did not come');
+  await screenshot(page, 'prompt');
+  const prompt = await shareThatLooks(page, 'white', 70, 405, 470, 475);
+  assert.ok(prompt > 0.03, `the touch prompt's text is not drawn (white on ${prompt} of its band)`);
   for (let i = 0; i < 40 && (await screen(page)) !== 'result'; i++) {
     await touch(page, 270, 100);
     await new Promise((resolve) => setTimeout(resolve, 3000));

@@ -28,7 +28,23 @@ const looks = {
   red: ([r, g, b]) => r > 170 && g < 110 && b < 120,
   green: ([r, g, b]) => g > 110 && r < 90 && b > 80 && b < 160,
   cream: ([r, g, b]) => r > 235 && g > 225 && b > 210,
+  // The sky under the touch prompt's dim.
+  dimmed: ([r, g, b]) => r < 100 && g < 70 && b > 110 && b < 170,
+  ink: ([r, g, b]) => r < 120 && g < 120 && b < 140,
+  white: ([r, g, b]) => r > 235 && g > 235 && b > 235,
 };
+
+// The share (0..1) of the pixels in a box of the layout, from (x0, y0) to (x1, y1), that look so.
+async function shareThatLooks(page, look, x0, y0, x1, y1) {
+  const a = await gameToPage(page, x0, y0);
+  const b = await gameToPage(page, x1, y1);
+  const png = await page.screenshot({ clip: { x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y }, type: 'png' });
+  const { width, height, channels, pixels } = decodePng(Buffer.from(png));
+  let count = 0;
+  for (let at = 0; at < width * height * channels; at += channels)
+    if (looks[look]([pixels[at], pixels[at + 1], pixels[at + 2]])) count++;
+  return count / (width * height);
+}
 
 // Which screen the game shows, told by the colours at a few places of its layout: the consent
 // form's ALLOW, the title's PLAY, the result popup's HOME and SHARE.
@@ -61,4 +77,4 @@ async function touch(page, x, y) {
   await page.touchscreen.tap(at.x, at.y);
 }
 
-module.exports = { gameToPage, colourAt, screen, waitForScreen, touch };
+module.exports = { gameToPage, colourAt, looks, shareThatLooks, screen, waitForScreen, touch };

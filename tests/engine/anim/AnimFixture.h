@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/AnimationLoader.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/detail/AnimationLoader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "tests/support/EngineFixture.h"

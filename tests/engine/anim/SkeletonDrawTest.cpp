@@ -2,7 +2,7 @@
 
 #include "AnimFixture.h"
 #include "engine/anim/SkeletonPlayer.h"
-#include "engine/anim/SkeletonRenderer.h"
+#include "engine/anim/detail/SkeletonRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 

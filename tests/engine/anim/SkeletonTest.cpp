@@ -5,7 +5,7 @@
 #include "AnimFixture.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/SkeletonPlayer.h"
-#include "engine/anim/SkeletonRenderer.h"
+#include "engine/anim/detail/SkeletonRenderer.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "engine/app/Sha256.h"
+#include "engine/app/detail/Sha256.h"
 #include "engine/app/Digest.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/audio/AudioMixer.h"
+#include "engine/audio/detail/AudioMixer.h"
 
 namespace {
 

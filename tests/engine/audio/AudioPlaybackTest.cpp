@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/detail/AudioMixer.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"

@@ -3,8 +3,8 @@
 #include <box2d/box2d.h>
 
 #include "PhysicsFixture.h"
-#include "engine/physics/BodyProxy.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/detail/BodyProxy.h"
 #include "engine/tween/TransformTweens.h"
 
 using namespace engine;
