@@ -125,63 +125,39 @@
                              (mega ? ' MB' : ' KB');
   }
 
-  // The bytes of a response as they arrive, counted for the progress bar under name.
-  function countedBytes(name, response) {
-    if (!response.body || !response.body.getReader) {
-      return response.arrayBuffer().then(function (buffer) {
-        loaded[name] = buffer.byteLength;
-        showProgress();
-        return buffer;
-      });
-    }
-    var reader = response.body.getReader();
-    var parts = [];
-    var size = 0;
-    function pump() {
-      return reader.read().then(function (step) {
-        if (step.done) {
-          var whole = new Uint8Array(size);
-          var at = 0;
-          for (var i = 0; i < parts.length; i++) {
-            whole.set(parts[i], at);
-            at += parts[i].length;
-          }
-          return whole.buffer;
-        }
-        parts.push(step.value);
-        size += step.value.length;
-        loaded[name] = size;
-        showProgress();
-        return pump();
-      });
-    }
-    return pump();
-  }
-
-  function fetchOk(name) {
+  // The file's bytes as they arrive, counted for the progress bar.
+  function download(name) {
     return fetch(name).then(function (response) {
       if (!response.ok) throw new Error(name + ': status ' + response.status);
-      return response;
-    });
-  }
-
-  function download(name) {
-    return fetchOk(name).then(function (response) { return countedBytes(name, response); });
-  }
-
-  // The game's code, compiled while it arrives (and while the data downloads); the browser keeps
-  // what it compiled of a file it is handed by its address, so a returning player's start skips most
-  // of the compiling. A copy of the stream only counts bytes. From the bytes when the browser cannot
-  // compile a stream, or the server sends the file under another type.
-  function compileGame(name) {
-    return fetchOk(name).then(function (response) {
-      var bytes = countedBytes(name, response.clone());
-      var fromBytes = function () { return bytes.then(function (b) { return WebAssembly.compile(b); }); };
-      if (typeof WebAssembly.compileStreaming !== 'function') return fromBytes();
-      return WebAssembly.compileStreaming(response).catch(function (error) {
-        console.warn('tumbra: compiling the game as it arrives failed (' + error + '); compiling its bytes');
-        return fromBytes();
-      });
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function (buffer) {
+          loaded[name] = buffer.byteLength;
+          showProgress();
+          return buffer;
+        });
+      }
+      var reader = response.body.getReader();
+      var parts = [];
+      var size = 0;
+      function pump() {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            var whole = new Uint8Array(size);
+            var at = 0;
+            for (var i = 0; i < parts.length; i++) {
+              whole.set(parts[i], at);
+              at += parts[i].length;
+            }
+            return whole.buffer;
+          }
+          parts.push(step.value);
+          size += step.value.length;
+          loaded[name] = size;
+          showProgress();
+          return pump();
+        });
+      }
+      return pump();
     });
   }
 
@@ -224,7 +200,7 @@
     });
   }
 
-  function start(compiled, data) {
+  function start(wasm, data) {
     if (typeof window.createTumbra !== 'function') {
       fail('The game could not start', 'Its script loaded, but holds no game. Reload the page.');
       return;
@@ -233,14 +209,7 @@
     var module = {
       canvas: document.getElementById('canvas'),
       arguments: gameArguments(),
-      instantiateWasm: function (imports, receive) {
-        WebAssembly.instantiate(compiled, imports).then(function (instance) {
-          receive(instance, compiled);
-        }, function (error) {
-          fail('The game could not start', String(error && error.message || error));
-        });
-        return {}; // the exports come through receive
-      },
+      wasmBinary: wasm,
       locateFile: function (path) {
         if (/\.wasm$/.test(path)) return files.wasm;
         if (/\.data$/.test(path)) return files.data;
@@ -310,7 +279,7 @@
                        'after this visit.', 10);
   });
   showProgress();
-  Promise.all([compileGame(files.wasm), download(files.data), loadScript(files.script)]).then(function (got) {
+  Promise.all([download(files.wasm), download(files.data), loadScript(files.script)]).then(function (got) {
     start(got[0], got[1]);
   }, function (error) {
     fail('The game\'s files did not load', (error && error.message ? error.message + '. ' : '') +
