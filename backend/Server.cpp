@@ -17,8 +17,76 @@
 
 namespace tumbra::backend {
 
+namespace {
+
+std::chrono::milliseconds Millis(double seconds) {
+    return std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+}
+
+// Rounded up: a small cap with a share still lets one client without a token listen.
+DatabaseRoutes::StreamCaps Caps(int maxStreams, double anonymousShare) {
+    return {maxStreams, static_cast<int>(std::ceil(maxStreams * anonymousShare))};
+}
+
+DatabaseRoutes::Limits DatabaseRouteLimits(const Settings& settings) {
+    DatabaseRoutes::Limits limits;
+    limits.maxBodyBytes = settings.maxBodyBytes;
+    limits.streams = Caps(settings.maxStreams, settings.anonymousStreamShare);
+    for (const InstanceSettings& instance : settings.instances)
+        limits.instanceStreams[instance.key] =
+            Caps(instance.maxStreams.value_or(settings.maxStreams),
+                 instance.anonymousStreamShare.value_or(settings.anonymousStreamShare));
+    limits.keepAlive = std::chrono::seconds(settings.streamKeepAliveSeconds);
+    limits.maxStreamsPerAccount = settings.maxStreamsPerAccount;
+    limits.maxStreamsPerAddress = settings.maxStreamsPerAddress;
+    limits.maxQueuedEventBytes = settings.maxQueuedEventBytes;
+    limits.queriesPerAddress = settings.queriesPerAddress;
+    return limits;
+}
+
+HttpLimits HttpLimitsOf(const Settings& settings, MemoryBudget* budget) {
+    HttpLimits limits;
+    limits.threads = settings.threads;
+    limits.headerTimeout = Millis(settings.headerTimeoutSeconds);
+    limits.idleTimeout = Millis(settings.idleTimeoutSeconds);
+    limits.maxHeaderBytes = settings.maxHeaderBytes;
+    limits.maxHeaderCount = settings.maxHeaderCount;
+    limits.maxConnections = settings.maxConnections;
+    limits.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+    limits.budget = budget;
+    return limits;
+}
+
+// Creates the data folder, owner only when new; a folder that already existed is the operator's
+// to set, and is only warned about.
+common::Status MakeDataFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const bool created = std::filesystem::create_directories(folder, ec);
+    if (ec) return common::Fail("cannot create data folder " + folder.string() + ": " + ec.message());
+    // The folder holds the token secret and every account.
+    if (created) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+    } else if ((std::filesystem::status(folder).permissions() &
+                (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) !=
+               std::filesystem::perms::none) {
+        spdlog::warn("data folder {} is open to other users; chmod 700 it to keep the accounts private",
+                     folder.string());
+    }
+    return {};
+}
+
+} // namespace
+
+// The server's services, each opened by one step of Start, in the order they depend on each other.
 struct Server::Parts {
+    Parts(const Settings& startSettings, ServerHooks startHooks, std::vector<InstanceConfig> loaded)
+        : settings(startSettings), hooks(std::move(startHooks)), instances(std::move(loaded)),
+          budget(std::make_unique<MemoryBudget>(settings.memoryBudgetBytes, settings.addressBytesInFlight)) {}
+
     Settings settings;
+    ServerHooks hooks;
+    std::vector<InstanceConfig> instances; // the rules, until the database takes them
     std::unique_ptr<DataDirLock> lock;
     // Before everything that draws on it.
     std::unique_ptr<MemoryBudget> budget;
@@ -31,7 +99,149 @@ struct Server::Parts {
     // Last: its connections end before the services they call.
     std::unique_ptr<HttpServer> http;
     int port = 0;
+
+    // Every step below, in order; fails with the first step's failure.
+    common::Status Start();
+    common::Status TakeDataFolder();
+    common::Status SetAsideDamagedStores();
+    common::Status OpenDatabase();
+    common::Status OpenAuth();
+    common::Status OpenAnalytics();
+    void RemoveRecordsOfDeletedAccounts();
+    void MakeDatabaseRoutes();
+    Router Routes();
+    common::Status Serve();
 };
+
+common::Status Server::Parts::Start() {
+    using Step = common::Status (Parts::*)();
+    for (Step step : {&Parts::TakeDataFolder, &Parts::SetAsideDamagedStores, &Parts::OpenDatabase,
+                      &Parts::OpenAuth, &Parts::OpenAnalytics}) {
+        if (common::Status done = (this->*step)(); !done) return done;
+    }
+    RemoveRecordsOfDeletedAccounts();
+    MakeDatabaseRoutes();
+    return Serve();
+}
+
+common::Status Server::Parts::TakeDataFolder() {
+    if (common::Status made = MakeDataFolder(settings.dataDir); !made) return made;
+    common::Result<std::unique_ptr<DataDirLock>> taken = DataDirLock::Acquire(settings.dataDir);
+    if (!taken) return taken.Error();
+    lock = std::move(*taken);
+    return {};
+}
+
+common::Status Server::Parts::SetAsideDamagedStores() {
+    if (!hooks.onDamagedStore) return {};
+    for (const std::filesystem::path& file : StoreFiles(settings.dataDir)) {
+        const common::Status sound = CheckStoreFile(file);
+        if (sound) continue;
+        common::Result<std::filesystem::path> aside = SetAsideStoreFile(file);
+        if (!aside) return aside.Error();
+        hooks.onDamagedStore(file, *aside, sound.Error().message);
+    }
+    return {};
+}
+
+common::Status Server::Parts::OpenDatabase() {
+    common::Result<std::unique_ptr<Store>> opened =
+        OpenSqliteStore(DatabaseStoreFile(settings.dataDir), settings.sync);
+    if (!opened) return opened.Error();
+    store = std::move(*opened);
+    DatabaseLimits limits;
+    limits.writesPerAddress = settings.rateLimits.writesPerAddress;
+    limits.writesPerAccount = settings.rateLimits.writesPerAccount;
+    limits.quotas = settings.quotas;
+    limits.clock = hooks.limitClock;
+    limits.budget = budget.get();
+    common::Result<std::unique_ptr<Database>> loaded =
+        Database::Open(*store, std::move(instances), settings.defaultNs, limits);
+    if (!loaded) return loaded.Error();
+    database = std::move(*loaded);
+    return {};
+}
+
+common::Status Server::Parts::OpenAuth() {
+    AuthSettings authSettings;
+    authSettings.apiKey = settings.apiKey;
+    authSettings.idTokenLifetimeSeconds = settings.idTokenLifetimeSeconds;
+    authSettings.operatorToken = settings.operatorToken;
+    authSettings.limits = settings.rateLimits;
+    common::Result<std::unique_ptr<AuthService>> opened =
+        AuthService::Open(nullptr, settings.dataDir, authSettings, hooks.authClock, hooks.limitClock);
+    if (!opened) return opened.Error();
+    auth = std::move(*opened);
+    return {};
+}
+
+common::Status Server::Parts::OpenAnalytics() {
+    AnalyticsLimits limits;
+    limits.batchesPerAddress = settings.rateLimits.analyticsPerAddress;
+    limits.batchesPerInstance = settings.rateLimits.analyticsPerInstance;
+    limits.maxStoreBytes = settings.analyticsMaxBytes;
+    limits.clock = hooks.limitClock;
+    common::Result<std::unique_ptr<AnalyticsService>> opened = AnalyticsService::Open(
+        settings.analyticsDir.empty() ? settings.dataDir : settings.analyticsDir, limits);
+    if (!opened) return opened.Error();
+    analytics = std::move(*opened);
+    return {};
+}
+
+// An account's own records go with it, so a deleted player leaves no place on a board.
+void Server::Parts::RemoveRecordsOfDeletedAccounts() {
+    auth->OnAccountDeleted([served = database.get(), instances = settings.instances](const std::string& uid) {
+        Caller operatorCaller;
+        operatorCaller.isOperator = true;
+        for (const InstanceSettings& settingsOfInstance : instances) {
+            Instance* instance = served->FindByKey(settingsOfInstance.key);
+            if (!instance) continue;
+            for (std::string record : settingsOfInstance.accountRecords) {
+                record.replace(record.find("$uid"), 4, uid);
+                common::Result<nlohmann::json> removed =
+                    instance->Set(protocol::SplitPath(record), nullptr, operatorCaller);
+                if (!removed)
+                    spdlog::error("removing {} of a deleted account from {} failed: {}", record,
+                                  settingsOfInstance.key, removed.Error().message);
+            }
+        }
+    });
+}
+
+void Server::Parts::MakeDatabaseRoutes() {
+    routes = std::make_unique<DatabaseRoutes>(
+        *database,
+        [signIn = auth.get()](const std::string& token) -> std::optional<Caller> {
+            std::optional<AuthClaims> claims = signIn->VerifyIdToken(token);
+            if (!claims) return std::nullopt;
+            Caller caller;
+            caller.isOperator = claims->isOperator;
+            caller.signedIn = !claims->isOperator;
+            caller.uid = claims->uid;
+            caller.provider = claims->provider;
+            return caller;
+        },
+        DatabaseRouteLimits(settings));
+}
+
+Router Server::Parts::Routes() {
+    Router router;
+    auth->RegisterRoutes(router);
+    RegisterTimeRoutes(router);
+    analytics->RegisterRoutes(router);
+    routes->Register(router);
+    site = MountWebSite(settings, router);
+    return router;
+}
+
+common::Status Server::Parts::Serve() {
+    http = std::make_unique<HttpServer>(Routes(), HttpLimitsOf(settings, budget.get()));
+    common::Result<int> bound = http->Listen(settings.bind, settings.port);
+    if (!bound) return bound.Error();
+    port = *bound;
+    http->Start();
+    return {};
+}
 
 Server::Server() = default;
 
@@ -49,144 +259,8 @@ common::Status Server::Start(const Settings& settings, ServerHooks hooks) {
         return common::Fail(error.what());
     }
     if (settings.dataDir.empty()) return common::Fail("no data folder is set");
-    auto parts = std::make_unique<Parts>();
-    parts->settings = settings;
-    std::error_code ec;
-    bool created = std::filesystem::create_directories(settings.dataDir, ec);
-    if (ec)
-        return common::Fail("cannot create data folder " + settings.dataDir.string() + ": " + ec.message());
-    // The folder holds the token secret and every account: owner only. A folder that already
-    // existed is the operator's to set; it is only warned about.
-    if (created) {
-        std::filesystem::permissions(settings.dataDir, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, ec);
-    } else if ((std::filesystem::status(settings.dataDir).permissions() &
-                (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) !=
-               std::filesystem::perms::none) {
-        spdlog::warn("data folder {} is open to other users; chmod 700 it to keep the accounts private",
-                     settings.dataDir.string());
-    }
-    common::Result<std::unique_ptr<DataDirLock>> lock = DataDirLock::Acquire(settings.dataDir);
-    if (!lock) return lock.Error();
-    parts->lock = std::move(*lock);
-    parts->budget = std::make_unique<MemoryBudget>(settings.memoryBudgetBytes, settings.addressBytesInFlight);
-    if (hooks.onDamagedStore) {
-        for (const std::filesystem::path& file : StoreFiles(settings.dataDir)) {
-            const common::Status sound = CheckStoreFile(file);
-            if (sound) continue;
-            common::Result<std::filesystem::path> aside = SetAsideStoreFile(file);
-            if (!aside) return aside.Error();
-            hooks.onDamagedStore(file, *aside, sound.Error().message);
-        }
-    }
-
-    common::Result<std::unique_ptr<Store>> store =
-        OpenSqliteStore(DatabaseStoreFile(settings.dataDir), settings.sync);
-    if (!store) return store.Error();
-    parts->store = std::move(*store);
-    DatabaseLimits databaseLimits;
-    databaseLimits.writesPerAddress = settings.rateLimits.writesPerAddress;
-    databaseLimits.writesPerAccount = settings.rateLimits.writesPerAccount;
-    databaseLimits.quotas = settings.quotas;
-    databaseLimits.clock = hooks.limitClock;
-    databaseLimits.budget = parts->budget.get();
-    common::Result<std::unique_ptr<Database>> database =
-        Database::Open(*parts->store, std::move(instances), settings.defaultNs, databaseLimits);
-    if (!database) return database.Error();
-    parts->database = std::move(*database);
-
-    AuthSettings authSettings;
-    authSettings.apiKey = settings.apiKey;
-    authSettings.idTokenLifetimeSeconds = settings.idTokenLifetimeSeconds;
-    authSettings.operatorToken = settings.operatorToken;
-    authSettings.limits = settings.rateLimits;
-    common::Result<std::unique_ptr<AuthService>> openedAuth =
-        AuthService::Open(nullptr, settings.dataDir, authSettings, hooks.authClock, hooks.limitClock);
-    if (!openedAuth) return openedAuth.Error();
-    parts->auth = std::move(*openedAuth);
-    AnalyticsLimits analyticsLimits;
-    analyticsLimits.batchesPerAddress = settings.rateLimits.analyticsPerAddress;
-    analyticsLimits.batchesPerInstance = settings.rateLimits.analyticsPerInstance;
-    analyticsLimits.maxStoreBytes = settings.analyticsMaxBytes;
-    analyticsLimits.clock = hooks.limitClock;
-    common::Result<std::unique_ptr<AnalyticsService>> analytics = AnalyticsService::Open(
-        settings.analyticsDir.empty() ? settings.dataDir : settings.analyticsDir, analyticsLimits);
-    if (!analytics) return analytics.Error();
-    parts->analytics = std::move(*analytics);
-
-    // An account's own records go with it, so a deleted player leaves no place on a board.
-    parts->auth->OnAccountDeleted(
-        [database = parts->database.get(), instances = settings.instances](const std::string& uid) {
-            Caller operatorCaller;
-            operatorCaller.isOperator = true;
-            for (const InstanceSettings& served : instances) {
-                Instance* instance = database->FindByKey(served.key);
-                if (!instance) continue;
-                for (std::string record : served.accountRecords) {
-                    record.replace(record.find("$uid"), 4, uid);
-                    common::Result<nlohmann::json> removed =
-                        instance->Set(protocol::SplitPath(record), nullptr, operatorCaller);
-                    if (!removed)
-                        spdlog::error("removing {} of a deleted account from {} failed: {}", record,
-                                      served.key, removed.Error().message);
-                }
-            }
-        });
-    AuthService* auth = parts->auth.get();
-    DatabaseRoutes::Limits limits;
-    limits.maxBodyBytes = settings.maxBodyBytes;
-    // Rounded up: a small cap with a share still lets one client without a token listen.
-    auto caps = [](int maxStreams, double anonymousShare) {
-        return DatabaseRoutes::StreamCaps{maxStreams,
-                                          static_cast<int>(std::ceil(maxStreams * anonymousShare))};
-    };
-    limits.streams = caps(settings.maxStreams, settings.anonymousStreamShare);
-    for (const InstanceSettings& instance : settings.instances)
-        limits.instanceStreams[instance.key] =
-            caps(instance.maxStreams.value_or(settings.maxStreams),
-                 instance.anonymousStreamShare.value_or(settings.anonymousStreamShare));
-    limits.keepAlive = std::chrono::seconds(settings.streamKeepAliveSeconds);
-    limits.maxStreamsPerAccount = settings.maxStreamsPerAccount;
-    limits.maxStreamsPerAddress = settings.maxStreamsPerAddress;
-    limits.maxQueuedEventBytes = settings.maxQueuedEventBytes;
-    limits.queriesPerAddress = settings.queriesPerAddress;
-    parts->routes = std::make_unique<DatabaseRoutes>(
-        *parts->database,
-        [auth](const std::string& token) -> std::optional<Caller> {
-            std::optional<AuthClaims> claims = auth->VerifyIdToken(token);
-            if (!claims) return std::nullopt;
-            Caller caller;
-            caller.isOperator = claims->isOperator;
-            caller.signedIn = !claims->isOperator;
-            caller.uid = claims->uid;
-            caller.provider = claims->provider;
-            return caller;
-        },
-        limits);
-
-    Router router;
-    parts->auth->RegisterRoutes(router);
-    RegisterTimeRoutes(router);
-    parts->analytics->RegisterRoutes(router);
-    parts->routes->Register(router);
-    parts->site = MountWebSite(settings, router);
-
-    HttpLimits httpLimits;
-    httpLimits.threads = settings.threads;
-    httpLimits.commitThreads = settings.commitThreads;
-    auto millis = [](double seconds) { return std::chrono::milliseconds(static_cast<long>(seconds * 1000)); };
-    httpLimits.headerTimeout = millis(settings.headerTimeoutSeconds);
-    httpLimits.idleTimeout = millis(settings.idleTimeoutSeconds);
-    httpLimits.maxHeaderBytes = settings.maxHeaderBytes;
-    httpLimits.maxHeaderCount = settings.maxHeaderCount;
-    httpLimits.maxConnections = settings.maxConnections;
-    httpLimits.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
-    httpLimits.budget = parts->budget.get();
-    parts->http = std::make_unique<HttpServer>(std::move(router), httpLimits);
-    common::Result<int> port = parts->http->Listen(settings.bind, settings.port);
-    if (!port) return port.Error();
-    parts->port = *port;
-    parts->http->Start();
+    auto parts = std::make_unique<Parts>(settings, std::move(hooks), std::move(instances));
+    if (common::Status started = parts->Start(); !started) return started;
     parts_ = std::move(parts);
     return {};
 }

@@ -36,10 +36,32 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
     return p.is_absolute() ? p : (base / p).lexically_normal();
 }
 
-const std::set<std::string> kRateLimitKeys = {
-    "signInPerAddress",     "signInPerAccount", "signUpPerAddress",
-    "writesPerAddress",     "writesPerAccount", "analyticsPerAddress",
-    "analyticsPerInstance", "passwordChecks",   "passwordChecksFirst"};
+// Every rate-limit setting, once: this table reads them, prints them and knows their keys, so a
+// new limit is one row.
+struct RateLimitField {
+    const char* name;
+    RateLimit RateLimitSettings::*bucket; // {"perMinute": n, "burst": n}; or null, and
+    int RateLimitSettings::*count;        // a number of password checks at once
+};
+constexpr RateLimitField kRateLimitFields[] = {
+    {"signInPerAddress", &RateLimitSettings::signInPerAddress, nullptr},
+    {"signInPerAccount", &RateLimitSettings::signInPerAccount, nullptr},
+    {"signUpPerAddress", &RateLimitSettings::signUpPerAddress, nullptr},
+    {"writesPerAddress", &RateLimitSettings::writesPerAddress, nullptr},
+    {"writesPerAccount", &RateLimitSettings::writesPerAccount, nullptr},
+    {"analyticsPerAddress", &RateLimitSettings::analyticsPerAddress, nullptr},
+    {"analyticsPerInstance", &RateLimitSettings::analyticsPerInstance, nullptr},
+    {"passwordChecks", nullptr, &RateLimitSettings::passwordChecks},
+    {"passwordChecksFirst", nullptr, &RateLimitSettings::passwordChecksFirst},
+};
+
+std::set<std::string> RateLimitKeys() {
+    std::set<std::string> keys;
+    for (const RateLimitField& field : kRateLimitFields)
+        keys.insert(field.name);
+    return keys;
+}
+
 const std::set<std::string> kQuotaKeys = {"writeBytes", "userBytes", "instanceBytes", "totalBytes"};
 
 void RefuseUnknownMembers(const json& document, const char* name, const std::set<std::string>& known) {
@@ -64,8 +86,26 @@ void ReadRateLimit(const json& limits, const char* name, RateLimit& target) {
         throw SettingsError(std::string("rateLimits.") + name + " is not negative");
 }
 
-json RateLimitJson(const RateLimit& limit) {
-    return {{"perMinute", limit.perMinute}, {"burst", limit.burst}};
+void ReadRateLimits(const json& limits, RateLimitSettings& target) {
+    for (const RateLimitField& field : kRateLimitFields) {
+        if (field.bucket)
+            ReadRateLimit(limits, field.name, target.*field.bucket);
+        else
+            Read(limits, field.name, target.*field.count);
+    }
+}
+
+json RateLimitsJson(const RateLimitSettings& limits) {
+    json written = json::object();
+    for (const RateLimitField& field : kRateLimitFields) {
+        if (field.bucket) {
+            const RateLimit& bucket = limits.*field.bucket;
+            written[field.name] = {{"perMinute", bucket.perMinute}, {"burst", bucket.burst}};
+        } else {
+            written[field.name] = limits.*field.count;
+        }
+    }
+    return written;
 }
 
 // A misspelt key would otherwise be ignored and its setting silently left at the default.
@@ -80,7 +120,6 @@ void RefuseUnknownKeys(const json& document) {
                                                 "maxStreams",
                                                 "anonymousStreamShare",
                                                 "threads",
-                                                "commitThreads",
                                                 "streamKeepAliveSeconds",
                                                 "headerTimeoutSeconds",
                                                 "idleTimeoutSeconds",
@@ -104,12 +143,12 @@ void RefuseUnknownKeys(const json& document) {
                                                 "quotas",
                                                 "serveWeb",
                                                 "webDir"};
-    static const std::set<std::string> kInstanceKeys = {"ns", "rules", "maxStreams", "anonymousStreamShare",
-                                                        "accountRecords"};
+    static const std::set<std::string> kInstanceKeys = {
+        "ns", "rules", "maxStreams", "anonymousStreamShare", "accountRecords", "board"};
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!kKeys.count(it.key())) throw SettingsError("unknown setting \"" + it.key() + "\"");
     }
-    RefuseUnknownMembers(document, "rateLimits", kRateLimitKeys);
+    RefuseUnknownMembers(document, "rateLimits", RateLimitKeys());
     RefuseUnknownMembers(document, "quotas", kQuotaKeys);
     if (auto limits = document.find("rateLimits"); limits != document.end() && limits->is_object()) {
         for (auto entry = limits->begin(); entry != limits->end(); ++entry) {
@@ -177,7 +216,6 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     Read(document, "maxStreams", settings.maxStreams);
     Read(document, "anonymousStreamShare", settings.anonymousStreamShare);
     Read(document, "threads", settings.threads);
-    Read(document, "commitThreads", settings.commitThreads);
     Read(document, "streamKeepAliveSeconds", settings.streamKeepAliveSeconds);
     Read(document, "headerTimeoutSeconds", settings.headerTimeoutSeconds);
     Read(document, "idleTimeoutSeconds", settings.idleTimeoutSeconds);
@@ -203,16 +241,7 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
     if (!dataDir.empty()) settings.dataDir = Resolve(baseDir, dataDir);
     if (!webDir.empty()) settings.webDir = Resolve(baseDir, webDir);
     if (auto limits = document.find("rateLimits"); limits != document.end() && limits->is_object()) {
-        RateLimitSettings& rate = settings.rateLimits;
-        ReadRateLimit(*limits, "signInPerAddress", rate.signInPerAddress);
-        ReadRateLimit(*limits, "signInPerAccount", rate.signInPerAccount);
-        ReadRateLimit(*limits, "signUpPerAddress", rate.signUpPerAddress);
-        ReadRateLimit(*limits, "writesPerAddress", rate.writesPerAddress);
-        ReadRateLimit(*limits, "writesPerAccount", rate.writesPerAccount);
-        ReadRateLimit(*limits, "analyticsPerAddress", rate.analyticsPerAddress);
-        ReadRateLimit(*limits, "analyticsPerInstance", rate.analyticsPerInstance);
-        Read(*limits, "passwordChecks", rate.passwordChecks);
-        Read(*limits, "passwordChecksFirst", rate.passwordChecksFirst);
+        ReadRateLimits(*limits, settings.rateLimits);
     }
     if (auto quotas = document.find("quotas"); quotas != document.end() && quotas->is_object()) {
         Read(*quotas, "writeBytes", settings.quotas.writeBytes);
@@ -252,6 +281,15 @@ Settings Settings::FromJson(const json& document, const std::filesystem::path& b
                     if (record.find("$uid") == std::string::npos)
                         throw SettingsError("instance \"" + entry.key() +
                                             "\": accountRecords paths hold $uid");
+            }
+            if (auto board = entry->find("board"); board != entry->end()) {
+                const std::string where = "instance \"" + entry.key() + "\": board ";
+                if (!board->is_object() || !board->contains("path"))
+                    throw SettingsError(where + "is {\"path\": ..., \"maxRecords\": ...}");
+                Read(*board, "path", instance.boardPath);
+                Read(*board, "maxRecords", instance.boardMaxRecords);
+                if (instance.boardPath.empty() || instance.boardMaxRecords < 1)
+                    throw SettingsError(where + "has a path and keeps at least one record");
             }
             settings.instances.push_back(std::move(instance));
         }
@@ -311,7 +349,6 @@ void Settings::Check() const {
         throw SettingsError("idTokenLifetimeSeconds is 60 to 86400");
     if (maxBodyBytes < 1) throw SettingsError("maxBodyBytes is at least 1");
     if (threads < 1 || threads > 256) throw SettingsError("threads is 1 to 256");
-    if (commitThreads < 1 || commitThreads > 1024) throw SettingsError("commitThreads is 1 to 1024");
     auto checkStreams = [](const std::string& where, int all, double share) {
         if (all < 0) throw SettingsError(where + "maxStreams is at least 0");
         if (!(share >= 0 && share <= 1)) throw SettingsError(where + "anonymousStreamShare is 0 to 1");
@@ -366,6 +403,8 @@ json Settings::ToJson(bool withSecrets) const {
         if (instance.maxStreams) entry["maxStreams"] = *instance.maxStreams;
         if (instance.anonymousStreamShare) entry["anonymousStreamShare"] = *instance.anonymousStreamShare;
         if (!instance.accountRecords.empty()) entry["accountRecords"] = instance.accountRecords;
+        if (!instance.boardPath.empty())
+            entry["board"] = {{"path", instance.boardPath}, {"maxRecords", instance.boardMaxRecords}};
         instancesJson[instance.key] = entry;
     }
     std::string token = operatorToken.empty() ? "" : (withSecrets ? operatorToken : "********");
@@ -379,7 +418,6 @@ json Settings::ToJson(bool withSecrets) const {
             {"maxStreams", maxStreams},
             {"anonymousStreamShare", anonymousStreamShare},
             {"threads", threads},
-            {"commitThreads", commitThreads},
             {"streamKeepAliveSeconds", streamKeepAliveSeconds},
             {"headerTimeoutSeconds", headerTimeoutSeconds},
             {"idleTimeoutSeconds", idleTimeoutSeconds},
@@ -401,16 +439,7 @@ json Settings::ToJson(bool withSecrets) const {
             {"instances", instancesJson},
             {"serveWeb", serveWeb},
             {"webDir", webDir.string()},
-            {"rateLimits",
-             {{"signInPerAddress", RateLimitJson(rateLimits.signInPerAddress)},
-              {"signInPerAccount", RateLimitJson(rateLimits.signInPerAccount)},
-              {"signUpPerAddress", RateLimitJson(rateLimits.signUpPerAddress)},
-              {"writesPerAddress", RateLimitJson(rateLimits.writesPerAddress)},
-              {"writesPerAccount", RateLimitJson(rateLimits.writesPerAccount)},
-              {"analyticsPerAddress", RateLimitJson(rateLimits.analyticsPerAddress)},
-              {"analyticsPerInstance", RateLimitJson(rateLimits.analyticsPerInstance)},
-              {"passwordChecks", rateLimits.passwordChecks},
-              {"passwordChecksFirst", rateLimits.passwordChecksFirst}}},
+            {"rateLimits", RateLimitsJson(rateLimits)},
             {"quotas",
              {{"writeBytes", quotas.writeBytes},
               {"userBytes", quotas.userBytes},

@@ -30,6 +30,10 @@ struct InstanceSettings {
     std::optional<double> anonymousStreamShare;
     // Paths of an account's own records ("ranking/$uid"), removed when the account is deleted.
     std::vector<std::string> accountRecords;
+    // A board of the day at this path ("ranking"; empty: none): only today's records are kept on
+    // it, at most `boardMaxRecords`, the lowest going first.
+    std::string boardPath;
+    std::size_t boardMaxRecords = 100000;
 };
 
 // The server's effective settings: the shipped settings file with the operator's files layered over
@@ -48,8 +52,6 @@ struct Settings {
     double anonymousStreamShare = 0.2;
     // Threads that serve every connection, and as many again for password hashing.
     int threads = 4;
-    // Threads on which writes wait for their commit, so that many fill one commit.
-    int commitThreads = 64;
     int streamKeepAliveSeconds = 30;
     // From a request's first byte to the end of its header; a kept-alive connection's wait for
     // its next request, and the time a body or an answer may take.

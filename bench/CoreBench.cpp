@@ -12,7 +12,6 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "util/GlobalConfigData.h"
 #include "util/Helper.h"
 #include "util/Utils.h"
 
@@ -44,7 +43,7 @@ void BM_PostEvent_10Listeners(benchmark::State& state) {
 BENCHMARK(BM_PostEvent_10Listeners);
 
 void BM_IsIllegalChar_3651(benchmark::State& state) {
-    engine::Log::SetConsole(false);
+    BenchWorld world; // whose content holds the list
     if (Korvel::Helper::illegalCharFilter().size() != 3651) {
         state.SkipWithError("the shipped forbidden-word list is not loaded");
         return;
@@ -59,14 +58,10 @@ BENCHMARK(BM_IsIllegalChar_3651);
 // One categorised line at its full cost (settings lookup, category walk, text) into the engine log,
 // with the console off; with the settings asset and without it, which must cost the same.
 void MakeLogLines(benchmark::State& state, const std::filesystem::path& contentRoot) {
-    engine::Log::SetConsole(false);
-    const std::filesystem::path original = engine::Resources::ContentRoot();
+    BenchWorld world; // whose content holds the settings, or not
     engine::Resources::SetContentRoot(contentRoot);
-    Korvel::GlobalConfigData::InitStatic();
     for (auto _ : state)
         Korvel::Utils::MakeLog(Korvel::Utils::LogCategory::INGAME, "speed step");
-    engine::Resources::SetContentRoot(original);
-    Korvel::GlobalConfigData::InitStatic();
 }
 
 void BM_MakeLog(benchmark::State& state) {

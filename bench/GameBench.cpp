@@ -4,6 +4,7 @@
 
 #include "bench/BenchWorld.h"
 
+#include "bot/AutoPlayer.h"
 #include "cloud/GlobalDataManager.h"
 #include "core/GameConfigData.h"
 #include "course/MapManager.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/Button.h"
 #include "flow/GameFlowManager.h"
 #include "flow/InGameScene.h"
-#include "runners/AutoPlayer.h"
 #include "runners/PlayerManager.h"
 #include "ui/TitlePopup.h"
 #include "util/FieldJson.h"

@@ -1,5 +1,5 @@
-// One frame of the software renderer at the window's size: a busy world of shapes under a screen
-// of texts, what the headless screenshots cost per frame.
+// One frame of the software renderer at the window's size and at twice it: a busy world of shapes under a
+// screen of texts, what the headless screenshots cost per frame.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,11 +21,12 @@
 namespace {
 
 // 500 shapes (rectangles, rounded rectangles, circles; a fifth see-through) and 40 texts.
-void BM_RenderOffscreen_540x960(benchmark::State& state) {
+void BM_RenderOffscreen(benchmark::State& state) {
     using namespace engine;
     BenchWorld world;
     auto& eng = Engine::Instance();
-    if (auto opened = RenderSystem::Instance().UseOffscreen(540, 960); !opened) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    if (auto opened = RenderSystem::Instance().UseOffscreen(width, height); !opened) {
         state.SkipWithError(opened.Error().message.c_str());
         return;
     }
@@ -55,7 +56,9 @@ void BM_RenderOffscreen_540x960(benchmark::State& state) {
     for (auto _ : state)
         eng.Step();
 }
-BENCHMARK(BM_RenderOffscreen_540x960)
+BENCHMARK(BM_RenderOffscreen)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

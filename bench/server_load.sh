@@ -15,6 +15,7 @@
 #   (DURATION=10s CONNECTIONS=64 THREADS=4 STREAMS=10000 NGINX_WORKERS=<server threads>;
 #    SKIP_HOSTILE=1 for the first two only; PATTERNS="bodies held ..." for some of the nine;
 #    SKIP_CAPACITY=1 for the hostile clients only; ATTACKS="" for the nine patterns alone;
+#    DURABLE=1 for durable PATCH beside pgbench alone, ROUNDS=3 times, with medians;
 #    SMOKE=1: every part for a second or so, against 20 streams, so that the script and the server are
 #    seen to work together; the figures mean nothing then, and the run fails when a part got no answer)
 set -euo pipefail
@@ -157,33 +158,68 @@ PY
 
 run() { wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@"; }
 echo "records: $records, ranking JSON: $(wc -c <"$work/www/ranking.json") bytes, wrk -t$threads -c$connections -d$duration"
-if [ -z "${SKIP_CAPACITY:-}" ]; then
+if [ -z "${SKIP_CAPACITY:-}" ] && [ -z "${DURABLE:-}" ]; then
 run "http://127.0.0.1:$nginx_port/ranking.json" >"$work/nginx.txt"
 run "$base/ranking.json?ns=Ranking&auth=$token" >"$work/get.txt"
 run -s "$work/patch.lua" "$base" >"$work/patch.txt"
 stored="$(curl -sf "$base/ranking/$uid.json?ns=Ranking&auth=$token")"
 fi
 
-# pgbench's one-row update with synchronous_commit=on, at the same clients and threads, on loopback
-# in a folder of its own: the durable write rate of a database server on this machine in this run.
-pgbench_rate=""
-if [ -z "${SKIP_CAPACITY:-}" ] && [ -z "${SMOKE:-}" ] && [ -x "$pg_bin/postgres" ] && command -v pgbench >/dev/null; then
+# PostgreSQL on loopback in a folder of its own, with synchronous_commit=on: the durable write rate
+# of a database server on this machine in this run. pg_start fails when it is not installed.
+pg_start() {
+  [ -x "$pg_bin/postgres" ] && command -v pgbench >/dev/null || return 1
   mkdir -p "$work/pg"
   [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
   pg_port="$(free_port)"
   as_pg "$pg_bin/initdb" -D "$work/pg/data" -A trust >/dev/null 2>&1
-  if as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
-      -o "-p $pg_port -k $work/pg -c listen_addresses='' -c synchronous_commit=on -c fsync=on -c max_connections=200" \
-      start >/dev/null 2>&1; then
-    pg_running=1
-    as_pg pgbench -h "$work/pg" -p "$pg_port" -i -s 1 postgres >/dev/null 2>&1
-    printf '%s\n' '\set aid random(1, 100000)' \
-      'UPDATE pgbench_accounts SET abalance = abalance + 1 WHERE aid = :aid;' >"$work/pg/update.sql"
-    as_pg pgbench -h "$work/pg" -p "$pg_port" -n -c "$connections" -j "$threads" -T "${duration%s}" \
-      -f "$work/pg/update.sql" postgres >"$work/pg/out.txt" 2>&1 || true
-    pgbench_rate="$(grep -o 'tps = [0-9.]*' "$work/pg/out.txt" | head -1 | cut -d' ' -f3)"
-    as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null 2>&1 && pg_running=""
-  fi
+  as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
+    -o "-p $pg_port -k $work/pg -c listen_addresses='' -c synchronous_commit=on -c fsync=on -c max_connections=200" \
+    start >/dev/null 2>&1 || return 1
+  pg_running=1
+  as_pg pgbench -h "$work/pg" -p "$pg_port" -i -s 1 postgres >/dev/null 2>&1
+}
+pg_stop() { as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null 2>&1 && pg_running=""; }
+# pgbench's tps for updates of one row a transaction, the row drawn from the first $1 of its
+# 100,000 (1: every client updates the same row, as the PATCH figure writes one record), at the
+# same clients and threads as wrk.
+pg_rate() {
+  printf '%s\n' "\\set aid random(1, $1)" \
+    'UPDATE pgbench_accounts SET abalance = abalance + 1 WHERE aid = :aid;' >"$work/pg/update-$1.sql"
+  as_pg pgbench -h "$work/pg" -p "$pg_port" -n -c "$connections" -j "$threads" -T "${duration%s}" \
+    -f "$work/pg/update-$1.sql" postgres >"$work/pg/out-$1.txt" 2>&1 || true
+  grep -o 'tps = [0-9.]*' "$work/pg/out-$1.txt" | head -1 | cut -d' ' -f3
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# DURABLE=1: only durable PATCH beside pgbench, ROUNDS times (3) taking turns, and their medians.
+if [ -n "${DURABLE:-}" ]; then
+  pg_start || { echo "server_load: PostgreSQL is needed for DURABLE=1" >&2; exit 1; }
+  patch_runs=() one_runs=() thousand_runs=() spread_runs=()
+  for round in $(seq "${ROUNDS:-3}"); do
+    run -s "$work/patch.lua" "$base" >"$work/patch-$round.txt"
+    patch_runs+=("$(rates "$work/patch-$round.txt" | cut -d' ' -f2)")
+    one_runs+=("$(pg_rate 1)") thousand_runs+=("$(pg_rate 1000)") spread_runs+=("$(pg_rate 100000)")
+    echo "round $round: PATCH ${patch_runs[-1]}/s; pgbench rows 1: ${one_runs[-1]}, 1,000: ${thousand_runs[-1]}, 100,000: ${spread_runs[-1]} tps"
+  done
+  pg_stop
+  patch_median="$(median "${patch_runs[@]}")"
+  python3 - "$patch_median" "$(median "${one_runs[@]}")" "$(median "${thousand_runs[@]}")" \
+    "$(median "${spread_runs[@]}")" <<'PY'
+import sys
+patch, one, thousand, spread = map(float, sys.argv[1:5])
+print("medians: durable PATCH %.0f/s; pgbench update (synchronous_commit=on) of one row %.0f tps (ratio %.2f),"
+      " of 1,000 rows %.0f tps (ratio %.2f), of 100,000 rows %.0f tps (ratio %.2f)"
+      % (patch, one, patch / one, thousand, patch / thousand, spread, patch / spread))
+PY
+  exit 0
+fi
+
+# pgbench's update of a random row of 100,000, beside the PATCH figure.
+pgbench_rate=""
+if [ -z "${SKIP_CAPACITY:-}" ] && [ -z "${SMOKE:-}" ] && pg_start; then
+  pgbench_rate="$(pg_rate 100000)"
+  pg_stop
 fi
 
 clients="$here/bench/server_clients.py"

@@ -22,6 +22,10 @@ std::string FormatRankingRecord(const RankingRecord& record) {
     return std::to_string(record.score) + "," + std::to_string(record.milliseconds);
 }
 
+bool OnTodaysBoard(std::int64_t milliseconds, std::int64_t nowMs) {
+    return milliseconds >= nowMs - kRankingDayMs && milliseconds <= nowMs + kRankingDayMs;
+}
+
 std::optional<RankingRecordParts> SplitRankingRecord(std::string_view text) {
     size_t comma = text.find(',');
     if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)

@@ -18,6 +18,12 @@ struct RankingRecord {
 
 std::string FormatRankingRecord(const RankingRecord& record);
 
+// A record stands on the board for one day from the time it holds.
+inline constexpr std::int64_t kRankingDayMs = 24LL * 3600 * 1000;
+// Whether a record set at `milliseconds` is on the board of the day at `nowMs`: at most a day old,
+// and at most a day ahead, since a record from later would stay on the board longer than its day.
+bool OnTodaysBoard(std::int64_t milliseconds, std::int64_t nowMs);
+
 // nullopt unless the text is exactly one well-formed record whose numbers fit their types.
 std::optional<RankingRecord> ParseRankingRecord(std::string_view text);
 

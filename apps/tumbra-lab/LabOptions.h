@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "runners/BotPersona.h"
+#include "bot/BotPersona.h"
 
 namespace tumbra_lab {
 

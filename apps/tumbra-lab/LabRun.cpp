@@ -1,23 +1,16 @@
 #include "LabRun.h"
 
-#include <exception>
-
 #include "LabProbe.h"
-#include "cloud/GlobalDataManager.h"
+#include "bot/AutoPlayer.h"
 #include "core/RunTape.h"
 #include "course/CourseBuilder.h"
-#include "engine/audio/AudioOutput.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
-#include "engine/world/StandardModules.h"
 #include "engine/world/World.h"
 #include "flow/InGameScene.h"
 #include "flow/SealedWorld.h"
-#include "runners/AutoPlayer.h"
 #include "util/Random.h"
 
 namespace tumbra_lab {
@@ -31,7 +24,10 @@ constexpr double kDrawFps = 60;
 constexpr double kMostSecondsAroundTheRun = 120;
 } // namespace
 
-StageNames LoadStageNames() {
+StageNames LoadStageNames(const std::filesystem::path& content) {
+    engine::World world;
+    engine::World::Scope current(world);
+    engine::Resources::SetContentRoot(content);
     StageNames names;
     const Korvel::Tumbra::CourseLayout layout = Korvel::Tumbra::LoadCheckedCourse();
     for (const Korvel::Tumbra::GroundLayout& ground : layout.grounds) {
@@ -43,24 +39,22 @@ StageNames LoadStageNames() {
     return names;
 }
 
-common::Result<RunFigures> PlayRun(uint64_t seed, const Korvel::Tumbra::BotPersona& persona,
-                                   double capSeconds, const StageNames& stages) {
+common::Result<RunFigures> PlayRun(const std::filesystem::path& content, uint64_t seed,
+                                   const Korvel::Tumbra::BotPersona& persona, double capSeconds,
+                                   const StageNames& stages) {
     using namespace Korvel::Tumbra;
     engine::World world;
     engine::World::Scope current(world);
+    engine::Resources::SetContentRoot(content);
     PrepareSealedWorld(world, kTickSeconds, kDrawFps);
     engine::Engine& loop = engine::Engine::Instance();
     // Seeded as the game seeds a session, so the run is the one `tumbra --seed` would play first.
     Korvel::Random::Seed(static_cast<uint32_t>(seed));
     RunTape::Current().SetSessionSeed(seed);
     // A new player: the tutorial comes first.
-    engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>().SetIsShowTutorial(false);
-    InGameScene scene;
-    try {
-        scene = BuildInGameScene();
-    } catch (const std::exception& e) {
-        return common::Fail(std::string("the game scene cannot be built: ") + e.what());
-    }
+    common::Result<InGameScene> built = BuildSealedRunScene(false);
+    if (!built) return built.Error();
+    InGameScene scene = std::move(*built);
     auto& bot = engine::GameObject::Create("AutoPlayer").AddComponent<AutoPlayer>();
     bot.persona = persona;
     bot.continuesLeft = persona.continues;

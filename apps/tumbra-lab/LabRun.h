@@ -1,14 +1,15 @@
 #pragma once
-// One run of the lab: a fresh world with a fresh game scene, no back end, no window and no sound, a
-// new player's first run played by the bot as the persona plays, from its seed to game over or to the
-// cap of game time. What the run measured comes back as plain figures.
+// One run of the lab: a fresh world on a content folder with a fresh game scene, no back end, no window and
+// no sound, a new player's first run played by the bot as the persona plays, from its seed to game over or to
+// the cap of game time. What the run measured comes back as plain figures.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bot/BotPersona.h"
 #include "common/Result.h"
-#include "runners/BotPersona.h"
 
 namespace tumbra_lab {
 
@@ -47,11 +48,13 @@ struct RunFigures {
 
 // The course's stages by ground side and index in the ground's list, named for the report.
 using StageNames = std::map<int, std::vector<std::string>>;
-// Read from the course of the content in use (which has been checked).
-StageNames LoadStageNames();
+// Read from the course of the content folder (which has been checked).
+StageNames LoadStageNames(const std::filesystem::path& content);
 
-// Fails only when the scene cannot be built or never lays its course.
-common::Result<RunFigures> PlayRun(uint64_t seed, const Korvel::Tumbra::BotPersona& persona,
-                                   double capSeconds, const StageNames& stages);
+// A run in a world of its own on the content folder, so runs of several contents can play side by
+// side. Fails only when the scene cannot be built or never lays its course.
+common::Result<RunFigures> PlayRun(const std::filesystem::path& content, uint64_t seed,
+                                   const Korvel::Tumbra::BotPersona& persona, double capSeconds,
+                                   const StageNames& stages);
 
 } // namespace tumbra_lab

@@ -1,9 +1,6 @@
 // The tuning lab: N runs of each persona, M worlds side by side on threads, measured and written as
 // lab.json, deaths.csv and report.html. --compare plays the same seeds on two contents; --check is
 // the content gate that ./test runs.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -41,14 +38,16 @@ constexpr double kCheckSkilledSeconds = 90;
 constexpr int kCheckNoviceRuns = 100;
 constexpr double kCheckNoviceSeconds = 15;
 
-// The content folder in use passes the game's start-up checks; the first problem is the one line.
-common::Status UseContent(const std::string& dir) {
+// The content folder (the installed one when none is named) passes the game's start-up checks, in a
+// world of its own; the first problem is the one line.
+common::Result<fs::path> UseContent(const std::string& dir) {
+    fs::path root;
     if (dir.empty()) {
         common::Result<fs::path> folder = common::FindDataFolder(fs::path("deploy") / "settings.json");
         if (!folder) return folder.Error();
-        engine::Resources::SetContentRoot(*folder);
+        root = *folder;
     } else {
-        engine::Resources::SetContentRoot(fs::absolute(dir));
+        root = fs::absolute(dir);
     }
     engine::LogCapture capture;
     engine::Log::SetConsole(false);
@@ -56,6 +55,7 @@ common::Status UseContent(const std::string& dir) {
     {
         engine::World check;
         engine::World::Scope current(check);
+        engine::Resources::SetContentRoot(root);
         engine::InstallStandardModules(check, kDesignSize);
         for (const auto& list : {engine::AnimationLibrary::Instance().CheckAll(), Korvel::CheckContent(),
                                  Korvel::Tumbra::CheckRunnerTemplates()})
@@ -66,7 +66,7 @@ common::Status UseContent(const std::string& dir) {
             problems.push_back(e.what());
         }
     }
-    if (problems.empty()) return {};
+    if (problems.empty()) return root;
     // A problem may be a heading with its list below; the heading and its first entry make the line.
     std::string first = problems.front();
     if (size_t end = first.find('\n'); end != std::string::npos) {
@@ -78,53 +78,65 @@ common::Status UseContent(const std::string& dir) {
     }
     const std::string more =
         problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more problems)" : "";
-    return common::Fail("the content " + engine::Resources::ContentRoot().string() +
-                        " fails the start-up check: " + first + more);
+    return common::Fail("the content " + root.string() + " fails the start-up check: " + first + more);
 }
 
+// What one lab plays and where it writes: every run of every persona on one content.
+struct Plan {
+    fs::path content;
+    std::vector<Korvel::Tumbra::BotPersona> personas;
+    int runs = 0;
+    double cap = 0;
+    fs::path out;
+};
+
 struct Batch {
-    std::vector<tumbra_lab::PersonaRuns> results;
+    std::vector<std::vector<tumbra_lab::PersonaRuns>> results; // by plan
     std::string error;
     double wallSeconds = 0;
 };
 
-// Every run of every persona, the next free one taken by whichever thread is free; each lands in its
-// own place, so the order of the results is the order of the seeds whatever the threads did.
-Batch RunAll(const std::vector<Korvel::Tumbra::BotPersona>& personas, int runs, uint64_t firstSeed,
-             double cap, int threads) {
+// Every run of every plan, the next free one taken by whichever thread is free; each lands in its own
+// place, so the order of the results is the order of the seeds whatever the threads did. Each run is a
+// world of its own on its plan's content, so runs of two contents play side by side.
+Batch RunAll(const std::vector<Plan>& plans, uint64_t firstSeed, int threads) {
     Batch batch;
-    const tumbra_lab::StageNames stages = tumbra_lab::LoadStageNames();
-    for (const auto& p : personas)
-        batch.results.push_back({p, std::vector<tumbra_lab::RunFigures>(static_cast<size_t>(runs))});
-    const size_t total = personas.size() * static_cast<size_t>(runs);
-    // The game reads some of its configuration on first use into caches shared by the process, which
-    // are not made to be filled from several threads at once. Runs on this thread first fill them: a
-    // skilled one that meets items and computer runners, and one that dies and takes a continue.
-    Korvel::Tumbra::BotPersona continuing = Korvel::Tumbra::BotPersona::Novice();
-    continuing.continues = 1;
-    for (const auto& persona : {Korvel::Tumbra::BotPersona::SkilledPlayer(), continuing})
-        if (auto warm = tumbra_lab::PlayRun(firstSeed, persona, std::min(cap, 60.0), stages); !warm) {
-            batch.error = warm.Error().message;
-            return batch;
+    struct Job {
+        size_t plan, persona;
+        int run;
+    };
+    std::vector<Job> jobs;
+    std::vector<tumbra_lab::StageNames> stages;
+    for (size_t p = 0; p < plans.size(); ++p) {
+        stages.push_back(tumbra_lab::LoadStageNames(plans[p].content));
+        auto& results = batch.results.emplace_back();
+        for (size_t k = 0; k < plans[p].personas.size(); ++k) {
+            results.push_back({plans[p].personas[k],
+                               std::vector<tumbra_lab::RunFigures>(static_cast<size_t>(plans[p].runs))});
+            for (int i = 0; i < plans[p].runs; ++i)
+                jobs.push_back({p, k, i});
         }
+    }
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::mutex errorLock;
     auto work = [&] {
-        for (size_t job; !failed && (job = next++) < total;) {
-            const size_t p = job / static_cast<size_t>(runs), i = job % static_cast<size_t>(runs);
-            auto figures = tumbra_lab::PlayRun(firstSeed + i, personas[p], cap, stages);
+        for (size_t n; !failed && (n = next++) < jobs.size();) {
+            const Job& job = jobs[n];
+            const Plan& plan = plans[job.plan];
+            auto figures = tumbra_lab::PlayRun(plan.content, firstSeed + static_cast<uint64_t>(job.run),
+                                               plan.personas[job.persona], plan.cap, stages[job.plan]);
             if (!figures) {
                 std::lock_guard lock(errorLock);
                 if (!failed.exchange(true)) batch.error = figures.Error().message;
                 return;
             }
-            batch.results[p].runs[i] = std::move(*figures);
+            batch.results[job.plan][job.persona].runs[static_cast<size_t>(job.run)] = std::move(*figures);
         }
     };
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;
-    for (size_t t = 0; t < std::min(static_cast<size_t>(threads), total); ++t)
+    for (size_t t = 0; t < std::min(static_cast<size_t>(threads), jobs.size()); ++t)
         pool.emplace_back(work);
     for (std::thread& t : pool)
         t.join();
@@ -140,39 +152,49 @@ bool WriteFile(const fs::path& file, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-// Plays the lab on the content in use and writes its three files; the summary comes back.
-int Lab(const Options& o, const std::vector<Korvel::Tumbra::BotPersona>& personas, int runs, double cap,
-        const fs::path& out, nlohmann::json* summaryOut = nullptr) {
+// Plays the plans together and writes each one's three files; their summaries come back.
+int Lab(const Options& o, const std::vector<Plan>& plans, std::vector<nlohmann::json>* summaries = nullptr) {
     const int threads = o.threads > 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
-    Batch batch = RunAll(personas, runs, o.firstSeed, cap, threads);
+    Batch batch = RunAll(plans, o.firstSeed, threads);
     if (!batch.error.empty()) {
         std::cerr << "tumbra-lab: " << batch.error << "\n";
         return tumbra_lab::kExitFailure;
     }
-    tumbra_lab::LabSettings settings{runs, cap, o.firstSeed};
-    nlohmann::json summary = tumbra_lab::Summarise(settings, batch.results);
-    fs::create_directories(out);
-    if (!WriteFile(out / "lab.json", summary.dump(1) + "\n") ||
-        !WriteFile(out / "deaths.csv", tumbra_lab::DeathsCsv(batch.results)) ||
-        !WriteFile(out / "report.html", tumbra_lab::ReportHtml(summary, nullptr)))
-        return tumbra_lab::kExitFailure;
-    const size_t total = personas.size() * static_cast<size_t>(runs);
-    std::printf("tumbra-lab: %zu runs on %d threads in %.1f s wall (%.1f runs/s); wrote %s\n", total, threads,
-                batch.wallSeconds, static_cast<double>(total) / batch.wallSeconds,
-                (out / "report.html").c_str());
-    if (summaryOut) *summaryOut = std::move(summary);
+    for (size_t p = 0; p < plans.size(); ++p) {
+        const Plan& plan = plans[p];
+        tumbra_lab::LabSettings settings{plan.runs, plan.cap, o.firstSeed};
+        nlohmann::json summary = tumbra_lab::Summarise(settings, batch.results[p]);
+        fs::create_directories(plan.out);
+        if (!WriteFile(plan.out / "lab.json", summary.dump(1) + "\n") ||
+            !WriteFile(plan.out / "deaths.csv", tumbra_lab::DeathsCsv(batch.results[p])) ||
+            !WriteFile(plan.out / "report.html", tumbra_lab::ReportHtml(summary, nullptr)))
+            return tumbra_lab::kExitFailure;
+        const size_t total = plan.personas.size() * static_cast<size_t>(plan.runs);
+        std::printf("tumbra-lab: %zu runs on %d threads in %.1f s wall (%.1f runs/s); wrote %s\n", total,
+                    threads, batch.wallSeconds, static_cast<double>(total) / batch.wallSeconds,
+                    (plan.out / "report.html").c_str());
+        if (summaries) summaries->push_back(std::move(summary));
+    }
     return tumbra_lab::kExitOk;
 }
 
-int Check(const Options& o) {
+int Check(const Options& o, const fs::path& content) {
     const fs::path out = o.out;
-    nlohmann::json skilled, novice;
-    if (int code = Lab(o, {Korvel::Tumbra::BotPersona::SkilledPlayer()}, kCheckSkilledRuns,
-                       kCheckSkilledSeconds, out / "skilled", &skilled))
+    std::vector<nlohmann::json> summaries;
+    if (int code = Lab(o,
+                       {{content,
+                         {Korvel::Tumbra::BotPersona::SkilledPlayer()},
+                         kCheckSkilledRuns,
+                         kCheckSkilledSeconds,
+                         out / "skilled"},
+                        {content,
+                         {Korvel::Tumbra::BotPersona::Novice()},
+                         kCheckNoviceRuns,
+                         kCheckNoviceSeconds,
+                         out / "novice"}},
+                       &summaries))
         return code;
-    if (int code = Lab(o, {Korvel::Tumbra::BotPersona::Novice()}, kCheckNoviceRuns, kCheckNoviceSeconds,
-                       out / "novice", &novice))
-        return code;
+    const nlohmann::json &skilled = summaries[0], &novice = summaries[1];
     std::vector<std::string> failures = tumbra_lab::GateFailures(skilled);
     for (const std::string& f : tumbra_lab::GateFailures(novice))
         failures.push_back(f);
@@ -185,47 +207,24 @@ int Check(const Options& o) {
     return tumbra_lab::kExitOk;
 }
 
-nlohmann::json ReadSummary(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
-}
-
-// The content is the process's own, so each content plays in a process of its own, one after the
-// other with every thread.
+// Both contents play side by side, each run in a world of its own on its content.
 int Compare(const Options& o) {
-    const fs::path out = o.out;
+    std::vector<Plan> plans;
     for (const auto& [dir, sub] : {std::pair{o.compareA, "a"}, std::pair{o.compareB, "b"}}) {
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child < 0) {
-            std::cerr << "tumbra-lab: cannot start the run of " << dir << "\n";
-            return tumbra_lab::kExitFailure;
+        common::Result<fs::path> content = UseContent(dir);
+        if (!content) {
+            std::cerr << "tumbra-lab: --compare " << content.Error().message << "\n";
+            return tumbra_lab::kExitBadInput;
         }
-        if (child == 0) {
-            int code = tumbra_lab::kExitBadInput;
-            if (common::Status usable = UseContent(dir); !usable)
-                std::cerr << "tumbra-lab: --compare " << usable.Error().message << "\n";
-            else
-                code = Lab(o, o.personas, o.runs, o.capSeconds, out / sub);
-            std::fflush(stdout);
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status)) {
-            std::cerr << "tumbra-lab: the run of " << dir << " stopped abnormally\n";
-            return tumbra_lab::kExitFailure;
-        }
-        if (WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
+        plans.push_back({*content, o.personas, o.runs, o.capSeconds, fs::path(o.out) / sub});
     }
-    nlohmann::json a = ReadSummary(out / "a" / "lab.json"), b = ReadSummary(out / "b" / "lab.json");
-    if (a.is_discarded() || b.is_discarded()) {
-        std::cerr << "tumbra-lab: the summaries of the two contents cannot be read back\n";
-        return tumbra_lab::kExitFailure;
-    }
+    std::vector<nlohmann::json> summaries;
+    if (int code = Lab(o, plans, &summaries)) return code;
+    nlohmann::json &a = summaries[0], &b = summaries[1];
     a["lab"]["content"] = fs::absolute(o.compareA).string();
     b["lab"]["content"] = fs::absolute(o.compareB).string();
     const nlohmann::json comparison = tumbra_lab::Compare(a, b);
+    const fs::path out = o.out;
     if (!WriteFile(out / "compare.json", comparison.dump(1) + "\n") ||
         !WriteFile(out / "report.html", tumbra_lab::ReportHtml(b, &comparison)))
         return tumbra_lab::kExitFailure;
@@ -245,10 +244,11 @@ int main(int argc, char** argv) {
     const Options& o = std::get<Options>(parsed);
     engine::Log::SetName("tumbra-lab");
     if (!o.compareA.empty()) return Compare(o);
-    if (common::Status usable = UseContent(o.content); !usable) {
-        std::cerr << "tumbra-lab: " << usable.Error().message << "\n";
+    common::Result<fs::path> content = UseContent(o.content);
+    if (!content) {
+        std::cerr << "tumbra-lab: " << content.Error().message << "\n";
         return tumbra_lab::kExitBadInput;
     }
-    if (o.check) return Check(o);
-    return Lab(o, o.personas, o.runs, o.capSeconds, o.out);
+    if (o.check) return Check(o, *content);
+    return Lab(o, {{*content, o.personas, o.runs, o.capSeconds, o.out}});
 }

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     options.operatorToken = *token;
     auto content = common::FindDataFolder(std::filesystem::path("deploy") / "settings.json");
     if (!content) return Refuse(content.Error().message);
-    engine::Resources::SetContentRoot(*content);
+    engine::Resources::SetDefaultContentRoot(*content);
     engine::Log::SetName("tumbra-verifier");
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
 

@@ -275,7 +275,7 @@ common::Status UseInstalledContent() {
     // Every data folder of the game holds its deployment settings.
     common::Result<fs::path> folder = common::FindDataFolder(fs::path("deploy") / "settings.json");
     if (!folder) return folder.Error();
-    engine::Resources::SetContentRoot(*folder);
+    engine::Resources::SetDefaultContentRoot(*folder);
     return {};
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "bot/BotPersona.h"
 #include "common/Result.h"
-#include "runners/BotPersona.h"
 
 namespace tumbra {
 

@@ -16,6 +16,7 @@
 #else
 #include "EmbeddedBackend.h"
 #endif
+#include "bot/AutoPlayer.h"
 #include "cloud/FirebaseManager_Auth.h"
 #include "cloud/GlobalFirebaseManager.h"
 #include "core/ContentCheck.h"
@@ -42,7 +43,6 @@
 #include "flow/RunRecorder.h"
 #include "flow/RunReplay.h"
 #include "flow/RunReport.h"
-#include "runners/AutoPlayer.h"
 #include "runners/RunnerTemplateCheck.h"
 #include "ui/TitlePopup.h"
 #include "util/DeploySettings.h"
@@ -130,69 +130,76 @@ int Replay(const tumbra::Options& options) {
     return code;
 }
 
-} // namespace
+// What the steps of a session share: the options, what the display made of them, and the pieces
+// the end of the session reads.
+struct Session {
+    Session(const tumbra::Options& o, std::chrono::steady_clock::time_point start)
+        : options(o), processStart(start), headless(o.headless), seconds(o.seconds) {}
 
-int main(int argc, char** argv) {
-    const auto processStart = std::chrono::steady_clock::now();
-    auto parsed = tumbra::ParseOptions(argc, argv);
-    if (auto* stop = std::get_if<tumbra::OptionsExit>(&parsed)) {
-        (stop->code == tumbra::kExitOk ? std::cout : std::cerr)
-            << (stop->code ? "tumbra: " : "") << stop->text << "\n";
-        return stop->code;
-    }
-    const tumbra::Options& options = std::get<tumbra::Options>(parsed);
+    const tumbra::Options& options;
+    std::chrono::steady_clock::time_point processStart;
+    bool headless = false;
+    double seconds = 0;
+    // The report lists the error lines of the whole session.
+    std::unique_ptr<engine::LogCapture> capture;
+    Korvel::DeploySettings deploy;
+    Korvel::Tumbra::RunRecorder* recorder = nullptr;
+    Korvel::Tumbra::RunKeeper* keeper = nullptr;
+    engine::Ref<Korvel::Tumbra::TitlePopup> titlePopup;
+    // Start-up time: from the process's start to the first frame with the title popup open.
+    double startupMs = -1;
+    std::chrono::steady_clock::time_point wallStart;
+    double simStart = 0;
+};
+
+// A step that stops the session: the line for standard error and the exit code.
+common::Error Stop(int code, std::string line) {
+    return common::Fail(std::move(line), code);
+}
+
+// The installed content and its settings files, the log's name, file and capture, and the user's
+// folder: what holds for every world of the process.
+common::Status SetUpProcess(Session& session) {
+    const tumbra::Options& options = session.options;
     engine::Log::SetConsoleLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     common::Status usable = tumbra::UseInstalledContent();
     if (usable) usable = tumbra::CheckSettingsFiles();
-    if (!usable) {
-        std::cerr << "tumbra: " << usable.Error().message << "\n";
-        return tumbra::kExitBadInput;
-    }
-    bool headless = options.headless;
-    double seconds = options.seconds;
-    const double shotEvery = options.screenshotEvery;
-    const std::string &dataDir = options.dataDir, &shotDir = options.screenshotDir, &script = options.script;
-
-    // The report lists the error lines of the whole session.
-    std::unique_ptr<engine::LogCapture> capture;
-    if (!options.reportFile.empty()) capture = std::make_unique<engine::LogCapture>();
+    if (!usable) return Stop(tumbra::kExitBadInput, "tumbra: " + usable.Error().message);
+    if (!options.reportFile.empty()) session.capture = std::make_unique<engine::LogCapture>();
     engine::Log::SetName("tumbra");
     engine::Paths::SetApplicationName("tumbra");
     engine::SetDeviceIdKey("org.tumbra.game/device-id/v1");
-    if (!dataDir.empty()) engine::Paths::SetUserDataDir(dataDir);
-    engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
+    if (!options.dataDir.empty()) engine::Paths::SetUserDataDir(options.dataDir);
     engine::Log::AddFileSink(engine::Paths::UserDataDir() / "logs");
-    if (!options.replayFile.empty()) return Replay(options);
-#ifndef __EMSCRIPTEN__
-    // Outlives the world, so the cloud's last requests still find it.
-    Korvel::EmbeddedBackend backend;
-#endif
-    engine::World world;
+    return {};
+}
+
+// The world of the session: its modules, its user folder, its seed, and content that passes the
+// start-up checks.
+common::Status SetUpWorld(Session& session, engine::World& world) {
+    const tumbra::Options& options = session.options;
     engine::InstallStandardModules(world, kDesignSize);
+    engine::Application::SetUserDataDir(engine::Paths::UserDataDir());
     // A window's sessions differ from one start to the next unless a seed is asked for; a headless
     // one repeats. Each run draws from a stream of its own, seeded from this one when it begins.
-    const uint64_t sessionSeed = options.seedGiven || headless
+    const uint64_t sessionSeed = options.seedGiven || session.headless
                                      ? options.seed
                                      : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     Korvel::Random::Seed(static_cast<uint32_t>(sessionSeed));
     Korvel::Tumbra::RunTape::Current().SetSessionSeed(sessionSeed);
-    if (!ContentIsSound()) {
-        std::cerr << "tumbra: the content has problems (listed above); the game cannot start\n";
-        return tumbra::kExitBadInput;
-    }
+    if (!ContentIsSound())
+        return Stop(tumbra::kExitBadInput,
+                    "tumbra: the content has problems (listed above); the game cannot start");
+    return {};
+}
+
+// A window, or headless: the simulated clock, with the offscreen painter when screenshots are asked
+// for. A window that cannot open falls back to headless only when the options allow it.
+common::Status OpenScreen(Session& session) {
+    const tumbra::Options& options = session.options;
     auto& eng = engine::Engine::Instance();
     auto& render = engine::RenderSystem::Instance();
-    // Every way out closes the sound and the window (ending SDL) while the world still stands, as
-    // the normal end does: an open window's resources outliving the render module would abort.
-    struct Teardown {
-        engine::RenderSystem& render;
-        ~Teardown() {
-            engine::AudioOutput::Instance().Close();
-            render.Shutdown();
-        }
-    } teardown{render};
-
-    if (!headless) {
+    if (!session.headless) {
         common::Status window = tumbra::DisplayAvailable()
                                     ? render.UseWindow(kWindowWidth, kWindowHeight, "Tumbra")
                                     : common::Fail("no display");
@@ -204,68 +211,70 @@ int main(int argc, char** argv) {
             engine::Log::Warning(tumbra::DisplayAvailable()
                                      ? "No window could open (" + error + "); running headless"
                                      : "No display; running headless");
-            headless = true;
+            session.headless = true;
+        } else if (!tumbra::DisplayAvailable()) {
+            return Stop(tumbra::kExitFailure,
+                        "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
+                        "files)");
         } else {
-            if (!tumbra::DisplayAvailable())
-                std::cerr
-                    << "no display: run with --headless (add --screenshot-every S to see the screen as PNG "
-                       "files)\n";
-            else
-                std::cerr << "Tumbra cannot open a window: " << error << "\n";
-            return tumbra::kExitFailure;
+            return Stop(tumbra::kExitFailure, "Tumbra cannot open a window: " + error);
         }
     }
-    if (headless) {
+    if (session.headless) {
         eng.UseSimulatedClock();
         eng.SetSimulatedFrameTime(1.0 / options.drawFps);
-        if (shotEvery > 0) {
-            if (auto offscreen = render.UseOffscreen(kWindowWidth, kWindowHeight); !offscreen) {
-                std::cerr << "Tumbra cannot start the offscreen renderer: " << offscreen.Error().message
-                          << "\n";
-                return tumbra::kExitFailure;
-            }
+        if (options.screenshotEvery > 0) {
+            if (auto offscreen = render.UseOffscreen(kWindowWidth, kWindowHeight); !offscreen)
+                return Stop(tumbra::kExitFailure,
+                            "Tumbra cannot start the offscreen renderer: " + offscreen.Error().message);
             render.DrawOnlySavedFrames(true);
         } else {
             render.UseNull({static_cast<float>(kWindowWidth), static_cast<float>(kWindowHeight)});
         }
-        if (seconds < 0) seconds = 10;
+        if (session.seconds < 0) session.seconds = 10;
     }
-    if (shotEvery > 0) render.ScreenshotEvery(shotEvery, shotDir);
-    if (!script.empty()) {
-        if (auto loaded = engine::Input::LoadScript(script); !loaded) {
-            std::cerr << "tumbra: " << loaded.Error().message << "\n";
-            return tumbra::kExitBadInput;
-        }
-    }
+    if (options.screenshotEvery > 0) render.ScreenshotEvery(options.screenshotEvery, options.screenshotDir);
+    return {};
+}
 
+// The input script, the back end, the sound and the record file: what the session needs beyond its
+// screen, each checked before the first scene.
+#ifdef __EMSCRIPTEN__
+common::Status ConnectSession(Session& session) {
+#else
+common::Status ConnectSession(Session& session, Korvel::EmbeddedBackend& backend) {
+#endif
+    const tumbra::Options& options = session.options;
+    if (!options.script.empty()) {
+        if (auto loaded = engine::Input::LoadScript(options.script); !loaded)
+            return Stop(tumbra::kExitBadInput, "tumbra: " + loaded.Error().message);
+    }
     // Once the command line and the display have been checked: the game's own back end, unless
     // --backend or the settings name a shared one.
-    Korvel::DeploySettings deploy = Korvel::DeploySettings::Load();
+    session.deploy = Korvel::DeploySettings::Load();
 #ifdef __EMSCRIPTEN__
-    if (common::Status chosen = tumbra::ChoosePageBackend(deploy, options.backend); !chosen) {
+    if (common::Status chosen = tumbra::ChoosePageBackend(session.deploy, options.backend); !chosen)
 #else
     if (common::Status chosen =
-            Korvel::ChooseBackend(deploy, options.backend, engine::Paths::UserDataDir(), backend);
-        !chosen) {
+            Korvel::ChooseBackend(session.deploy, options.backend, engine::Paths::UserDataDir(), backend);
+        !chosen)
 #endif
-        std::cerr << "tumbra: " << chosen.Error().message << "\n";
-        return tumbra::kExitFailure;
-    }
+        return Stop(tumbra::kExitFailure, "tumbra: " + chosen.Error().message);
     // A machine without sound runs silent; the output has said so.
-    (void)engine::AudioOutput::Instance().Open(headless ? engine::AudioOutputKind::Null
-                                                        : engine::AudioOutputKind::Auto);
+    (void)engine::AudioOutput::Instance().Open(session.headless ? engine::AudioOutputKind::Null
+                                                                : engine::AudioOutputKind::Auto);
+    if (!options.recordFile.empty() && !std::ofstream(options.recordFile, std::ios::trunc))
+        return Stop(tumbra::kExitBadInput, "tumbra: --record " + options.recordFile + " cannot be written");
+    return {};
+}
 
-    if (!options.recordFile.empty() && !std::ofstream(options.recordFile, std::ios::trunc)) {
-        std::cerr << "tumbra: --record " << options.recordFile << " cannot be written\n";
-        return tumbra::kExitBadInput;
-    }
-    Korvel::Tumbra::RunRecorder* recorder = nullptr;
-    Korvel::Tumbra::RunKeeper* keeper = nullptr;
-    engine::Ref<Korvel::Tumbra::TitlePopup> titlePopup;
+// The boot, login and game scenes, with the bot, the run keeper and the recorder the options ask for;
+// the first scene is loaded.
+void StartScenes(Session& session) {
+    const tumbra::Options& options = session.options;
     Korvel::BootSettings boot;
-    boot.deploy = deploy;
-    const int continues = options.continues;
-    auto addBot = [autoplay = options.autoplay, continues, persona = options.persona] {
+    boot.deploy = session.deploy;
+    auto addBot = [autoplay = options.autoplay, continues = options.continues, persona = options.persona] {
         if (!autoplay) return;
         auto& bot = engine::GameObject::Create("AutoPlayer").AddComponent<Korvel::Tumbra::AutoPlayer>();
         bot.continuesLeft = continues;
@@ -273,68 +282,121 @@ int main(int argc, char** argv) {
     };
     // The bot answers the consent form of the login, then plays.
     boot.onLoginScene = addBot;
-    boot.onInGameScene = [&](Korvel::Tumbra::InGameScene& scene) {
+    boot.onInGameScene = [&session, addBot](Korvel::Tumbra::InGameScene& scene) {
         addBot();
-        titlePopup = scene.titlePopup;
-        keeper = &engine::GameObject::Create("RunKeeper").AddComponent<Korvel::Tumbra::RunKeeper>();
-        keeper->recordFile = options.recordFile;
-        keeper->keptFolder = engine::Paths::UserDataDir() / "runs";
-        if (capture)
-            recorder = &engine::GameObject::Create("RunRecorder").AddComponent<Korvel::Tumbra::RunRecorder>();
+        session.titlePopup = scene.titlePopup;
+        session.keeper = &engine::GameObject::Create("RunKeeper").AddComponent<Korvel::Tumbra::RunKeeper>();
+        session.keeper->recordFile = session.options.recordFile;
+        session.keeper->keptFolder = engine::Paths::UserDataDir() / "runs";
+        if (session.capture)
+            session.recorder =
+                &engine::GameObject::Create("RunRecorder").AddComponent<Korvel::Tumbra::RunRecorder>();
     };
     Korvel::RegisterBootScenes(boot);
     engine::SceneManager::Instance().LoadScene(Key::Scene::Load);
+}
 
-    // Start-up time: from the process's start to the first frame with the title popup open.
-    double startupMs = -1;
-    engine::FrameHook startupWatch = eng.AddHook(engine::FramePhase::EndOfFrame, [&] {
-        if (startupMs >= 0 || !titlePopup || !titlePopup->IsOpen()) return;
-        startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
-                        .count();
-    });
-    engine::FrameHook answerWait;
-    if (headless)
-        answerWait = eng.AddHook(engine::FramePhase::Input, [] {
+// The frame hooks of the session, kept by the caller while the world stands: the start-up time, and
+// a headless frame's wait for answers.
+std::vector<engine::FrameHook> WatchFrames(Session& session) {
+    auto& eng = engine::Engine::Instance();
+    std::vector<engine::FrameHook> hooks;
+    hooks.push_back(eng.AddHook(engine::FramePhase::EndOfFrame, [&session] {
+        if (session.startupMs >= 0 || !session.titlePopup || !session.titlePopup->IsOpen()) return;
+        session.startupMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - session.processStart)
+                .count();
+    }));
+    if (session.headless)
+        hooks.push_back(eng.AddHook(engine::FramePhase::Input, [] {
             (void)engine::HttpClient::Instance().AwaitRequests(kHeadlessAnswerWaitSeconds);
-        });
+        }));
     eng.RecordFrameTimes(true);
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double simStart = engine::Time::unscaledTime();
-    // The session's end: the run on the course is kept, and the report written when one is asked for.
-    auto finish = [&]() -> int {
-        // The run on the course when the session ends is kept as it stands.
-        if (keeper) keeper->FinishSession();
-        Korvel::Tumbra::SessionFigures figures;
-        figures.wallSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        figures.simSeconds = engine::Time::unscaledTime() - simStart;
-        figures.frameSeconds = eng.FrameTimes();
-        figures.frames = static_cast<long>(figures.frameSeconds.size());
-        figures.startupMs = startupMs;
-        figures.backend = deploy.Backend();
-        if (Korvel::GlobalFirebaseManager* cloud = Korvel::GlobalManagerTable::FirebaseManager())
-            if (Korvel::FirebaseManager_Auth* auth = cloud->Auth())
-                figures.uid = auth->GetCurrentUserId().value_or("");
-        engine::Log::Info(
-            "Ran " + std::to_string(figures.frames) + " frames" +
-            (shotEvery > 0 ? ", " + std::to_string(render.ScreenshotsWritten()) + " screenshots in " + shotDir
-                           : std::string()));
-        int code = tumbra::kExitOk;
-        if (capture) {
-            const nlohmann::json report =
-                Korvel::Tumbra::MakeReport(figures, recorder, Korvel::Tumbra::ErrorLines(capture->Lines()));
-            std::string error;
-            if (!Korvel::Tumbra::WriteReport(options.reportFile, report, error)) {
-                std::cerr << "tumbra: " << error << "\n";
-                code = tumbra::kExitFailure;
-            }
+    session.wallStart = std::chrono::steady_clock::now();
+    session.simStart = engine::Time::unscaledTime();
+    return hooks;
+}
+
+// The session's end: the run on the course is kept as it stands, and the report written when one is
+// asked for.
+int FinishSession(Session& session) {
+    auto& eng = engine::Engine::Instance();
+    auto& render = engine::RenderSystem::Instance();
+    if (session.keeper) session.keeper->FinishSession();
+    Korvel::Tumbra::SessionFigures figures;
+    figures.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - session.wallStart).count();
+    figures.simSeconds = engine::Time::unscaledTime() - session.simStart;
+    figures.frameSeconds = eng.FrameTimes();
+    figures.frames = static_cast<long>(figures.frameSeconds.size());
+    figures.startupMs = session.startupMs;
+    figures.backend = session.deploy.Backend();
+    if (Korvel::GlobalFirebaseManager* cloud = Korvel::GlobalManagerTable::FirebaseManager())
+        if (Korvel::FirebaseManager_Auth* auth = cloud->Auth())
+            figures.uid = auth->GetCurrentUserId().value_or("");
+    const double shotEvery = session.options.screenshotEvery;
+    engine::Log::Info("Ran " + std::to_string(figures.frames) + " frames" +
+                      (shotEvery > 0 ? ", " + std::to_string(render.ScreenshotsWritten()) +
+                                           " screenshots in " + session.options.screenshotDir
+                                     : std::string()));
+    if (!session.capture) return tumbra::kExitOk;
+    const nlohmann::json report = Korvel::Tumbra::MakeReport(
+        figures, session.recorder, Korvel::Tumbra::ErrorLines(session.capture->Lines()));
+    std::string error;
+    if (!Korvel::Tumbra::WriteReport(session.options.reportFile, report, error)) {
+        std::cerr << "tumbra: " << error << "\n";
+        return tumbra::kExitFailure;
+    }
+    return tumbra::kExitOk;
+}
+
+// The exit code of a step that stopped the session, after its line.
+int Stopped(const common::Error& error) {
+    std::cerr << error.message << "\n";
+    return error.code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
+    auto parsed = tumbra::ParseOptions(argc, argv);
+    if (auto* stop = std::get_if<tumbra::OptionsExit>(&parsed)) {
+        (stop->code == tumbra::kExitOk ? std::cout : std::cerr)
+            << (stop->code ? "tumbra: " : "") << stop->text << "\n";
+        return stop->code;
+    }
+    Session session(std::get<tumbra::Options>(parsed), processStart);
+    if (common::Status ready = SetUpProcess(session); !ready) return Stopped(ready.Error());
+    if (!session.options.replayFile.empty()) return Replay(session.options);
+#ifndef __EMSCRIPTEN__
+    // Outlives the world, so the cloud's last requests still find it.
+    Korvel::EmbeddedBackend backend;
+#endif
+    engine::World world;
+    if (common::Status ready = SetUpWorld(session, world); !ready) return Stopped(ready.Error());
+    // Every way out closes the sound and the window (ending SDL) while the world still stands, as
+    // the normal end does: an open window's resources outliving the render module would abort.
+    struct Teardown {
+        ~Teardown() {
+            engine::AudioOutput::Instance().Close();
+            engine::RenderSystem::Instance().Shutdown();
         }
-        return code;
-    };
+    } teardown;
+    common::Status ready = OpenScreen(session);
 #ifdef __EMSCRIPTEN__
-    tumbra::RunInPage(eng, options, seconds, finish);
+    if (ready) ready = ConnectSession(session);
 #else
-    eng.RunFor(seconds);
-    return finish(); // the teardown closes the window; the world's objects go with the world
+    if (ready) ready = ConnectSession(session, backend);
+#endif
+    if (!ready) return Stopped(ready.Error());
+    StartScenes(session);
+    const std::vector<engine::FrameHook> hooks = WatchFrames(session);
+#ifdef __EMSCRIPTEN__
+    tumbra::RunInPage(engine::Engine::Instance(), session.options, session.seconds,
+                      [&session] { return FinishSession(session); });
+#else
+    engine::Engine::Instance().RunFor(session.seconds);
+    return FinishSession(session); // the teardown closes the window; the world's objects go with the world
 #endif
 }

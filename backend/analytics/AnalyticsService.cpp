@@ -102,15 +102,13 @@ void AnalyticsService::Trim() {
 }
 
 void AnalyticsService::RegisterRoutes(Router& router) {
-    RouteOptions options;
-    options.maxBodyBytes = kMaxBatchBytes;
-    options.tooLarge = "the batch exceeds 1 MiB; send fewer events at a time";
+    // Batches carry no credential: an app instance reports before anybody signs in.
+    RouteOptions options(
+        Authentication::Anyone(),
+        Throttle::PerAddress(byAddress_, 429,
+                             "too many analytics batches from this address; try again later"),
+        BodyLimit::Bytes(kMaxBatchBytes, "the batch exceeds 1 MiB; send fewer events at a time"));
     options.tooDeep = "the batch nests deeper than 32 levels";
-    options.admit = [this](const Request& req, size_t maxBodyBytes) {
-        if (!byAddress_.Allow(req.clientAddress))
-            return Admission{429, "too many analytics batches from this address; try again later", 0};
-        return Admission{0, {}, maxBodyBytes};
-    };
     // A batch is hundreds of inserts: off the connections' threads.
     options.runsAside = [](const Request&) { return true; };
     router.Add(

@@ -202,9 +202,8 @@ SignInResult AuthService::StartSession(const Account& account) {
     return Issue(account, authTime, std::move(refreshToken));
 }
 
-common::Result<SignInResult> AuthService::SignInAnonymously(const std::string& client) {
+common::Result<SignInResult> AuthService::SignInAnonymously() {
     return Guarded([&]() -> common::Result<SignInResult> {
-        if (!signUpByAddress_.Allow(client)) return Refusal(kTooManyAttempts);
         Account account;
         account.uid = crypto::RandomAlphanumeric(kUidLength);
         account.provider = "anonymous";
@@ -215,22 +214,13 @@ common::Result<SignInResult> AuthService::SignInAnonymously(const std::string& c
 }
 
 common::Result<SignInResult> AuthService::SignUpWithPassword(const std::string& email,
-                                                             const std::string& password,
-                                                             const std::string& client) {
-    return Guarded([&]() -> common::Result<SignInResult> {
-        if (!signUpByAddress_.Allow(client)) return Refusal(kTooManyAttempts);
-        return SignUp(email, password);
-    });
+                                                             const std::string& password) {
+    return Guarded([&] { return SignUp(email, password); });
 }
 
 common::Result<SignInResult> AuthService::SignInWithPassword(const std::string& email,
-                                                             const std::string& password,
-                                                             const std::string& client) {
-    return Guarded([&]() -> common::Result<SignInResult> {
-        // Before any other work: a storm of attempts is refused for the price of a table look-up.
-        if (!signInByAddress_.Allow(client)) return Refusal(kTooManyAttempts);
-        return SignIn(email, password);
-    });
+                                                             const std::string& password) {
+    return Guarded([&] { return SignIn(email, password); });
 }
 
 common::Result<SignInResult> AuthService::Refresh(const std::string& refreshToken) {

@@ -90,18 +90,17 @@ public:
     AuthService& operator=(const AuthService&) = delete;
 
     // The identity-toolkit and secure-token routes, bare (/v1/...) and under the hosted prefixes.
+    // Sign-ups and password sign-ins are held to their address's limit on the request's header.
     void RegisterRoutes(Router& router);
 
     // nullopt for a missing, forged, expired or revoked token (its account signed out or deleted
     // since it was minted); the operator's claims for the operator token.
     std::optional<AuthClaims> VerifyIdToken(const std::string& token) const;
 
-    // `client` is the address the request came from, for the per-address limits.
-    common::Result<SignInResult> SignInAnonymously(const std::string& client = {});
-    common::Result<SignInResult> SignUpWithPassword(const std::string& email, const std::string& password,
-                                                    const std::string& client = {});
-    common::Result<SignInResult> SignInWithPassword(const std::string& email, const std::string& password,
-                                                    const std::string& client = {});
+    common::Result<SignInResult> SignInAnonymously();
+    common::Result<SignInResult> SignUpWithPassword(const std::string& email, const std::string& password);
+    // Held to the account's own sign-in limit and to the bound on password checks at once.
+    common::Result<SignInResult> SignInWithPassword(const std::string& email, const std::string& password);
     common::Result<SignInResult> Refresh(const std::string& refreshToken);
     common::Result<Account> Lookup(const std::string& idToken);
     // Removes the account; its ID tokens are refused from then on and its refresh tokens are gone.
@@ -118,6 +117,10 @@ public:
     const AuthSettings& Settings() const { return settings_; }
 
 private:
+    // Every sign-in route's checks: the API key, `throttle`, and a small body.
+    Authentication ApiKeyCheck() const;
+    RouteOptions SignInRouteOptions(Throttle throttle) const;
+
     std::function<void(const std::string& uid)> onDeleted_;
     std::int64_t NowSeconds() const;
     std::int64_t NowMillis() const;

@@ -1,52 +1,72 @@
 #include "backend/db/CommitQueue.h"
 
 #include <algorithm>
-#include <exception>
 #include <vector>
+
+#include <spdlog/spdlog.h>
 
 namespace tumbra::backend {
 
-common::Status CommitQueue::Submit(Entry& entry, const std::function<void(Batch)>& commit) {
-    std::unique_lock lock(mutex_);
-    queue_.push_back(&entry);
-    if (leading_) {
-        entry.wake.wait(lock, [&] { return entry.done || !leading_; });
-        if (entry.done) return std::move(entry.result);
+CommitQueue::CommitQueue(std::function<void(Batch)> commit)
+    : commit_(std::move(commit)), thread_([this] { Run(); }) {}
+
+CommitQueue::~CommitQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    leading_ = true;
-    std::vector<Entry*> batch;
-    std::exception_ptr failure;
-    while (!entry.done && !failure) {
-        const auto size = static_cast<std::ptrdiff_t>(std::min(queue_.size(), kMaxBatch));
-        batch.assign(queue_.begin(), queue_.begin() + size);
-        queue_.erase(queue_.begin(), queue_.begin() + size);
-        lock.unlock();
-        try {
-            commit(batch);
-        } catch (...) {
-            // The writers of the batch get an answer all the same: none may wait for ever.
-            failure = std::current_exception();
-            for (Entry* failed : batch)
-                failed->result = common::Fail("Internal server error", 500);
-        }
-        lock.lock();
-        // Each writer wakes under the lock: once it has seen `done` it may return, and its entry
-        // goes with its stack.
-        for (Entry* committed : batch) {
-            committed->done = true;
-            if (committed != &entry) committed->wake.notify_one();
+    wake_.notify_one();
+    thread_.join();
+}
+
+void CommitQueue::Submit(std::unique_ptr<Entry> entry) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            queue_.push_back(std::move(entry));
+            if (queue_.size() > 1) return; // the thread is awake: it was woken for the first
         }
     }
-    std::erase(queue_, &entry);
-    leading_ = false;
-    if (!queue_.empty()) queue_.front()->wake.notify_one();
-    if (failure) std::rethrow_exception(failure);
-    return std::move(entry.result);
+    if (entry) {
+        if (entry->done) entry->done(common::Fail("The server is stopping", 503));
+        return;
+    }
+    wake_.notify_one();
 }
 
 std::size_t CommitQueue::Queued() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
+}
+
+void CommitQueue::Run() {
+    std::vector<std::unique_ptr<Entry>> owned;
+    std::vector<Entry*> batch;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        const auto size = static_cast<std::ptrdiff_t>(std::min(queue_.size(), kMaxBatch));
+        owned.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + size));
+        queue_.erase(queue_.begin(), queue_.begin() + size);
+        lock.unlock();
+        batch.clear();
+        for (const auto& entry : owned)
+            batch.push_back(entry.get());
+        try {
+            commit_(batch);
+        } catch (...) {
+            // The writers of the batch get an answer all the same: none may wait for ever.
+            spdlog::error("store: a batch of {} writes could not be committed", batch.size());
+            for (Entry* failed : batch)
+                failed->result = common::Fail("Internal server error", 500);
+        }
+        for (Entry* committed : batch) {
+            if (committed->done) committed->done(std::move(committed->result));
+        }
+        owned.clear();
+        lock.lock();
+    }
 }
 
 } // namespace tumbra::backend

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <iterator>
+#include <set>
 #include <span>
 
 #include <spdlog/spdlog.h>
@@ -104,7 +106,8 @@ common::Error PermissionDenied() {
 Instance::Instance(InstanceConfig config, Store& store, protocol::PushIdGenerator& pushIds, json image,
                    QuotaLimits quotas, std::atomic<std::int64_t>* allInstancesBytes)
     : config_(std::move(config)), store_(store), quotas_(quotas), sizes_(image), allBytes_(allInstancesBytes),
-      pushIds_(pushIds), image_(std::move(image)), fanOut_(std::make_unique<FanOut>(kFanOutQueueBytes)) {
+      pushIds_(pushIds), image_(std::move(image)), fanOut_(std::make_unique<FanOut>(kFanOutQueueBytes)),
+      commits_([this](CommitQueue::Batch batch) { CommitBatch(batch); }) {
     if (!config_.rules) config_.rules = std::make_shared<rules::RuleSet>();
     if (allBytes_) *allBytes_ += sizes_.InstanceBytes();
 }
@@ -153,38 +156,42 @@ common::Result<std::shared_ptr<const std::string>> Instance::ReadText(const Path
     return text;
 }
 
-common::Result<json> Instance::Set(const Path& path, json value, const Caller& caller) {
-    if (common::Status valid = CheckPath(path); !valid) return valid.Error();
-    if (common::Status valid = NormalizeValue(value, path.size(), NowMs()); !valid) return valid.Error();
-    json written = value;
+void Instance::Set(const Path& path, json value, const Caller& caller, Done<json> done) {
+    if (common::Status valid = CheckPath(path); !valid) return done(valid.Error());
+    if (common::Status valid = NormalizeValue(value, path.size(), NowMs()); !valid)
+        return done(valid.Error());
+    auto written = std::make_shared<json>(value);
     Change change;
     change.base = path;
     change.writes.push_back({path, std::move(value)});
-    if (common::Status committed = Commit(std::move(change), caller); !committed) return committed.Error();
-    return written;
+    Commit(std::move(change), caller, [written, done = std::move(done)](common::Status committed) {
+        if (!committed) return done(committed.Error());
+        done(std::move(*written));
+    });
 }
 
-common::Result<json> Instance::Update(const Path& path, const json& object, const Caller& caller) {
-    if (common::Status valid = CheckPath(path); !valid) return valid.Error();
+void Instance::Update(const Path& path, const json& object, const Caller& caller, Done<json> done) {
+    if (common::Status valid = CheckPath(path); !valid) return done(valid.Error());
     if (!object.is_object())
-        return BadRequest(
-            "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
-            "key names?");
+        return done(
+            BadRequest("Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
+                       "key names?"));
     Change change;
     change.patch = true;
     change.base = path;
-    json written = json::object();
+    auto written = std::make_shared<json>(json::object());
     std::int64_t now = NowMs();
     for (auto it = object.begin(); it != object.end(); ++it) {
         Path relative = protocol::SplitPath(it.key());
-        if (relative.empty()) return BadRequest("Invalid data; an update path is empty");
+        if (relative.empty()) return done(BadRequest("Invalid data; an update path is empty"));
         Path full = path;
         full.insert(full.end(), relative.begin(), relative.end());
         if (common::Status valid = CheckPath(full); !valid)
-            return BadRequest("Invalid data; " + valid.Error().message);
+            return done(BadRequest("Invalid data; " + valid.Error().message));
         json value = it.value();
-        if (common::Status valid = NormalizeValue(value, full.size(), now); !valid) return valid.Error();
-        written[protocol::JoinPath(relative)] = value;
+        if (common::Status valid = NormalizeValue(value, full.size(), now); !valid)
+            return done(valid.Error());
+        (*written)[protocol::JoinPath(relative)] = value;
         change.writes.push_back({std::move(full), std::move(value)});
     }
     // Two entries where one holds the other would make the outcome depend on their order.
@@ -194,42 +201,76 @@ common::Result<json> Instance::Update(const Path& path, const json& object, cons
     std::sort(sorted.begin(), sorted.end(), [](const Path* a, const Path* b) { return *a < *b; });
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (protocol::IsPrefixOf(*sorted[i - 1], *sorted[i]))
-            return BadRequest("Invalid data; update path " + protocol::JoinPath(*sorted[i - 1]) +
-                              " is an ancestor of " + protocol::JoinPath(*sorted[i]));
+            return done(BadRequest("Invalid data; update path " + protocol::JoinPath(*sorted[i - 1]) +
+                                   " is an ancestor of " + protocol::JoinPath(*sorted[i])));
     }
     if (change.writes.empty()) {
         // Nothing changes, but the caller must still be one who may write here.
-        if (caller.isOperator) return written;
-        std::shared_lock lock(mutex_);
-        json auth = caller.AuthObject();
-        std::vector<Write> unchanged = {{path, tree::ValueAt(image_, path)}};
-        TreeView data(image_);
-        if (!config_.rules->CanWrite(unchanged, &auth, data, data, NowMs())) return PermissionDenied();
-        return written;
+        if (caller.isOperator) return done(std::move(*written));
+        bool allowed = false;
+        {
+            std::shared_lock lock(mutex_);
+            json auth = caller.AuthObject();
+            std::vector<Write> unchanged = {{path, tree::ValueAt(image_, path)}};
+            TreeView data(image_);
+            allowed = config_.rules->CanWrite(unchanged, &auth, data, data, NowMs());
+        }
+        if (!allowed) return done(PermissionDenied());
+        return done(std::move(*written));
     }
-    if (common::Status committed = Commit(std::move(change), caller); !committed) return committed.Error();
-    return written;
+    Commit(std::move(change), caller, [written, done = std::move(done)](common::Status committed) {
+        if (!committed) return done(committed.Error());
+        done(std::move(*written));
+    });
 }
 
-common::Result<std::string> Instance::Push(const Path& path, json value, const Caller& caller) {
-    if (common::Status valid = CheckPath(path); !valid) return valid.Error();
+void Instance::Push(const Path& path, json value, const Caller& caller, Done<std::string> done) {
+    if (common::Status valid = CheckPath(path); !valid) return done(valid.Error());
     std::string key = pushIds_.Next(NowMs());
     Path child = path;
     child.push_back(key);
-    if (common::Result<json> written = Set(child, std::move(value), caller); !written) return written.Error();
-    return key;
+    Set(child, std::move(value), caller, [key, done = std::move(done)](common::Result<json> written) {
+        if (!written) return done(written.Error());
+        done(key);
+    });
+}
+
+namespace {
+
+// Waits for the answer of a write made with a callback.
+template <typename T, typename Start> common::Result<T> Answered(Start start) {
+    std::promise<common::Result<T>> answer;
+    std::future<common::Result<T>> answered = answer.get_future();
+    start([&answer](common::Result<T> result) { answer.set_value(std::move(result)); });
+    return answered.get();
+}
+
+} // namespace
+
+common::Result<json> Instance::Set(const Path& path, json value, const Caller& caller) {
+    return Answered<json>([&](Done<json> done) { Set(path, std::move(value), caller, std::move(done)); });
+}
+
+common::Result<json> Instance::Update(const Path& path, const json& object, const Caller& caller) {
+    return Answered<json>([&](Done<json> done) { Update(path, object, caller, std::move(done)); });
+}
+
+common::Result<std::string> Instance::Push(const Path& path, json value, const Caller& caller) {
+    return Answered<std::string>(
+        [&](Done<std::string> done) { Push(path, std::move(value), caller, std::move(done)); });
 }
 
 struct Instance::Pending : CommitQueue::Entry {
     Change change;
-    const Caller* caller = nullptr;
+    Caller caller;
 };
 
-common::Status Instance::Commit(Change change, const Caller& caller) {
-    Pending pending;
-    pending.change = std::move(change);
-    pending.caller = &caller;
-    return commits_.Submit(pending, [this](CommitQueue::Batch batch) { CommitBatch(batch); });
+void Instance::Commit(Change change, const Caller& caller, std::function<void(common::Status)> done) {
+    auto pending = std::make_unique<Pending>();
+    pending->change = std::move(change);
+    pending->caller = caller;
+    pending->done = std::move(done);
+    commits_.Submit(std::move(pending));
 }
 
 common::Result<SizeLedger::Plan> Instance::Admit(const Change& change, const Caller& caller) const {
@@ -249,10 +290,70 @@ common::Result<SizeLedger::Plan> Instance::Admit(const Change& change, const Cal
     return sizes;
 }
 
+common::Result<std::vector<Write>> Instance::BoardRoom(const Change& change) const {
+    const Path& at = board_.path;
+    bool whole = false;            // the change writes the board itself, or above it
+    std::set<std::string> touched; // the records it writes
+    for (const Write& write : change.writes) {
+        if (protocol::IsPrefixOf(write.path, at))
+            whole = true;
+        else if (protocol::IsPrefixOf(at, write.path))
+            touched.insert(write.path[at.size()]);
+    }
+    const json* board = tree::Find(image_, at);
+    std::vector<Write> room;
+    if ((!whole && touched.empty()) || !board || !board->is_object()) return room;
+    const std::int64_t now = NowMs();
+    auto refuseStale = [&](const std::string& key) {
+        return BadRequest("Invalid data; the record at " + protocol::JoinPath(at) + "/" + key +
+                          " is no record of today (\"score,milliseconds\", at most a day old)");
+    };
+    if (whole) {
+        for (auto it = board->begin(); it != board->end(); ++it)
+            if (!board::OfToday(it.value(), now)) return refuseStale(it.key());
+    } else {
+        for (const std::string& key : touched) {
+            auto it = board->find(key);
+            if (it != board->end() && !board::OfToday(*it, now)) return refuseStale(key);
+        }
+    }
+    const std::size_t cap = board_.maxRecords;
+    if (board->size() <= cap) return room;
+    const std::string full = "Quota exceeded: the board keeps at most " + std::to_string(cap) + " records";
+    if (whole) return common::Fail(full, 507);
+    // The lowest go; a change whose own record would be among them is refused instead, so that
+    // no acknowledged record is gone at once.
+    for (std::string& lowest : board::Lowest(*board, board->size() - cap)) {
+        if (touched.count(lowest)) return common::Fail(full + ", all above this one", 507);
+        Path path = at;
+        path.push_back(std::move(lowest));
+        room.push_back({std::move(path), nullptr});
+    }
+    return room;
+}
+
+common::Status Instance::SweepBoard(std::int64_t nowMs) {
+    if (!board_.On()) return {};
+    json members = json::object();
+    {
+        std::shared_lock lock(mutex_);
+        const json* board = tree::Find(image_, board_.path);
+        if (!board) return {};
+        for (const std::string& key : board::Stale(*board, nowMs))
+            members[key] = nullptr;
+    }
+    if (members.empty()) return {};
+    Caller sweeper;
+    sweeper.isOperator = true;
+    common::Result<json> swept = Update(board_.path, members, sweeper);
+    if (!swept) return swept.Error();
+    return {};
+}
+
 void Instance::CommitBatch(CommitQueue::Batch batch) {
     // A change goes into the image as soon as it is admitted, so that the next one of the batch is
     // checked against the tree and the sizes it leaves; what it replaced is kept to take it out
-    // again should the transaction fail.
+    // again.
     struct Admitted {
         Pending* pending;
         SizeLedger::Plan sizes;
@@ -260,42 +361,89 @@ void Instance::CommitBatch(CommitQueue::Batch batch) {
     };
     std::vector<Admitted> admitted;
     std::vector<Write> undo;
-    std::unique_lock lock(mutex_);
-    auto undoAll = [&] {
+    auto takeOut = [&] {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it)
             tree::SetAt(image_, it->path, std::move(it->value));
-        for (auto it = admitted.rbegin(); it != admitted.rend(); ++it)
-            ApplySizes(Reversed(it->sizes));
+        undo.clear();
     };
     std::vector<const std::vector<Write>*> groups;
-    try {
-        for (CommitQueue::Entry* entry : batch) {
-            auto& pending = static_cast<Pending&>(*entry);
-            common::Result<SizeLedger::Plan> sizes = Admit(pending.change, *pending.caller);
-            if (!sizes) {
-                pending.result = sizes.Error();
-                continue;
-            }
-            admitted.push_back({&pending, std::move(*sizes)});
-            ApplySizes(admitted.back().sizes);
-            for (const Write& write : pending.change.writes) {
-                undo.push_back(Replaced(image_, write.path));
-                tree::SetAt(image_, write.path, write.value);
-            }
-            admitted.back().undoEnd = undo.size();
-            groups.push_back(&pending.change.writes);
+    // The board's removals that make room for a change's records, each a change of its own.
+    std::vector<std::unique_ptr<Pending>> evictions;
+    auto apply = [&](Pending& pending, SizeLedger::Plan sizes) {
+        admitted.push_back({&pending, std::move(sizes)});
+        ApplySizes(admitted.back().sizes);
+        for (Write& write : pending.change.writes) {
+            undo.push_back(Replaced(image_, write.path));
+            // Nothing stored above or below the node: the store need not look for it.
+            write.alone = undo.back().path.size() == write.path.size() && !undo.back().value.is_object();
+            tree::SetAt(image_, write.path, write.value);
         }
-    } catch (...) {
-        undoAll();
-        throw;
+        admitted.back().undoEnd = undo.size();
+        groups.push_back(&pending.change.writes);
+    };
+    // Takes the change admitted last out again.
+    auto takeBackLast = [&] {
+        const size_t start = admitted.size() > 1 ? admitted[admitted.size() - 2].undoEnd : 0;
+        for (; undo.size() > start; undo.pop_back())
+            tree::SetAt(image_, undo.back().path, std::move(undo.back().value));
+        ApplySizes(Reversed(admitted.back().sizes));
+        admitted.pop_back();
+        groups.pop_back();
+    };
+    {
+        std::unique_lock lock(mutex_);
+        try {
+            for (CommitQueue::Entry* entry : batch) {
+                auto& pending = static_cast<Pending&>(*entry);
+                common::Result<SizeLedger::Plan> sizes = Admit(pending.change, pending.caller);
+                if (!sizes) {
+                    pending.result = sizes.Error();
+                    continue;
+                }
+                apply(pending, std::move(*sizes));
+                if (!board_.On()) continue;
+                common::Result<std::vector<Write>> room = BoardRoom(pending.change);
+                if (!room) {
+                    takeBackLast();
+                    pending.result = room.Error();
+                    continue;
+                }
+                if (room->empty()) continue;
+                Pending& eviction = *evictions.emplace_back(std::make_unique<Pending>());
+                eviction.change.patch = true;
+                eviction.change.base = board_.path;
+                eviction.change.writes = std::move(*room);
+                eviction.caller.isOperator = true;
+                apply(eviction, sizes_.Measure(image_, eviction.change.writes));
+            }
+        } catch (...) {
+            takeOut();
+            for (auto it = admitted.rbegin(); it != admitted.rend(); ++it)
+                ApplySizes(Reversed(it->sizes));
+            throw;
+        }
+        // Readers see only what the store holds: the batch comes out of the image again while its
+        // transaction goes to the disk, without the image's lock. Its sizes stay counted, so that
+        // no later write takes their room meanwhile.
+        takeOut();
     }
     if (admitted.empty()) return;
     if (common::Status stored = store_.CommitBatch(config_.key, groups); !stored) {
         spdlog::error("store: a write to {} could not be stored: {}", config_.key, stored.Error().message);
-        undoAll();
+        std::unique_lock lock(mutex_);
+        for (auto it = admitted.rbegin(); it != admitted.rend(); ++it)
+            ApplySizes(Reversed(it->sizes));
         for (Admitted& failed : admitted)
             failed.pending->result = common::Fail("The write could not be stored", 503);
         return;
+    }
+    std::unique_lock lock(mutex_);
+    for (Admitted& change : admitted) {
+        for (const Write& write : change.pending->change.writes) {
+            undo.push_back(Replaced(image_, write.path));
+            tree::SetAt(image_, write.path, write.value);
+        }
+        change.undoEnd = undo.size();
     }
     {
         std::lock_guard textsLock(textsMutex_);
@@ -523,8 +671,36 @@ common::Result<std::unique_ptr<Database>> Database::Open(Store& store, std::vect
             std::make_unique<Instance>(std::move(config), store, database->pushIds_, std::move(*image),
                                        limits.quotas, &database->allBytes_));
         added->ChargeEventsTo(limits.budget);
+        if (auto board = limits.boards.find(added->Key()); board != limits.boards.end())
+            added->KeepBoard(board->second);
     }
+    database->sweeper_ = std::thread([raw = database.get()] { raw->SweepBoards(); });
     return database;
+}
+
+Database::~Database() {
+    {
+        std::lock_guard lock(sweepMutex_);
+        stopping_ = true;
+    }
+    sweepWake_.notify_one();
+    if (sweeper_.joinable()) sweeper_.join();
+}
+
+void Database::SweepBoards() {
+    // Records leave the board of the day a minute at most after their day ends; the game and the
+    // verifier do not count them meanwhile either.
+    constexpr auto kSweepInterval = std::chrono::minutes(1);
+    std::unique_lock lock(sweepMutex_);
+    while (!sweepWake_.wait_for(lock, kSweepInterval, [&] { return stopping_; })) {
+        lock.unlock();
+        for (const auto& instance : instances_) {
+            if (common::Status swept = instance->SweepBoard(NowMs()); !swept)
+                spdlog::warn("the board of {} could not be swept: {}", instance->Key(),
+                             swept.Error().message);
+        }
+        lock.lock();
+    }
 }
 
 Instance* Database::FindByNs(const std::string& ns) {

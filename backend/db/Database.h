@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,10 +9,12 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "backend/db/Board.h"
 #include "backend/db/Caller.h"
 #include "backend/db/CommitQueue.h"
 #include "backend/db/FanOut.h"
@@ -40,12 +43,13 @@ struct DatabaseLimits {
     LimitClock clock; // paces the rate limits; the steady clock when empty
     // What the listeners' waiting event texts draw from; none: unbounded.
     MemoryBudget* budget = nullptr;
+    std::map<std::string, BoardConfig> boards; // the boards of the day, by instance key
 };
 
 // One database instance: the memory image of its tree, its rules and its listeners. The store
 // stays the truth: a write is seen by readers and listeners only after its transaction has
-// committed. Writes that arrive together share one transaction, each checked against the tree as
-// the ones before it left it.
+// committed, and readers never wait for the disk. Writes that arrive together share one
+// transaction, each checked against the tree as the ones before it left it.
 //
 // A refused or failed request changes nothing; its Error holds the HTTP status (code) and the
 // message of the {"error": ...} answer.
@@ -74,19 +78,32 @@ public:
                                                                 bool pretty, const std::string& variant = {},
                                                                 const Render& render = {}) const;
 
+    // The answer to a write, once its transaction is on disk or it was refused; called on the
+    // instance's commit thread or, for a write refused before it was queued, on the caller's.
+    template <typename T> using Done = std::function<void(common::Result<T>)>;
+
     // PUT: replaces the node at `path`. `value` is a parsed body, normalised here; the result is
     // what was written.
-    common::Result<nlohmann::json> Set(const Path& path, nlohmann::json value, const Caller& caller);
+    void Set(const Path& path, nlohmann::json value, const Caller& caller, Done<nlohmann::json> done);
     // PATCH: each member of `object` names a path below `path` (it may hold "/") to replace; all
     // or none are applied. The result holds the normalised members.
+    void Update(const Path& path, const nlohmann::json& object, const Caller& caller,
+                Done<nlohmann::json> done);
+    // POST: stores `value` under a new push key below `path`; the result is the key.
+    void Push(const Path& path, nlohmann::json value, const Caller& caller, Done<std::string> done);
+    // The same, returning once answered: for the server's own writes and for tests.
+    common::Result<nlohmann::json> Set(const Path& path, nlohmann::json value, const Caller& caller);
     common::Result<nlohmann::json> Update(const Path& path, const nlohmann::json& object,
                                           const Caller& caller);
-    // POST: stores `value` under a new push key below `path`; the result is the key.
     common::Result<std::string> Push(const Path& path, nlohmann::json value, const Caller& caller);
 
     // Registers a listener after checking the read rule; its first event holds the current data.
     common::Status Listen(const std::shared_ptr<Subscription>& subscription);
     void CloseListeners();
+
+    // Takes the records that are no longer of today at `nowMs` off the board, in one write; returns
+    // once it is stored.
+    common::Status SweepBoard(std::int64_t nowMs);
 
     // Writes waiting for the batch under way to be committed.
     std::size_t QueuedWrites() const { return commits_.Queued(); }
@@ -95,6 +112,8 @@ public:
     // The listeners' event texts draw on `budget` while they wait; when it has no room for a
     // change's, the listeners are cut off to start again.
     void ChargeEventsTo(MemoryBudget* budget) { budget_ = budget; }
+    // Before any write: the instance holds a board of the day.
+    void KeepBoard(BoardConfig board) { board_ = std::move(board); }
 
 private:
     struct Change {
@@ -104,11 +123,16 @@ private:
     };
     struct Pending;
 
-    common::Status Commit(Change change, const Caller& caller);
+    // Queues the change; `done` gets its result once it is on disk or refused.
+    void Commit(Change change, const Caller& caller, std::function<void(common::Status)> done);
     void CommitBatch(CommitQueue::Batch batch);
     void ApplySizes(const SizeLedger::Plan& plan);
     // The change's sizes once its rules and quotas let it in.
     common::Result<SizeLedger::Plan> Admit(const Change& change, const Caller& caller) const;
+    // Checked once the change is in the image: what it put on the board must be of today, and
+    // the board within its count. The result holds the removals of the lowest records that make
+    // room for the change's new ones.
+    common::Result<std::vector<Write>> BoardRoom(const Change& change) const;
     // What the listeners of one committed change get, made once on the commit path; the listeners
     // are served from it later, on the fan-out's thread.
     struct Published {
@@ -148,9 +172,11 @@ private:
     bool listenersClosed_ = false;   // the server is stopping: no new listeners
     std::uint64_t committedSeq_ = 0; // changes committed so far; under mutex_
     MemoryBudget* budget_ = nullptr;
-    CommitQueue commits_;
-    // Last: it stops, serving what it holds, before the listeners and the image go.
+    BoardConfig board_;
+    // It stops, serving what it holds, before the listeners and the image go.
     std::unique_ptr<FanOut> fanOut_;
+    // Last: it commits what it holds, handing the listeners their changes, before the fan-out goes.
+    CommitQueue commits_;
 };
 
 // The served instances, found by their `ns` name or by their key.
@@ -173,8 +199,12 @@ public:
     Instance* FindByNs(const std::string& ns);
     Instance* FindByKey(const std::string& key);
     void CloseListeners();
+    ~Database();
 
 private:
+    // Sweeps the boards of the day once a minute, until the database goes.
+    void SweepBoards();
+
     protocol::PushIdGenerator pushIds_;
     std::atomic<std::int64_t> allBytes_{0}; // every instance's size together
     RateLimiter writesByAddress_;
@@ -182,6 +212,10 @@ private:
     std::uint64_t maxWriteBytes_;
     std::vector<std::unique_ptr<Instance>> instances_;
     std::string defaultNs_;
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    bool stopping_ = false;
+    std::thread sweeper_;
 };
 
 // Milliseconds since the Unix epoch, the clock of server values, push keys and the rules' `now`.

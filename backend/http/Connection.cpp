@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
@@ -108,7 +109,9 @@ void Connection::ReadHeader() {
     route_ = nullptr;
     parser_.emplace(request_, limits.maxHeaderCount);
     parser_->header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
-    parser_->body_limit(std::max<size_t>(server_.Routes().MaxBodyBytes(), 1));
+    // The length a header claims is held to its route's limit once the route is known, after the
+    // route's credential and rate and in its own format; the parser's own check would come first.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     parser_->BodyLimit(std::max<size_t>(server_.Routes().MaxBodyBytes(), 1));
     ParseHeader();
 }
@@ -157,13 +160,13 @@ void Connection::OnHeader(error_code ec) {
     request_.clientAddress = address_;
     ParseTarget(request_);
     route_ = server_.Routes().Find(request_.method, request_.path);
-    size_t limit = route_ ? route_->options.maxBodyBytes : server_.Routes().MaxBodyBytes();
-    // The token, the rate limits and the request's own body limit are settled on the header: a
-    // refused request never has its body read.
-    if (route_ && route_->options.admit) {
-        Admission admission = route_->options.admit(request_, limit);
+    size_t limit = server_.Routes().MaxBodyBytes();
+    // The route's credential, rate and body limit are settled on the header: a refused request
+    // never has its body read.
+    if (route_) {
+        Admission admission = route_->options.Admit(request_);
         if (admission.status) return Refuse(admission.status, admission.message);
-        limit = std::min(limit, admission.maxBodyBytes);
+        limit = admission.maxBodyBytes;
     }
     parser_->BodyLimit(limit);
     if (parser_->is_done()) return Run();
@@ -203,13 +206,24 @@ void Connection::Run() {
         return Finish();
     }
     const bool aside = route_->options.runsAside && route_->options.runsAside(request_);
-    if (!route_->options.blocking && !route_->options.commits && !aside) {
+    if (route_->options.answersLater) {
+        ++server_.AnswersDue();
+        response_.finish = [self = shared_from_this()] {
+            net::post(self->stream_.get_executor(), [self] {
+                --self->server_.AnswersDue();
+                self->Finish();
+            });
+        };
+        Handle();
+        if (response_.later) return;
+        --server_.AnswersDue();
+        return Finish();
+    }
+    if (!route_->options.blocking && !aside) {
         Handle();
         return Finish();
     }
-    net::thread_pool& pool = route_->options.commits ? server_.CommitPool()
-                             : aside                 ? server_.AsidePool()
-                                                     : server_.SlowPool();
+    net::thread_pool& pool = aside ? server_.AsidePool() : server_.SlowPool();
     net::post(pool, [self = shared_from_this()] {
         self->Handle();
         net::post(self->stream_.get_executor(), [self] { self->Finish(); });
@@ -228,6 +242,8 @@ void Connection::Handle() {
 
 void Connection::Finish() {
     request_.body = std::string();
+    response_.finish = nullptr; // it holds the connection
+    response_.later = false;
     // An answer the client has not read yet is held for it: a private one draws on the budget;
     // a shared one (a cached text) costs the server nothing more for each reader.
     // A write's answer goes out all the same: the write is stored, and refusing its answer would
@@ -255,7 +271,7 @@ void Connection::Refuse(int status, const std::string& message) {
 }
 
 void Connection::RefuseTooLarge() {
-    Refuse(413, route_ ? route_->options.tooLarge : "Payload too large");
+    Refuse(413, route_ ? route_->options.body.TooLarge() : "Payload too large");
 }
 
 void Connection::Write() {

@@ -118,25 +118,36 @@ DatabaseRoutes::DatabaseRoutes(Database& database, Verifier verifier, Limits lim
     : database_(database), verifier_(std::move(verifier)), limits_(std::move(limits)) {}
 
 void DatabaseRoutes::Register(Router& router) {
-    RouteOptions options;
-    options.maxBodyBytes = limits_.maxBodyBytes;
-    options.admit = [this](const Request& req, size_t maxBodyBytes) { return Admit(req, maxBodyBytes); };
-    // A sorted read of a large node takes long: off the connections' threads.
-    options.runsAside = IsQuery;
+    // A token, when one is sent, must be valid: a forged one is refused, not read as nobody's.
+    const Authentication token = Authentication::By([this](const Request& req) -> common::Result<Identity> {
+        const std::string sent = TokenOf(req);
+        if (sent.empty()) return Identity{};
+        std::optional<Caller> caller = verifier_(sent);
+        if (!caller) return common::Fail("Invalid or expired auth token", 401);
+        return Identity{caller->signedIn ? caller->uid : std::string(), caller->isOperator};
+    });
+    // Writes are held to the database's write rates and to what one write may hold; reads to
+    // neither.
+    const Throttle writes = Throttle::By(
+        [this](const Request& req, const Identity& identity) { return AdmitWrite(req, identity); });
+    const BodyLimit writeLimit = BodyLimit::Bytes(
+        limits_.maxBodyBytes, "Payload too large",
+        [this](const Identity& identity, size_t routeLimit) { return WriteLimit(identity, routeLimit); });
+    const BodyLimit readLimit = BodyLimit::Bytes(limits_.maxBodyBytes);
     for (const char* method : {"GET", "PUT", "PATCH", "POST", "DELETE"}) {
-        // A write waits for its commit and then serves every listener of what it changed: off the
-        // connections' threads, so reads never wait behind it.
-        options.commits = std::string_view(method) != "GET";
+        const bool write = std::string_view(method) != "GET";
+        RouteOptions options(token, write ? writes : Throttle::None(), write ? writeLimit : readLimit);
+        // A sorted read of a large node takes long: off the connections' threads.
+        options.runsAside = IsQuery;
+        // A write is answered once its commit is on disk: the connection's thread goes on meanwhile.
+        options.answersLater = write;
         router.AddSuffix(
             method, ".json", [this, method](const Request& req, Response& res) { Handle(method, req, res); },
             options);
     }
-    options.commits = false;
-    options.admit = nullptr;
-    options.runsAside = nullptr;
     router.AddSuffix(
         "OPTIONS", ".json", [](const Request&, Response& res) { SendError(res, 405, "Method not allowed"); },
-        options);
+        RouteOptions(Authentication::Anyone(), Throttle::None(), readLimit));
 }
 
 void DatabaseRoutes::CloseStreams() {
@@ -176,18 +187,12 @@ void DatabaseRoutes::GiveBack(const Instance& instance, const std::string& accou
     }
 }
 
-Admission DatabaseRoutes::Admit(const Request& req, size_t maxBodyBytes) {
-    Admission admission;
-    admission.maxBodyBytes = maxBodyBytes;
+common::Status DatabaseRoutes::AdmitWrite(const Request& req, const Identity& identity) {
     Caller caller;
-    std::string token = TokenOf(req);
-    if (!token.empty()) {
-        std::optional<Caller> verified = verifier_(token);
-        if (!verified) return {401, "Invalid or expired auth token", 0};
-        caller = *verified;
-    }
+    caller.signedIn = !identity.account.empty();
+    caller.uid = identity.account;
+    caller.isOperator = identity.isOperator;
     caller.address = req.clientAddress;
-    if (req.method == "GET") return admission;
     size_t claimed = 0;
     if (std::string length = req.Header("Content-Length"); !length.empty()) {
         try {
@@ -196,12 +201,13 @@ Admission DatabaseRoutes::Admit(const Request& req, size_t maxBodyBytes) {
             claimed = 0; // the parser has refused a malformed length already
         }
     }
-    if (common::Status admitted = database_.AdmitWrite(caller, claimed); !admitted)
-        return {admitted.Error().code, admitted.Error().message, 0};
+    return database_.AdmitWrite(caller, claimed);
+}
+
+size_t DatabaseRoutes::WriteLimit(const Identity& identity, size_t routeLimit) const {
     // What one write may hold is the body's limit, so that no larger body is ever read.
-    if (!caller.isOperator && database_.MaxWriteBytes())
-        admission.maxBodyBytes = std::min<size_t>(maxBodyBytes, database_.MaxWriteBytes());
-    return admission;
+    if (identity.isOperator || !database_.MaxWriteBytes()) return routeLimit;
+    return std::min<size_t>(routeLimit, database_.MaxWriteBytes());
 }
 
 void DatabaseRoutes::Handle(std::string method, const Request& req, Response& res) {
@@ -305,17 +311,34 @@ void DatabaseRoutes::Handle(std::string method, const Request& req, Response& re
         body = json::parse(requestBody, nullptr, false);
         if (body.is_discarded()) return SendError(res, 400, kBadJson);
     }
-    if (method == "POST") {
-        common::Result<std::string> key = instance->Push(path, std::move(body), caller);
-        if (!key) return SendError(res, key.Error());
-        return answer(json{{"name", *key}}.dump(pretty ? 2 : -1));
-    }
-    if (method != "PUT" && method != "DELETE" && method != "PATCH")
+    if (method != "PUT" && method != "DELETE" && method != "PATCH" && method != "POST")
         return SendError(res, 405, "Method not allowed");
-    common::Result<json> written = method == "PATCH" ? instance->Update(path, body, caller)
-                                                     : instance->Set(path, std::move(body), caller);
-    if (!written) return SendError(res, written.Error());
-    answer(tree::Dump(*written, pretty));
+    // The answer goes out once the write is on disk, or refused; `res` stays with the connection
+    // until then.
+    res.later = true;
+    auto answerLater = [&res, finish = std::move(res.finish), silent](common::Result<std::string> text) {
+        if (!text) {
+            SendError(res, text.Error());
+        } else if (silent) {
+            res.status = 204;
+        } else {
+            res.status = 200;
+            res.Set(std::move(*text), kJsonType);
+        }
+        finish();
+    };
+    if (method == "POST")
+        return instance->Push(path, std::move(body), caller,
+                              [answerLater, pretty](common::Result<std::string> key) {
+                                  if (!key) return answerLater(key.Error());
+                                  answerLater(json{{"name", *key}}.dump(pretty ? 2 : -1));
+                              });
+    auto written = [answerLater, pretty](common::Result<json> value) {
+        if (!value) return answerLater(value.Error());
+        answerLater(tree::Dump(*value, pretty));
+    };
+    if (method == "PATCH") return instance->Update(path, body, caller, written);
+    instance->Set(path, std::move(body), caller, written);
 }
 
 void DatabaseRoutes::Listen(Instance& instance, const Path& path, const Caller& caller,

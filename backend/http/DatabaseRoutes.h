@@ -55,9 +55,10 @@ private:
     };
 
     void Handle(std::string method, const Request& req, Response& res);
-    // Settled on the header: the token, the write rate limits, the write limit as the body limit,
-    // and a place among the address's queries.
-    Admission Admit(const Request& req, size_t maxBodyBytes);
+    // A write's checks on its header: the database's write rates and the size one write may hold,
+    // which is also the body limit of any caller but the operator.
+    common::Status AdmitWrite(const Request& req, const Identity& identity);
+    size_t WriteLimit(const Identity& identity, size_t routeLimit) const;
     void Listen(Instance& instance, const Path& path, const Caller& caller, const std::string& token,
                 Response& res);
     // nullptr when the instance's cap, or the share of clients without a token, is full.

@@ -29,8 +29,7 @@ std::vector<std::unique_ptr<net::io_context>> MakeContexts(int threads) {
 HttpServer::HttpServer(Router router, HttpLimits limits)
     : router_(std::move(router)), limits_(limits), contexts_(MakeContexts(limits.threads)),
       acceptor_(*contexts_.front()), retry_(*contexts_.front()), slowPool_(contexts_.size()),
-      asidePool_(limits.asideThreads > 0 ? static_cast<size_t>(limits.asideThreads) : contexts_.size()),
-      commitPool_(static_cast<size_t>(std::max(limits.commitThreads, 1))) {}
+      asidePool_(limits.asideThreads > 0 ? static_cast<size_t>(limits.asideThreads) : contexts_.size()) {}
 
 HttpServer::~HttpServer() {
     Stop();
@@ -127,10 +126,12 @@ void HttpServer::Stop() {
     open.clear();
     slowPool_.join();
     asidePool_.join();
-    commitPool_.join();
-    work_.clear();
     // Answers in flight get a moment to be written; a client that reads none is not waited for.
     auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    // Writes waiting for their commit are answered first: their connections' threads must still run.
+    while (answersDue_ > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    work_.clear();
     while (std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard lock(connectionsMutex_);

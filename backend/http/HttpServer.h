@@ -44,8 +44,6 @@ struct HttpLimits {
     MemoryBudget* budget = nullptr;
     // Threads for the reads that take long (sorted queries); as many as `threads` when 0.
     int asideThreads = 0;
-    // Threads on which writes wait for their commit; most of the time they sleep.
-    int commitThreads = 64;
 };
 
 // An HTTP/1.1 server on a few threads: each connection is a chain of asynchronous reads and writes
@@ -70,7 +68,8 @@ public:
     const HttpLimits& Limits() const { return limits_; }
     boost::asio::thread_pool& SlowPool() { return slowPool_; }
     boost::asio::thread_pool& AsidePool() { return asidePool_; }
-    boost::asio::thread_pool& CommitPool() { return commitPool_; }
+    // Answers that handlers give later, not yet sent; Stop waits for them.
+    std::atomic<int>& AnswersDue() { return answersDue_; }
     // The budget of bytes in flight; null when there is none.
     MemoryBudget* Budget() const { return limits_.budget; }
     // A connection's end.
@@ -95,7 +94,7 @@ private:
     boost::asio::steady_timer retry_; // accepting again after the process ran out of descriptors
     boost::asio::thread_pool slowPool_;
     boost::asio::thread_pool asidePool_;
-    boost::asio::thread_pool commitPool_;
+    std::atomic<int> answersDue_{0};
     std::vector<std::thread> threads_;
     std::atomic<bool> running_{false};
 };

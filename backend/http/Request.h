@@ -68,6 +68,11 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> headers;
     // Set for an answer that stays open: the status and headers go out, then the stream's text.
     std::shared_ptr<Stream> stream;
+    // On routes that may answer later (writes waiting for their commit), set before the handler
+    // runs. A handler that answers later sets `later`, keeps `finish` and calls it once, from any
+    // thread, when the response holds the answer; no thread waits meanwhile.
+    std::function<void()> finish;
+    bool later = false;
 
     void Set(std::string text, std::string type) {
         body = std::move(text);

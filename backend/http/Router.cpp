@@ -7,20 +7,20 @@
 namespace tumbra::backend {
 
 void Router::Add(const std::string& method, const std::string& path, Handler handler, RouteOptions options) {
-    maxBodyBytes_ = std::max(maxBodyBytes_, options.maxBodyBytes);
-    exact_[method + " " + path] = {std::move(handler), std::move(options)};
+    maxBodyBytes_ = std::max(maxBodyBytes_, options.body.Max());
+    exact_.insert_or_assign(method + " " + path, Route{std::move(handler), std::move(options)});
 }
 
 void Router::AddSuffix(const std::string& method, const std::string& suffix, Handler handler,
                        RouteOptions options) {
-    maxBodyBytes_ = std::max(maxBodyBytes_, options.maxBodyBytes);
-    suffixes_.push_back({method, suffix, {std::move(handler), std::move(options)}});
+    maxBodyBytes_ = std::max(maxBodyBytes_, options.body.Max());
+    suffixes_.push_back({method, suffix, Route{std::move(handler), std::move(options)}});
 }
 
 void Router::SetFallback(const std::string& method, Handler handler, RouteOptions options) {
-    maxBodyBytes_ = std::max(maxBodyBytes_, options.maxBodyBytes);
+    maxBodyBytes_ = std::max(maxBodyBytes_, options.body.Max());
     fallbackMethod_ = method;
-    fallback_ = {std::move(handler), std::move(options)};
+    fallback_.emplace(Route{std::move(handler), std::move(options)});
 }
 
 const Route* Router::Find(std::string_view method, std::string_view path) const {
@@ -33,8 +33,16 @@ const Route* Router::Find(std::string_view method, std::string_view path) const 
             path.substr(path.size() - entry.suffix.size()) == entry.suffix && path.front() == '/')
             return &entry.route;
     }
-    if (fallback_.handler && method == fallbackMethod_) return &fallback_;
+    if (fallback_ && method == fallbackMethod_) return &*fallback_;
     return nullptr;
+}
+
+Admission RouteOptions::Admit(const Request& request) const {
+    common::Result<Identity> identity = auth.Of(request);
+    if (!identity) return {identity.Error().code, identity.Error().message, 0};
+    if (common::Status admitted = throttle.Admit(request, *identity); !admitted)
+        return {admitted.Error().code, admitted.Error().message, 0};
+    return {0, {}, body.For(*identity)};
 }
 
 void RefuseWithError(Response& res, int status, const std::string& message) {

@@ -2,50 +2,55 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "backend/http/Request.h"
+#include "backend/http/RouteChecks.h"
 
 namespace tumbra::backend {
 
 using Handler = std::function<void(const Request&, Response&)>;
 
-// What a route decides from a request's header alone, before a byte of its body is read: whether
-// it goes on (status 0) or is refused with `status` and `message`, and the largest body this
-// request may send.
+// What the checks decide from a request's header alone, before a byte of its body is read:
+// whether it goes on (status 0) or is refused with `status` and `message`, and the largest body
+// this request may send.
 struct Admission {
     int status = 0;
     std::string message;
     size_t maxBodyBytes = 0;
 };
-// `request` holds the method, target, path, query, headers and client address; no body yet.
-// `maxBodyBytes` is the route's limit, which the admitter may lower for this request.
-using Admitter = std::function<Admission(const Request& request, size_t maxBodyBytes)>;
 // Writes a refusal in the answer format of a family of routes.
 using RefusalWriter = void (*)(Response& res, int status, const std::string& message);
 
 // What the server checks for a route before its handler runs, and where the handler runs.
 struct RouteOptions {
-    size_t maxBodyBytes = 0; // refused with 413 and `tooLarge` beyond it, while it is read
-    std::string tooLarge = "Payload too large";
+    RouteOptions(Authentication who, Throttle rate, BodyLimit limit)
+        : auth(std::move(who)), throttle(std::move(rate)), body(std::move(limit)) {}
+
+    // Checked in this order once the header is complete: a refusal costs the client its header,
+    // never its body, and a caller refused its credential spends no rate.
+    Authentication auth;
+    Throttle throttle;
+    BodyLimit body;
     // Every body is held to one nesting depth before anything parses it; refused with 400.
     std::string tooDeep = "Invalid data: deeper than 32 levels";
     RefusalWriter refuse = nullptr; // null: {"error": message}
     // Slow work (password hashing) runs on a pool of its own, so the connections' threads never
     // wait for it.
     bool blocking = false;
-    // Writes wait for their commit on a pool of their own with many threads: writers that wait
-    // together are committed together, so the more of them may wait, the fuller each batch and
-    // the fewer the disk's flushes.
-    bool commits = false;
-    // Checked once the header is complete: a refusal costs the client's header, never its body.
-    Admitter admit;
+    // The handler may answer later (Response::later): writes are answered once their commit is
+    // on disk, and no thread waits for it meanwhile.
+    bool answersLater = false;
     // Set: requests it holds true for run on the pool of reads that take long (sorted queries),
     // so they never hold up the connections' threads.
     std::function<bool(const Request&)> runsAside;
+
+    // The route's checks applied to a request's header.
+    Admission Admit(const Request& request) const;
 };
 
 struct Route {
@@ -77,7 +82,7 @@ private:
     std::unordered_map<std::string, Route> exact_; // "METHOD path"
     std::vector<SuffixRoute> suffixes_;
     std::string fallbackMethod_;
-    Route fallback_;
+    std::optional<Route> fallback_;
     size_t maxBodyBytes_ = 0;
 };
 

@@ -257,8 +257,9 @@ bool StaticSite::HasPage() const {
 }
 
 void StaticSite::Register(Router& router) {
-    router.SetFallback("GET",
-                       [this](const Request& request, Response& response) { Serve(request, response); }, {});
+    router.SetFallback(
+        "GET", [this](const Request& request, Response& response) { Serve(request, response); },
+        RouteOptions(Authentication::Anyone(), Throttle::None(), BodyLimit::None()));
 }
 
 std::shared_ptr<const std::string> StaticSite::Read(const fs::path& file, std::uintmax_t size,

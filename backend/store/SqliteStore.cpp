@@ -236,6 +236,12 @@ private:
 
     void Apply(const std::string& instance, const Write& write) {
         std::string path = protocol::JoinPath(write.path);
+        if (write.alone && !path.empty()) {
+            if (write.value.is_object() || write.value.is_null())
+                deleteOne_->Bind(1, instance).Bind(2, path).Run();
+            if (!write.value.is_null()) Insert(instance, path, write.value);
+            return;
+        }
         if (path.empty()) {
             deleteAll_->Bind(1, instance).Run();
         } else {
@@ -251,10 +257,15 @@ private:
             ancestor += write.path[i];
             deleteOne_->Bind(1, instance).Bind(2, ancestor).Run();
         }
+        Insert(instance, path, write.value);
+    }
+
+    // The rows of `value`'s leaves, `value` being the node at `path`.
+    void Insert(const std::string& instance, std::string& path, const nlohmann::json& value) {
         std::vector<std::pair<std::string, std::string>> rows;
-        Flatten(write.value, path, rows);
-        for (const auto& [rowPath, value] : rows)
-            insert_->Bind(1, instance).Bind(2, rowPath).Bind(3, value).Run();
+        Flatten(value, path, rows);
+        for (const auto& [rowPath, text] : rows)
+            insert_->Bind(1, instance).Bind(2, rowPath).Bind(3, text).Run();
     }
 
     void Exec(const char* sql) {

@@ -20,6 +20,9 @@ using Path = protocol::PathSegments;
 struct Write {
     Path path;
     nlohmann::json value;
+    // Set by a writer that knows the store holds nothing above the node (no leaf the write turns
+    // into an object) and nothing below it: the store then has only the node's own rows to replace.
+    bool alone = false;
 };
 
 // The durable truth of every database instance. The server keeps a memory image for reads and

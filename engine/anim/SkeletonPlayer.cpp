@@ -7,7 +7,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/SkeletonRenderer.h"
 #include "engine/log/Log.h"
-#include "engine/render/TransformAffine.h"
+#include "engine/render/detail/TransformAffine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {

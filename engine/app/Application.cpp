@@ -3,11 +3,11 @@
 #include "engine/app/DeviceId.h"
 #include "engine/app/HapticPresets.h"
 #include "engine/log/Log.h"
+#include "engine/world/World.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
@@ -15,10 +15,10 @@
 namespace engine {
 namespace {
 
-// The device's and the process's, not a world's: one user folder, one device id, one clipboard, one
-// screen that sleeps or not, whatever worlds run.
+// Each world's: its user folder and the device id kept there, the links it opened, its clipboard and
+// screen-sleep wish while there is no display. Worlds side by side (the lab, the verifier) then keep
+// apart what each asked of the device; a window's world hands the wishes on to SDL.
 struct AppState {
-    std::mutex mutex;
     std::filesystem::path userDataDir;
     std::string deviceId;
     std::string lastOpenedUrl;
@@ -27,8 +27,7 @@ struct AppState {
 };
 
 AppState& State() {
-    static AppState state;
-    return state;
+    return World::Current().Local<AppState>();
 }
 
 // A link may come from outside; its control characters must not forge log lines.
@@ -89,20 +88,16 @@ std::string Application::Platform() {
 
 void Application::SetUserDataDir(std::filesystem::path folder) {
     auto& s = State();
-    std::lock_guard lock(s.mutex);
     if (folder != s.userDataDir) s.deviceId.clear(); // the kept id may live in the new folder
     s.userDataDir = std::move(folder);
 }
 
 std::filesystem::path Application::UserDataDir() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.userDataDir;
+    return State().userDataDir;
 }
 
 std::string Application::DeviceId() {
     auto& s = State();
-    std::lock_guard lock(s.mutex);
     if (s.deviceId.empty()) {
         std::string id = ComputeDeviceId("/etc/machine-id", s.userDataDir);
         if (id.empty()) id = ComputeDeviceId("/var/lib/dbus/machine-id", s.userDataDir);
@@ -116,11 +111,7 @@ bool Application::OpenURL(std::string_view url) {
         Log::Warning("Refused to open '" + Printable(url) + "': only http and https links are opened");
         return false;
     }
-    {
-        auto& s = State();
-        std::lock_guard lock(s.mutex);
-        s.lastOpenedUrl = std::string(url);
-    }
+    State().lastOpenedUrl = std::string(url);
     if (!VideoIsUp()) {
         Log::Info("Open URL (no display): " + std::string(url));
         return true;
@@ -135,9 +126,7 @@ bool Application::OpenURL(std::string_view url) {
 }
 
 std::string Application::LastOpenedURL() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.lastOpenedUrl;
+    return State().lastOpenedUrl;
 }
 
 std::string Application::ClipboardText() {
@@ -148,17 +137,13 @@ std::string Application::ClipboardText() {
             return copy;
         }
     }
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.clipboard;
+    return State().clipboard;
 }
 
 void Application::SetClipboardText(std::string text) {
     if (VideoIsUp() && SDL_SetClipboardText(text.c_str()) != 0)
         Log::Warning(std::string("The clipboard could not be set: ") + SDL_GetError());
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.clipboard = std::move(text);
+    State().clipboard = std::move(text);
 }
 
 bool Application::ShareText(std::string_view text, std::string_view title) {
@@ -168,18 +153,12 @@ bool Application::ShareText(std::string_view text, std::string_view title) {
 }
 
 void Application::SetScreenSleep(bool never) {
-    {
-        auto& s = State();
-        std::lock_guard lock(s.mutex);
-        s.neverSleep = never;
-    }
+    State().neverSleep = never;
     OnVideoStarted();
 }
 
 bool Application::IsScreenNeverSleeping() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.neverSleep;
+    return State().neverSleep;
 }
 
 void Application::OnVideoStarted() {

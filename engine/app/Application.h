@@ -16,7 +16,8 @@ public:
     // "Linux", "Windows", "macOS", "Android", "iOS" or SDL's name for anything else.
     static std::string Platform();
 
-    // The user's data folder, where a device id without a machine id is kept.
+    // The current world's user data folder, where a device id without a machine id is kept. The
+    // calls below that keep state keep it in the current world (there must be one).
     static void SetUserDataDir(std::filesystem::path folder);
     static std::filesystem::path UserDataDir();
     // Stable across runs, never the raw machine id (see DeviceId.h).

@@ -51,6 +51,8 @@ struct LogState {
     }
 };
 
+// The one piece of engine state that is the process's rather than a world's (World.h): worlds side by
+// side write to one console and one file.
 LogState& State() {
     static LogState state;
     return state;

@@ -121,9 +121,15 @@ void ContactTracker::Deliver(unsigned long long step) {
                      [](const Event& x, const Event& y) { return x.key < y.key; });
     DrainEvents();
 
+    // Most pairs are ground under a body, with no one on either side listening: those are left out
+    // before anything is read of them.
     stayKeys_.clear();
-    for (auto& [key, t] : touching_)
-        if (t.beganStep != step) stayKeys_.push_back(key);
+    for (auto& [key, t] : touching_) {
+        if (t.beganStep == step) continue;
+        const Collider2D* a = t.a.Get();
+        const Collider2D* b = t.b.Get();
+        if (a && b && (HearsStay(*a, t.trigger) || HearsStay(*b, t.trigger))) stayKeys_.push_back(key);
+    }
     // In the order of the pairs' objects, not of the table's buckets, which depend on its history.
     std::sort(stayKeys_.begin(), stayKeys_.end());
     for (uint64_t key : stayKeys_) {
@@ -144,6 +150,18 @@ void ContactTracker::Deliver(unsigned long long step) {
     }
     DrainEvents();
     delivering_ = false;
+}
+
+bool ContactTracker::HearsStay(const Collider2D& collider, bool trigger) {
+    auto hears = [trigger](const GameObject& go) {
+        for (const auto& c : go.components())
+            if (c->HandlesStay(trigger)) return true;
+        return false;
+    };
+    if (hears(collider.gameObject())) return true;
+    // A collider on a child also speaks for the body's object.
+    const Rigidbody2D* body = collider.attachedRigidbody();
+    return body && &body->gameObject() != &collider.gameObject() && hears(body->gameObject());
 }
 
 void ContactTracker::DrainEvents() {
@@ -211,6 +229,7 @@ void ContactTracker::Notify(GameObject& target, const LifeToken& targetLife, Pha
         // Exit reaches a component whose object was just deactivated, so it learns the contact ended;
         // enter and stay need an active object.
         bool wanted = phase == Phase::Exit ? c->enabled() : c->isActiveAndEnabled();
+        if (phase == Phase::Stay && !c->HandlesStay(trigger)) wanted = false;
         if (!wanted) continue;
         // An earlier handler may have taken the other's body away.
         if (!trigger) collision.rigidbody = other.attachedRigidbody();

@@ -61,6 +61,8 @@ private:
 
     static uint64_t Key(const Collider2D* a, const Collider2D* b);
     static Manifold Read(b2Contact* contact);
+    // Whether a component on the collider's object, or on its body's, may take a stay notice.
+    static bool HearsStay(const Collider2D& collider, bool trigger);
     void DrainEvents();
     void DeliverPair(Phase phase, bool trigger, const Ref<Collider2D>& a, const Ref<Collider2D>& b,
                      const Manifold& m);

@@ -174,14 +174,18 @@ bool Painter::TryRect(const Rect& local, const Affine2& m, const Fill& f) {
     return true;
 }
 
-void Painter::AddCoverage(float x0, float y, float x1, float coverage) {
-    int level = static_cast<int>(std::lround(coverage * kCoverageLevels));
+int Painter::CoverageLevel(float coverage) {
+    return static_cast<int>(coverage * kCoverageLevels + 0.5f);
+}
+
+void Painter::AddCoverage(float x0, float y, float x1, float coverage, float rows) {
+    int level = CoverageLevel(coverage);
     if (level <= 0 || x1 <= x0) return;
     if (level >= kCoverageLevels) {
-        rows_.push_back({x0, y, x1 - x0, 1});
+        rows_.push_back({x0, y, x1 - x0, rows});
         return;
     }
-    partial_[level].push_back({x0, y, x1 - x0, 1});
+    partial_[level].push_back({x0, y, x1 - x0, rows});
 }
 
 bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affine2& m, const Fill& f) {
@@ -212,7 +216,10 @@ bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affin
         return right > left;
     };
     float lefts[kSubRows], rights[kSubRows], weights[kSubRows];
-    for (float row = std::floor(top); row < bottom; row += 1.0f) {
+    for (float row = std::floor(top), rows = 1; row < bottom; row += rows) {
+        // Between a rounded box's corners every row is the same: they are worked out once, together.
+        rows = ellipse ? 1.0f : std::max(1.0f, std::floor(bottom - r) - row);
+        if (row < top + r) rows = 1;
         // Each sub-row counts by the part of it inside the shape's top and bottom.
         int used = 0;
         float full = 0, minLeft = 1e30f, maxLeft = -1e30f, minRight = 1e30f, maxRight = -1e30f;
@@ -238,20 +245,28 @@ bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affin
             if (full >= 1 - 1e-4f && !rows_.empty() && rows_.back().x == innerLeft &&
                 rows_.back().width == innerRight - innerLeft &&
                 std::fabs(rows_.back().y + rows_.back().height - row) < 1e-4f)
-                rows_.back().height += 1; // the straight middle of a rounded box is one rectangle
+                rows_.back().height += rows; // the straight middle of a rounded box is one rectangle
             else
-                AddCoverage(innerLeft, row, innerRight, full);
+                AddCoverage(innerLeft, row, innerRight, full, rows);
         } else {
             innerLeft = innerRight = std::ceil(maxRight);
         }
+        // Neighbours of one coverage (most of a round shape's top and bottom rows) go as one rectangle.
         auto edgePixels = [&](float from, float to) {
+            float runStart = from, runCoverage = 0;
+            int runLevel = 0;
             for (float x = from; x < to; x += 1.0f) {
                 float covered = 0;
                 for (int s = 0; s < used; ++s)
                     covered +=
                         weights[s] * std::max(0.0f, std::min(rights[s], x + 1) - std::max(lefts[s], x));
-                AddCoverage(x, row, x + 1, covered / kSubRows);
+                const float coverage = covered / kSubRows;
+                if (const int level = CoverageLevel(coverage); level != runLevel || x == from) {
+                    AddCoverage(runStart, row, x, runCoverage, rows);
+                    runStart = x, runCoverage = coverage, runLevel = level;
+                }
             }
+            AddCoverage(runStart, row, to, runCoverage, rows);
         };
         edgePixels(std::floor(minLeft), innerLeft);
         edgePixels(std::max(innerRight, innerLeft), std::ceil(maxRight));

@@ -69,8 +69,10 @@ private:
     int BeginInside(const Fill& f, const EdgeRing& ring);
     // The fade bands of the first count slots, blended.
     void DrawFades(int count);
-    // An axis-aligned rectangle of pixels of one coverage (0..1) of the fill colour.
-    void AddCoverage(float x0, float y, float x1, float coverage);
+    // An axis-aligned rectangle of pixels (rows high) of one coverage (0..1) of the fill colour.
+    void AddCoverage(float x0, float y, float x1, float coverage, float rows = 1);
+    // The step of kCoverageLevels a coverage is drawn at (0: nothing).
+    static int CoverageLevel(float coverage);
     static bool Translucent(const Fill& f);
     // Unturned shapes of one colour go to the backend as pixel rows (and pictures as copies), which the
     // software renderer fills far faster than triangles. False when the shape needs triangles.

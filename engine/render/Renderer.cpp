@@ -1,8 +1,8 @@
 #include "engine/render/Renderer.h"
 
-#include "engine/render/AnimatedColor.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/TransformAffine.h"
+#include "engine/render/detail/AnimatedColor.h"
+#include "engine/render/detail/TransformAffine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {

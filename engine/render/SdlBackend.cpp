@@ -1,5 +1,4 @@
-// The two backends that draw: an accelerated window and a software renderer into a surface. Both use
-// SDL's renderer, so what a headless screenshot shows is what the window shows.
+// The window: SDL's accelerated renderer (OffscreenBackend.cpp draws the same frames in software).
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -79,7 +78,6 @@ public:
         SDL_SetTextureAlphaMod(t.Handle(), 255);
     }
     void SetClip(const Rect* px) override {
-        clip_ = px ? *px : Rect{0, 0, -1, -1};
         if (!px) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             return;
@@ -150,71 +148,7 @@ protected:
     }
     SDL_Renderer* renderer_ = nullptr;
     bool blending_ = true;
-    Rect clip_{0, 0, -1, -1}; // negative width: no clip
     std::set<std::string> refusals_;
-};
-
-class OffscreenBackend final : public SdlBackend {
-public:
-    common::Status Open(int w, int h) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!surface_) return common::Fail(SDL_GetError());
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_) return common::Fail(SDL_GetError());
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        return {};
-    }
-    ~OffscreenBackend() override {
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    BackendKind Kind() const override { return BackendKind::Offscreen; }
-    void Present() override { SDL_RenderPresent(renderer_); }
-
-    // Filled straight into the surface: SDL's own fill streams past the cache, which makes many
-    // small rectangles (shapes drawn as pixel rows) several times slower.
-    void FillRects(const Rect* rects, int n, Color c) override {
-        if (n <= 0) return;
-        SDL_RenderFlush(renderer_);
-        Rgba8 p = Rgba8::From(c);
-        if (p.a == 0) return;
-        const Uint32 solid = 0xFF000000u | (Uint32{p.r} << 16) | (Uint32{p.g} << 8) | Uint32{p.b};
-        const Uint32 a = p.a, ia = 255 - p.a;
-        const Uint32 sr = p.r * a, sg = p.g * a, sb = p.b * a;
-        int cx0 = 0, cy0 = 0, cx1 = surface_->w, cy1 = surface_->h;
-        if (clip_.width >= 0) {
-            cx0 = std::max(cx0, static_cast<int>(std::lround(clip_.x)));
-            cy0 = std::max(cy0, static_cast<int>(std::lround(clip_.y)));
-            cx1 = std::min(cx1, static_cast<int>(std::lround(clip_.x + clip_.width)));
-            cy1 = std::min(cy1, static_cast<int>(std::lround(clip_.y + clip_.height)));
-        }
-        auto* base = static_cast<Uint8*>(surface_->pixels);
-        for (int i = 0; i < n; ++i) {
-            const Rect& r = rects[i];
-            int x0 = std::max(cx0, static_cast<int>(std::lround(r.x)));
-            int x1 = std::min(cx1, static_cast<int>(std::lround(r.x + r.width)));
-            int y0 = std::max(cy0, static_cast<int>(std::lround(r.y)));
-            int y1 = std::min(cy1, static_cast<int>(std::lround(r.y + r.height)));
-            for (int y = y0; y < y1; ++y) {
-                auto* row = reinterpret_cast<Uint32*>(base + y * surface_->pitch);
-                if (a == 255) {
-                    std::fill(row + x0, row + std::max(x0, x1), solid);
-                    continue;
-                }
-                for (int x = x0; x < x1; ++x) {
-                    Uint32 d = row[x];
-                    Uint32 r8 = (sr + ((d >> 16) & 0xFF) * ia + 127) / 255;
-                    Uint32 g8 = (sg + ((d >> 8) & 0xFF) * ia + 127) / 255;
-                    Uint32 b8 = (sb + (d & 0xFF) * ia + 127) / 255;
-                    row[x] = 0xFF000000u | (r8 << 16) | (g8 << 8) | b8;
-                }
-            }
-        }
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
 };
 
 class WindowBackend final : public SdlBackend {
@@ -385,12 +319,6 @@ private:
 };
 
 } // namespace
-
-common::Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(int width, int height) {
-    auto b = std::make_unique<OffscreenBackend>();
-    if (auto opened = b->Open(width, height); !opened) return opened.Error();
-    return std::unique_ptr<RenderBackend>(std::move(b));
-}
 
 common::Result<std::unique_ptr<RenderBackend>> CreateWindowBackend(int width, int height,
                                                                    const std::string& title) {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 #include "engine/render/Vertex.h"
 
 namespace engine {
@@ -17,6 +19,9 @@ Rgba8 Rgba8::From(Color c) {
 
 Texture::Texture(SDL_Texture* handle, int width, int height)
     : handle_(handle), width_(width), height_(height) {}
+
+Texture::Texture(std::vector<uint32_t> premultipliedPixels, int width, int height)
+    : handle_(nullptr), pixels_(std::move(premultipliedPixels)), width_(width), height_(height) {}
 
 Texture::~Texture() {
     if (handle_) SDL_DestroyTexture(handle_);

@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+
+#include "engine/world/World.h"
 
 namespace engine {
 
 namespace {
-// The content folder and the user's folder are the installation's, shared by every world of the
-// process.
-std::filesystem::path& ContentRootSlot() {
+// The content folder of worlds that were given none: the installation's, or the program's --content.
+std::filesystem::path& DefaultContentRootSlot() {
     static std::filesystem::path root = [] {
         if (const char* env = std::getenv("TUMBRA_CONTENT_DIR"); env && *env)
             return std::filesystem::path(env);
@@ -17,6 +19,12 @@ std::filesystem::path& ContentRootSlot() {
     return root;
 }
 
+// A world's own content folder, so worlds side by side can play different contents.
+struct WorldContentRoot {
+    std::optional<std::filesystem::path> own;
+};
+
+// The user's folder is the installation's, shared by every world of the process.
 struct UserDir {
     std::string applicationName = "engine";
     std::filesystem::path chosen; // set by the program; else the default for the application name
@@ -43,10 +51,15 @@ int LineOfOffset(const std::string& text, size_t offset) {
 } // namespace
 
 const std::filesystem::path& Resources::ContentRoot() {
-    return ContentRootSlot();
+    if (World* world = World::TryCurrent())
+        if (const auto& own = world->Local<WorldContentRoot>().own) return *own;
+    return DefaultContentRootSlot();
 }
 void Resources::SetContentRoot(std::filesystem::path root) {
-    ContentRootSlot() = std::move(root);
+    World::Current().Local<WorldContentRoot>().own = std::move(root);
+}
+void Resources::SetDefaultContentRoot(std::filesystem::path root) {
+    DefaultContentRootSlot() = std::move(root);
 }
 
 std::filesystem::path Resources::Resolve(const std::string& resourcePath, const std::string& extension) {

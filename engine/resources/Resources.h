@@ -11,9 +11,15 @@ namespace engine {
 
 class Resources {
 public:
-    // TUMBRA_CONTENT_DIR, else the data/ folder the program was built from.
+    // The content folder of the current world: its own when it was given one, else the default
+    // (TUMBRA_CONTENT_DIR, else the data/ folder the program was built from, unless a program set it).
+    // Without a current world, the default.
     static const std::filesystem::path& ContentRoot();
+    // The current world's own content folder (there must be a current world).
     static void SetContentRoot(std::filesystem::path root);
+    // The content folder of every world not given one of its own: a program's choice at start-up,
+    // made before its worlds run.
+    static void SetDefaultContentRoot(std::filesystem::path root);
     // "Data/Settings" + ".json" -> <content>/Data/Settings.json
     static std::filesystem::path Resolve(const std::string& resourcePath, const std::string& extension = "");
     static bool Exists(const std::string& resourcePath, const std::string& extension = "");

@@ -24,6 +24,10 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
+bool Component::IsFindable(bool includeInactive) const {
+    return owner_ && !destroyPending_ && (includeInactive || owner_->activeInHierarchy());
+}
+
 void Component::StartRoutine(const std::function<Task<void>()>& factory) {
     if (!owner_ || !owner_->activeInHierarchy()) return;
     RunInRoutine(RoutineState(), factory);

@@ -34,6 +34,10 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const;
+    // Whether a search of the loaded scenes (FindObjectOfType) finds it: not waiting to be destroyed,
+    // and on an active object unless inactive ones are asked for too. A kept reference that still
+    // reads this way answers as the search would.
+    bool IsFindable(bool includeInactive = false) const;
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -67,11 +71,17 @@ public:
     virtual void OnDestroy() {}
     // Contact and trigger notices (delivered by the physics world after its step).
     virtual void OnCollisionEnter2D(const Collision2D&) {}
-    virtual void OnCollisionStay2D(const Collision2D&) {}
+    // Stay notices come every step for every touching pair: a stay hook left as it is here marks
+    // itself unused, and the physics world stops reading contacts for it.
+    virtual void OnCollisionStay2D(const Collision2D&) { unusedHooks_ |= kCollisionStayBit; }
     virtual void OnCollisionExit2D(const Collision2D&) {}
     virtual void OnTriggerEnter2D(Collider2D&) {}
-    virtual void OnTriggerStay2D(Collider2D&) {}
+    virtual void OnTriggerStay2D(Collider2D&) { unusedHooks_ |= kTriggerStayBit; }
     virtual void OnTriggerExit2D(Collider2D&) {}
+    // False once the stay hook of that kind (trigger or collision) has shown itself unused.
+    bool HandlesStay(bool trigger) const {
+        return !(unusedHooks_ & (trigger ? kTriggerStayBit : kCollisionStayBit));
+    }
 
 protected:
     Component() = default;
@@ -86,16 +96,18 @@ private:
     static constexpr unsigned char HookBit(ComponentHook h) {
         return static_cast<unsigned char>(1u << static_cast<int>(h));
     }
+    static constexpr unsigned char kCollisionStayBit = 1u << kComponentHookCount;
+    static constexpr unsigned char kTriggerStayBit = 1u << (kComponentHookCount + 1);
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false; // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
-    size_t componentSlot_ = 0;                            // place in the scene manager's list
-    size_t startSlot_ = 0;                                // place among the components waiting for Start
-    unsigned char unusedHooks_ = 0;                       // frame hooks whose empty version ran (HookBit)
-    size_t hookSlot_[kComponentHookCount] = {};           // place in each frame hook's list
+    size_t componentSlot_ = 0;                  // place in the scene manager's list
+    size_t startSlot_ = 0;                      // place among the components waiting for Start
+    unsigned char unusedHooks_ = 0;             // hooks whose empty version ran (HookBit, stay bits)
+    size_t hookSlot_[kComponentHookCount] = {}; // place in each frame hook's list
     mutable std::shared_ptr<CancellationState> routines_; // cancelled when this component is destroyed
 };
 

@@ -12,10 +12,6 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     return SceneManager::Instance().NewObject({}, std::move(name), parent);
 }
 
-bool GameObject::activeInHierarchy() const {
-    return hierarchyActive_ && !destroyPending_;
-}
-
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

@@ -28,7 +28,7 @@ public:
     void SetLayer(int l) { layer_ = l; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return hierarchyActive_ && !destroyPending_; }
     void SetActive(bool active);
 
     Transform& transform() { return transform_; }

@@ -453,15 +453,29 @@ void SceneManager::RunLateUpdate() {
     RunHook(ComponentHook::LateUpdate, &Component::LateUpdate);
 }
 
+namespace {
+// Destroys what waits in pending, leaving pending an empty buffer kept from the frame before. A level
+// torn down would otherwise free a buffer of thousands of entries and grow a new one every frame, and
+// a large free makes the allocator sweep every small block just freed. Each reference is let go once
+// used, while its object is still in the cache. A hook that ends a frame from inside this one finds
+// no kept buffer and works on a new one.
+template <class T, class F>
+void DestroyPending(std::vector<Ref<T>>& pending, std::vector<Ref<T>>& kept, F&& destroy) {
+    std::vector<Ref<T>> batch;
+    batch.swap(kept);
+    batch.swap(pending);
+    for (auto& r : batch) {
+        if (T* p = r.Get()) destroy(*p);
+        r.Reset();
+    }
+    batch.clear();
+    kept.swap(batch);
+}
+} // namespace
+
 void SceneManager::EndOfFrame() {
-    auto comps = std::move(pendingComponents_);
-    pendingComponents_.clear();
-    for (auto& r : comps)
-        if (Component* c = r.Get()) DestroyNow(*c);
-    auto objs = std::move(pendingObjects_);
-    pendingObjects_.clear();
-    for (auto& r : objs)
-        if (GameObject* go = r.Get()) DestroyNow(*go);
+    DestroyPending(pendingComponents_, keptComponents_, [this](Component& c) { DestroyNow(c); });
+    DestroyPending(pendingObjects_, keptObjects_, [this](GameObject& go) { DestroyNow(go); });
 
     auto loads = std::move(pendingLoads_);
     pendingLoads_.clear();

@@ -64,14 +64,14 @@ public:
 
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
-            if (c && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
+            if (c && c->IsFindable(includeInactive))
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (c && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
+            if (c && c->IsFindable(includeInactive))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
@@ -157,6 +157,9 @@ private:
     Scene* persistent_ = nullptr;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
+    // Empty buffers kept for the pending lists (see EndOfFrame).
+    std::vector<Ref<GameObject>> keptObjects_;
+    std::vector<Ref<Component>> keptComponents_;
     std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads_;
     bool suppressHooks_ = false;
     bool needsCompaction_ = false;

@@ -206,11 +206,4 @@ void Transform::Touch() {
     version_ = World::Current().NextTransformStamp();
 }
 
-unsigned long long Transform::Version() const {
-    unsigned long long v = 0;
-    for (const Transform* t = this; t; t = t->parent_)
-        v = std::max(v, t->version_);
-    return v;
-}
-
 } // namespace engine

@@ -60,7 +60,12 @@ public:
 
     // Changes on every change to this transform or any ancestor's, and never returns to an earlier
     // value (reparenting included); physics reads it to notice moves.
-    unsigned long long Version() const;
+    unsigned long long Version() const {
+        unsigned long long v = 0;
+        for (const Transform* t = this; t; t = t->parent_)
+            v = v < t->version_ ? t->version_ : v;
+        return v;
+    }
 
 private:
     friend class GameObject;

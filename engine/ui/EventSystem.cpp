@@ -114,6 +114,12 @@ GameObject* EventSystem::RaycastAt(Vec2 screen) {
 void EventSystem::Process() {
     State& s = S();
     Vec2 screen = Screen::FromWindow(Input::PointerPosition());
+    const bool pointerEvent = Input::GetPrimaryPointerDown() || Input::GetPrimaryPointerUp();
+    const bool moved = !s.raycastMade || screen.x != s.raycastScreen.x || screen.y != s.raycastScreen.y;
+    // A search of every canvas is most of a quiet frame's work.
+    if (!pointerEvent && !moved && s.enterChain.empty()) return;
+    s.raycastMade = true;
+    s.raycastScreen = screen;
     // Every handler below may destroy objects at once (a tapped button closing its popup), so the
     // objects are held as references and read again after each call out.
     Ref<GameObject> hitRef(RaycastAt(screen));

@@ -2,7 +2,10 @@
 // Routes the primary pointer to UI elements: each frame (after Update) it finds the top-most element
 // under the pointer over all canvases and sends enter and exit as the element under the pointer
 // changes, press to the element pressed, release to the element that took the press, and click when
-// the release lands on the element that took the press.
+// the release lands on the element that took the press. The search runs only when it can change
+// something: a press or release, a pointer that moved, or one resting over an element (which may move
+// away, or go). A pointer resting over nothing learns of an element that comes under it when it next
+// moves or presses.
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -21,6 +24,9 @@ struct PointerRouting {
     Ref<GameObject> selected;
     std::vector<Ref<GameObject>> enterChain; // objects that got enter and not yet exit
     Vec2 canvasPoint{};
+    // Where the pointer was at the last raycast; none is made again while it rests there over nothing.
+    Vec2 raycastScreen{};
+    bool raycastMade = false;
 };
 
 // The current world's pointer routing (its UiSystem must be installed).

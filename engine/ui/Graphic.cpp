@@ -1,6 +1,6 @@
 #include "engine/ui/Graphic.h"
 
-#include "engine/render/AnimatedColor.h"
+#include "engine/render/detail/AnimatedColor.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 

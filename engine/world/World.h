@@ -101,8 +101,9 @@ public:
         detail::MissingModule(typeid(M).name());
     }
 
-    // Per-world state of code above the engine (caches of found components, registries): made on first
-    // use, destroyed with the world after its objects. One value of each type T.
+    // Per-world state that is no module: the content folder and the application's state, and the
+    // game's configuration, style and caches of found components. Made on first use, destroyed with
+    // the world after its objects. One value of each type T; only the thread the world runs on uses it.
     template <class T> T& Local() {
         std::size_t slot = detail::TypeSlot<LocalSlot<T>>();
         if (slot >= locals_.size()) locals_.resize(slot + 1);

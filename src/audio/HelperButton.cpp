@@ -6,7 +6,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
-#include "util/Helper.h"
 
 namespace Korvel {
 
@@ -29,16 +28,6 @@ void SafeOneAddListener(engine::Button& button, std::function<void()> action,
 void SafeOneAddListener(engine::Button* button, std::function<void()> action,
                         std::function<void()> soundAction) {
     if (button) SafeOneAddListener(*button, std::move(action), std::move(soundAction));
-}
-
-void Helper::SafeOneAddListener(engine::Button& button, std::function<void()> action,
-                                std::function<void()> soundAction) {
-    Korvel::SafeOneAddListener(button, std::move(action), std::move(soundAction));
-}
-
-void Helper::SafeOneAddListener(engine::Button* button, std::function<void()> action,
-                                std::function<void()> soundAction) {
-    Korvel::SafeOneAddListener(button, std::move(action), std::move(soundAction));
 }
 
 } // namespace Korvel

@@ -1,7 +1,6 @@
 #pragma once
-// Wiring a button with exactly one click behaviour, preceded by the click sound. Helper's
-// SafeOneAddListener is defined with these: the click sound is the sound manager's, a layer above
-// Helper's.
+// Wiring a button with exactly one click behaviour, preceded by the click sound. It lives here, not
+// with the helpers of util, because the click sound is the sound manager's, a layer above util.
 #include <functional>
 
 namespace engine {

@@ -1,7 +1,5 @@
 #include "audio/ShareManager.h"
 
-#include <exception>
-
 #include "audio/ShareSheet.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
@@ -17,33 +15,26 @@ ShareSheet* ShareManager::Sheet() {
     return found;
 }
 
-template <class Request> bool ShareManager::HandOver(const char* what, Request&& request) {
+template <class Request> common::Status ShareManager::HandOver(const char* what, Request&& request) {
     ShareSheet* sheet = Sheet();
-    try {
-        request(*sheet);
-        return true;
-    } catch (const std::exception& first) {
-        engine::Log::Warning(std::string(what) + " failed, handing it over once more: " + first.what());
-    }
-    // The share button's handler is the caller: an error escaping it would end the program, so the
-    // second refusal is reported here instead.
-    try {
-        request(*sheet);
-        return true;
-    } catch (const std::exception& second) {
-        engine::Log::Error(std::string(what) + " failed twice: " + second.what());
-        return false;
-    }
+    common::Status first = request(*sheet);
+    if (first) return first;
+    engine::Log::Warning(std::string(what) + " failed, handing it over once more: " + first.Error().message);
+    common::Status second = request(*sheet);
+    if (!second) engine::Log::Error(std::string(what) + " failed twice: " + second.Error().message);
+    return second;
 }
 
-bool ShareManager::ShowShareText(const std::string& message, const std::string& shareDialogTitle) {
-    return HandOver("Sharing a text", [&](ShareSheet& sheet) { sheet.ShareText(message, shareDialogTitle); });
+common::Status ShareManager::ShowShareText(const std::string& message, const std::string& shareDialogTitle) {
+    return HandOver("Sharing a text",
+                    [&](ShareSheet& sheet) { return sheet.ShareText(message, shareDialogTitle); });
 }
 
-bool ShareManager::ShowShareImage(const std::string& path, const std::string& message,
-                                  const std::string& shareDialogTitle) {
-    return HandOver("Sharing an image",
-                    [&](ShareSheet& sheet) { sheet.ShareFile(path, ImageKind, message, shareDialogTitle); });
+common::Status ShareManager::ShowShareImage(const std::string& path, const std::string& message,
+                                            const std::string& shareDialogTitle) {
+    return HandOver("Sharing an image", [&](ShareSheet& sheet) {
+        return sheet.ShareFile(path, ImageKind, message, shareDialogTitle);
+    });
 }
 
 } // namespace Korvel::Tumbra

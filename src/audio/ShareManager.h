@@ -1,8 +1,9 @@
 #pragma once
 // Hands a text (the game's store address) or an image file to the share sheet. A request the sheet
-// refuses is handed over once more; a second refusal is logged and answered with false.
+// refuses is handed over once more; a second refusal is logged and is the answer.
 #include <string>
 
+#include "common/Result.h"
 #include "core/Singleton.h"
 #include "engine/scene/Object.h"
 
@@ -18,15 +19,15 @@ public:
     ShareManager() = default;
     ShareManager(const ShareManager& o) : Singleton(o) {}
 
-    bool ShowShareText(const std::string& message, const std::string& shareDialogTitle);
-    bool ShowShareImage(const std::string& path, const std::string& message,
-                        const std::string& shareDialogTitle);
+    common::Status ShowShareText(const std::string& message, const std::string& shareDialogTitle);
+    common::Status ShowShareImage(const std::string& path, const std::string& message,
+                                  const std::string& shareDialogTitle);
 
     // The scene's sheet, found on first use; without one, the desktop sheet is added to this object.
     ShareSheet* Sheet();
 
 private:
-    template <class Request> bool HandOver(const char* what, Request&& request);
+    template <class Request> common::Status HandOver(const char* what, Request&& request);
 
     engine::Ref<ShareSheet> shareSheet;
 };

@@ -4,6 +4,7 @@
 // screen. A platform with a real sheet derives from it.
 #include <string>
 
+#include "common/Result.h"
 #include "engine/scene/Component.h"
 
 namespace Korvel::Tumbra {
@@ -17,11 +18,11 @@ public:
     ShareSheet() = default;
     ShareSheet(const ShareSheet& o) : engine::Component(o) {}
 
-    // Both throw std::runtime_error when the request cannot be handed over.
-    virtual void ShareText(const std::string& message, const std::string& shareDialogTitle);
+    // Both fail, saying why, when the request cannot be handed over.
+    virtual common::Status ShareText(const std::string& message, const std::string& shareDialogTitle);
     // One file of the given kind ("image/*") with a message.
-    virtual void ShareFile(const std::string& path, const std::string& mimeType, const std::string& message,
-                           const std::string& shareDialogTitle);
+    virtual common::Status ShareFile(const std::string& path, const std::string& mimeType,
+                                     const std::string& message, const std::string& shareDialogTitle);
 
 protected:
     virtual void Confirm(const std::string& notice);

@@ -17,6 +17,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "look/Style.h"
 #include "services/GDPRManager.h"
 #include "services/GlobalAdsManager.h"
 #include "services/GlobalAnalyticsManager.h"
@@ -25,7 +26,6 @@
 #include "ui/InGamePanelBuilder.h"
 #include "ui/PopupBuilder.h"
 #include "ui/ServiceScreensBuilder.h"
-#include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
 namespace Korvel {

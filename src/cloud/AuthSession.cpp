@@ -75,19 +75,18 @@ std::string Member(const std::map<std::string, nlohmann::json>& members, const c
 
 } // namespace
 
-std::optional<AuthUser> AuthSession::Load(const std::filesystem::path& file) {
+common::Result<AuthUser> AuthSession::Load(const std::filesystem::path& file) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) return std::nullopt;
+    if (!std::filesystem::exists(status))
+        return common::Fail("no stored sign-in in " + file.string(), kNoSession);
     if (!std::filesystem::is_regular_file(status)) {
         // Nothing could ever replace it there: it is kept aside, as the preferences keep theirs.
         const std::filesystem::path aside = file.string() + ".damaged";
         std::filesystem::remove_all(aside, ec);
         std::filesystem::rename(file, aside, ec);
-        engine::Log::Warning("The stored sign-in " + file.string() + " is not a file" +
-                             (ec ? std::string() : "; it is kept as " + aside.string()) +
-                             "; signing in anew");
-        return std::nullopt;
+        return common::Fail("The stored sign-in " + file.string() + " is not a file" +
+                            (ec ? std::string() : "; it is kept as " + aside.string()) + "; signing in anew");
     }
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -99,8 +98,7 @@ std::optional<AuthUser> AuthSession::Load(const std::filesystem::path& file) {
     user.uid = Member(read.members, "uid");
     user.refreshToken = Member(read.members, "refreshToken");
     if (!in || user.uid.empty() || user.refreshToken.empty()) {
-        engine::Log::Warning("The stored sign-in in " + file.string() + " is unreadable; signing in anew");
-        return std::nullopt;
+        return common::Fail("The stored sign-in in " + file.string() + " is unreadable; signing in anew");
     }
     // A member of another kind than Save writes is damage too; it reads as its default.
     bool damaged = read.damaged;
@@ -122,7 +120,7 @@ std::optional<AuthUser> AuthSession::Load(const std::filesystem::path& file) {
     return user;
 }
 
-bool AuthSession::Save(const std::filesystem::path& file, const AuthUser& user) {
+common::Status AuthSession::Save(const std::filesystem::path& file, const AuthUser& user) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     // The folder too: nobody else needs to list it.
@@ -135,22 +133,17 @@ bool AuthSession::Save(const std::filesystem::path& file, const AuthUser& user) 
     const std::filesystem::path temp = file.string() + ".tmp";
     // Created owner-only from the start, so the token is never readable by others, not even briefly.
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        engine::Log::Warning("The sign-in cannot be kept in " + file.string() +
-                             "; the next start signs in anew");
-        return false;
-    }
+    const std::string unkept =
+        "The sign-in cannot be kept in " + file.string() + "; the next start signs in anew";
+    if (fd < 0) return common::Fail(unkept);
     ::fchmod(fd, 0600);
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
-        engine::Log::Warning("The sign-in cannot be kept in " + file.string() +
-                             "; the next start signs in anew");
-    }
-    return ok;
+    if (ok) return {};
+    std::filesystem::remove(temp, ec);
+    return common::Fail(unkept);
 }
 
 void AuthSession::Forget(const std::filesystem::path& file) {

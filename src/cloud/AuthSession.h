@@ -2,8 +2,9 @@
 // The signed-in user as the device keeps it between runs: its id and refresh token in a file of the
 // user's data folder that only the owner may read, so a returning guest gets the same user id back.
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "common/Result.h"
 
 namespace Korvel {
 
@@ -22,10 +23,13 @@ class AuthSession {
 public:
     static std::filesystem::path DefaultFile();
 
-    // Nothing when the file is absent or unreadable (the player then starts as a new guest).
-    static std::optional<AuthUser> Load(const std::filesystem::path& file);
-    // Written with owner-only permissions, atomically; false (with a log line) when it fails.
-    static bool Save(const std::filesystem::path& file, const AuthUser& user);
+    // The error code of a load that found no file: the first start, nothing to say.
+    static constexpr int kNoSession = 1;
+    // Fails, naming the file, when it is absent (kNoSession) or unreadable; the player then starts as
+    // a new guest. A file still naming its user but otherwise damaged loads with a warning line.
+    static common::Result<AuthUser> Load(const std::filesystem::path& file);
+    // Written with owner-only permissions, atomically; fails, naming the file, when it cannot be.
+    static common::Status Save(const std::filesystem::path& file, const AuthUser& user);
     static void Forget(const std::filesystem::path& file);
 };
 

@@ -1,5 +1,6 @@
 #include "cloud/FirebaseManager_Auth.h"
 
+#include "engine/log/Log.h"
 #include "engine/net/HttpUrl.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/time/Time.h"
@@ -52,7 +53,17 @@ void FirebaseManager_Auth::Init() {
     isSignInSuccess = false;
     isSignInProgressing = false;
     if (sessionFile.empty()) sessionFile = AuthSession::DefaultFile();
-    user_ = AuthSession::Load(sessionFile);
+    common::Result<AuthUser> kept = AuthSession::Load(sessionFile);
+    user_.reset();
+    if (kept)
+        user_ = std::move(*kept);
+    else if (kept.Error().code != AuthSession::kNoSession)
+        engine::Log::Warning(kept.Error().message);
+}
+
+void FirebaseManager_Auth::KeepSession(const AuthUser& user) {
+    if (common::Status saved = AuthSession::Save(sessionFile, user); !saved)
+        engine::Log::Warning(saved.Error().message);
 }
 
 bool FirebaseManager_Auth::HasCurrentUser() const {
@@ -195,7 +206,7 @@ void FirebaseManager_Auth::HandleSuccess(const AuthUser& user, Korvel::SignInTyp
                                          CallBack successCallBack) {
     isSignInSuccess = true;
     user_ = user;
-    AuthSession::Save(sessionFile, user);
+    KeepSession(user);
     AddCallBack([this, type] {
         engine::Preferences::Instance().SetInt(KeySignedInType, static_cast<int>(type));
         engine::Preferences::Instance().SetInt(KeyIsAuthed, 1);
@@ -296,7 +307,7 @@ void FirebaseManager_Auth::LinkCredentialAsyncByApple(const std::optional<Creden
         isSignInProgressing = false;
         if (answer.outcome == Outcome::Completed) {
             user_ = answer.user;
-            AuthSession::Save(sessionFile, answer.user);
+            KeepSession(answer.user);
             Utils::MakeLog(Category::COMMON, "기존 uid 에 연결 됨");
             Utils::MakeLog(Category::COMMON, answer.user.uid);
             return;
@@ -362,7 +373,7 @@ void FirebaseManager_Auth::WithIdToken(bool forceRefresh, TokenCallBack callBack
             user_->idTokenExpiresAt = answer.user.idTokenExpiresAt;
             if (user_->refreshToken != answer.user.refreshToken) {
                 user_->refreshToken = answer.user.refreshToken;
-                AuthSession::Save(sessionFile, *user_);
+                KeepSession(*user_);
             }
         } else if (answer.outcome == Outcome::Faulted && EndsTheSession(answer.status, answer.message)) {
             // Nothing will ever refresh it: the requests go on signed out, and the next sign-in

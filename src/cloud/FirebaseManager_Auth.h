@@ -92,6 +92,8 @@ private:
                  CallBack failed);
     void LogFailure(const Answer& answer, CallBack failed);
     void HandleSuccess(const AuthUser& user, Korvel::SignInType type, CallBack successCallBack);
+    // Keeps the sign-in for the next start; a failure to keep it is a warning, play goes on.
+    void KeepSession(const AuthUser& user);
     void FinishRefresh(bool ok);
     // The signed-in user and the kept session go; the next sign-in starts anew.
     void Forget();

@@ -1,5 +1,7 @@
 #include "core/ContentCheck.h"
 
+#include <algorithm>
+
 #include "core/AIConfigData.h"
 #include "core/GameConfigData.h"
 #include "core/PlayerConfigData.h"
@@ -11,8 +13,18 @@
 namespace Korvel {
 
 namespace {
+// Each line of a failure is a problem of its own (a malformed asset lists each bad field).
+void AddProblems(const common::Error& error, std::vector<std::string>& problems) {
+    for (size_t start = 0; start <= error.message.size();) {
+        const size_t end = std::min(error.message.find('\n', start), error.message.size());
+        problems.push_back(error.message.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 template <class T> void CheckAsset(std::vector<std::string>& problems) {
-    ConfigAsset<T>::Get(std::string("Data/") + T::FullTypeName, &problems);
+    if (auto asset = ConfigAsset<T>::Load(std::string("Data/") + T::FullTypeName); !asset)
+        AddProblems(asset.Error(), problems);
 }
 } // namespace
 
@@ -20,7 +32,8 @@ std::vector<std::string> CheckContent() {
     std::vector<std::string> problems;
     // First, so that the lines below already follow the settings; the kept settings are cleared once
     // when the app starts in any case.
-    GlobalConfigData::Reload(problems);
+    if (common::Status settings = GlobalConfigData::Reload(); !settings)
+        AddProblems(settings.Error(), problems);
     CheckAsset<Tumbra::GameConfigData>(problems);
     CheckAsset<Tumbra::PlayerConfigData>(problems);
     CheckAsset<Tumbra::AIConfigData>(problems);

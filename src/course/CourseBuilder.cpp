@@ -15,6 +15,7 @@
 #include "course/DeadZone.h"
 #include "course/Ground.h"
 #include "course/GroundStageFactory.h"
+#include "course/HazardTable.h"
 #include "course/HideGroundDepthChecker.h"
 #include "course/MapManager.h"
 #include "course/Map_MovingWalker.h"
@@ -47,7 +48,7 @@ Vec2 AbsVec(Vec2 v) {
     return {v.x < 0 ? -v.x : v.x, v.y < 0 ? -v.y : v.y};
 }
 
-class Builder {
+class Builder : private RowDevices {
 public:
     Builder(const CourseLayout& layout, engine::Transform* parent)
         : layout_(layout), s_(layout.settings), geo_(layout.settings) {
@@ -152,32 +153,23 @@ private:
                                             &groundObj.transform());
         GroundStage& stage = go.AddComponent<GroundStage>();
         stage.mapType = layout.mapType;
-        size_t landing = 0;
+        building_ = {&go, &stage, type, &layout, 0};
         for (size_t i = 0; i < layout.rows.size(); ++i) {
-            const auto kind = static_cast<RowKind>(layout.rows[i]);
-            const float row = static_cast<float>(i);
-            if (kind == RowKind::Gap) {
+            const HazardRow& kind = HazardRowOf(layout.rows[i]);
+            RowStretch where{static_cast<float>(i), 1};
+            if (kind.joins) {
                 size_t end = i;
-                while (end + 1 < layout.rows.size() &&
-                       static_cast<RowKind>(layout.rows[end + 1]) == RowKind::Gap)
+                while (end + 1 < layout.rows.size() && layout.rows[end + 1] == layout.rows[i])
                     ++end;
-                BuildGap(go, stage, type, row, static_cast<float>(end - i + 1));
+                where.rows = static_cast<float>(end - i + 1);
                 i = end;
-                continue;
             }
-            stage.groundDepthList.emplace_back(&BuildRow(go, type, row, kind == RowKind::Walkway));
-            if (kind == RowKind::Thorn) stage.AddMapThorn(BuildThorn(go, type, row));
-            if (kind == RowKind::Pad) {
-                const PadLanding target = landing < layout.landings.size()
-                                              ? layout.landings[landing++]
-                                              : PadLanding{OppositeGround(type), 0};
-                stage.AddJump(BuildPad(go, type, row, target));
-            }
-            if (kind == RowKind::Tutorial)
-                BuildTrigger(go, type, row, "TutorialCollider").AddComponent<TutorialCollider>();
-            if (kind == RowKind::HideChecker)
-                BuildTrigger(go, type, row, "HideGroundDepthChecker").AddComponent<HideGroundDepthChecker>();
+            if (kind.floor != RowFloor::None)
+                stage.groundDepthList.emplace_back(
+                    &BuildRow(go, type, where.first, kind.floor == RowFloor::Walkway));
+            if (kind.build) (this->*kind.build)(kind, where);
         }
+        building_ = {};
         go.SetActive(false);
         return stage;
     }
@@ -212,30 +204,37 @@ private:
         return *depth;
     }
 
-    Map_Thorn& BuildThorn(GameObject& stageObj, GroundType type, float row) {
-        GameObject& go =
-            GameObject::Create("Thorn" + std::to_string(static_cast<int>(row)), &stageObj.transform());
+    void Thorn(const HazardRow& kind, RowStretch where) override {
+        const GroundType type = building_.ground;
+        const float row = where.first;
+        GameObject& go = GameObject::Create("Thorn" + std::to_string(static_cast<int>(row)),
+                                            &building_.stageObj->transform());
         Map_Thorn& thorn = go.AddComponent<Map_Thorn>();
         thorn.showPosition = geo_.AboveRow(type, row, s_.thornHeight / 2);
         thorn.hidePosition = geo_.RowCenter(type, row);
         go.transform().SetLocalPosition(thorn.hidePosition);
-        Box(go, Size(type, s_.cellSize * 0.6f, s_.thornHeight * 0.8f), {}, false, "Thorn");
+        Box(go, Size(type, s_.cellSize * 0.6f, s_.thornHeight * 0.8f), {}, false, kind.layer);
         GameObject& scaler = GameObject::Create("Scaler", &go.transform());
-        CourseLook::Thorn(scaler, s_.cellSize * 0.9f, s_.thornHeight, Along(type),
-                          CourseGeometry::Inward(type));
+        kind.look(scaler, {s_.cellSize * 0.9f, s_.thornHeight}, Along(type), CourseGeometry::Inward(type));
         thorn.scalerTransform = &scaler.transform();
         go.SetActive(false);
-        return thorn;
+        building_.stage->AddMapThorn(thorn);
     }
 
-    Map_Jump& BuildPad(GameObject& stageObj, GroundType type, float row, PadLanding target) {
+    void Pad(const HazardRow& kind, RowStretch where) override {
+        const GroundType type = building_.ground;
+        const float row = where.first;
+        const std::vector<PadLanding>& landings = building_.layout->landings;
+        const PadLanding target = building_.landing < landings.size() ? landings[building_.landing++]
+                                                                      : PadLanding{OppositeGround(type), 0};
+        GameObject& stageObj = *building_.stageObj;
         GameObject& go =
             GameObject::Create("Jump" + std::to_string(static_cast<int>(row)), &stageObj.transform());
         go.transform().SetLocalPosition(geo_.AboveRow(type, row, 0.1f));
-        Box(go, Size(type, s_.cellSize * 0.9f, 0.3f), {}, true, "Trigger");
+        Box(go, Size(type, s_.cellSize * 0.9f, 0.3f), {}, true, kind.layer);
         Map_Jump& pad = go.AddComponent<Map_Jump>();
         GameObject& visual = GameObject::Create("Pad", &go.transform());
-        CourseLook::Pad(visual, s_.cellSize * 0.9f, Along(type), CourseGeometry::Inward(type));
+        kind.look(visual, {s_.cellSize * 0.9f, 0}, Along(type), CourseGeometry::Inward(type));
         pad.animator = &go.AddComponent<engine::Animator>("anim/Map_Jump");
         GameObject& end =
             GameObject::Create("JumpEnd" + std::to_string(static_cast<int>(row)), &stageObj.transform());
@@ -244,19 +243,23 @@ private:
         pad.jumpEndPointTransform = &end.transform();
         // A pad stays out once shown (its hide leaves it so), so it starts out too: the stage's first
         // show is then like every later one, and a run plays the same whatever stages came before.
-        return pad;
+        building_.stage->AddJump(pad);
     }
 
-    void BuildGap(GameObject& stageObj, GroundStage& stage, GroundType type, float firstRow, float rows) {
-        const float middle = firstRow + (rows - 1) / 2;
-        const float length = rows * s_.cellSize;
+    void Gap(const HazardRow& kind, RowStretch where) override {
+        const GroundType type = building_.ground;
+        GameObject& stageObj = *building_.stageObj;
+        GroundStage& stage = *building_.stage;
+        const float firstRow = where.first;
+        const float middle = firstRow + (where.rows - 1) / 2;
+        const float length = where.rows * s_.cellSize;
         const Vec2 inward = CourseGeometry::Inward(type);
         GameObject& zoneObj = GameObject::Create("DeadZone" + std::to_string(static_cast<int>(firstRow)),
                                                  &stageObj.transform());
         zoneObj.transform().SetLocalPosition(geo_.RowCenter(type, middle));
         // Reaching a little above the floor, so a runner that runs into the gap meets it at once.
         auto& zoneBox =
-            Box(zoneObj, Size(type, length - 0.04f, s_.cellSize), inward * 0.05f, true, "DeadZone");
+            Box(zoneObj, Size(type, length - 0.04f, s_.cellSize), inward * 0.05f, true, kind.layer);
         DeadZone& zone = zoneObj.AddComponent<DeadZone>();
         zone._boxCollider2D = &zoneBox;
         stage.deadZoneList.emplace_back(&zone);
@@ -267,17 +270,27 @@ private:
         Box(bridgeObj, Size(type, length, s_.cellSize), {}, false, "Ground");
         GameObject& plank = GameObject::Create("Plank", &bridgeObj.transform());
         plank.transform().SetLocalPosition(inward * (s_.cellSize * 0.25f));
-        CourseLook::Plank(plank, length + s_.cellSize * 0.3f, s_.cellSize * 0.45f, Along(type), inward);
+        kind.look(plank, {length + s_.cellSize * 0.3f, s_.cellSize * 0.45f}, Along(type), inward);
         Map_Bridge& bridge = bridgeObj.AddComponent<Map_Bridge>();
         bridge.animator = &bridgeObj.AddComponent<engine::Animator>("anim/Map_Bridge");
         bridgeObj.SetActive(false);
         stage.bridgeList.emplace_back(&bridge);
     }
 
-    GameObject& BuildTrigger(GameObject& stageObj, GroundType type, float row, const char* name) {
-        GameObject& go = GameObject::Create(name, &stageObj.transform());
+    void TutorialTrigger(const HazardRow& kind, RowStretch where) override {
+        BuildTrigger(where.first, "TutorialCollider", kind.layer).AddComponent<TutorialCollider>();
+    }
+
+    void HideTrigger(const HazardRow& kind, RowStretch where) override {
+        BuildTrigger(where.first, "HideGroundDepthChecker", kind.layer)
+            .AddComponent<HideGroundDepthChecker>();
+    }
+
+    GameObject& BuildTrigger(float row, const char* name, const char* layer) {
+        const GroundType type = building_.ground;
+        GameObject& go = GameObject::Create(name, &building_.stageObj->transform());
         go.transform().SetLocalPosition(geo_.AboveRow(type, row, kTriggerHeight / 2));
-        Box(go, Size(type, s_.cellSize, kTriggerHeight), {}, true, "Trigger");
+        Box(go, Size(type, s_.cellSize, kTriggerHeight), {}, true, layer);
         return go;
     }
 
@@ -328,10 +341,20 @@ private:
         out_.coinController->coinSpawnArray.push_back(std::move(entry));
     }
 
+    // The stage being laid, for its devices.
+    struct Building {
+        GameObject* stageObj = nullptr;
+        GroundStage* stage = nullptr;
+        GroundType ground = GroundType::Down;
+        const StageLayout* layout = nullptr;
+        size_t landing = 0; // the next pad's landing point
+    };
+
     const CourseLayout& layout_;
     const CourseSettings& s_;
     CourseGeometry geo_;
     BuiltCourse out_;
+    Building building_;
 };
 
 std::string JoinLines(const std::vector<std::string>& lines) {

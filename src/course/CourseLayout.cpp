@@ -1,15 +1,15 @@
 #include "course/CourseLayout.h"
 
-#include <string_view>
+#include "course/HazardTable.h"
 
 namespace Korvel::Tumbra {
 
 bool IsRowKind(char c) {
-    return std::string_view("=_^J>th").find(c) != std::string_view::npos;
+    return FindHazardRow(c) != nullptr;
 }
 
 bool IsHazard(RowKind kind) {
-    return kind == RowKind::Gap || kind == RowKind::Thorn;
+    return HazardRowOf(static_cast<char>(kind)).hazard;
 }
 
 const GroundLayout* CourseLayout::FindGround(GroundType groundType) const {

@@ -6,7 +6,7 @@
 
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "ui/Style.h"
+#include "look/Style.h"
 
 namespace Korvel::Tumbra {
 

@@ -6,6 +6,7 @@
 
 #include "core/GameConfigData.h"
 #include "core/PlayerConfigData.h"
+#include "course/HazardTable.h"
 #include "course/MapManager.h"
 #include "util/Helper.h"
 
@@ -109,14 +110,14 @@ private:
 std::vector<Span> HazardSpans(const std::string& rows, float cell) {
     std::vector<Span> spans;
     for (size_t i = 0; i < rows.size(); ++i) {
-        auto kind = static_cast<RowKind>(rows[i]);
-        if (!IsHazard(kind)) continue;
+        const HazardRow& kind = HazardRowOf(rows[i]);
+        if (!kind.hazard) continue;
         float start = static_cast<float>(i) * cell;
         if (!spans.empty() && std::fabs(spans.back().end - start) < 1e-4f)
             spans.back().end = start + cell;
         else
             spans.push_back({start, start + cell, false});
-        spans.back().thorns = spans.back().thorns || kind == RowKind::Thorn;
+        spans.back().thorns = spans.back().thorns || kind.raised;
     }
     return spans;
 }
@@ -223,11 +224,11 @@ void CheckStage(const CourseLayout& course, const GroundLayout& g, size_t index,
     if (count(RowKind::Tutorial) > 1)
         report.Stage(g, index, stage, "overlapping devices", "two tutorial triggers");
     if (g.nextRow >= 0 && g.nextRow < static_cast<int>(stage.rows.size())) {
-        auto kind = static_cast<RowKind>(stage.rows[static_cast<size_t>(g.nextRow)]);
-        if (kind != RowKind::Plain && kind != RowKind::Walkway)
+        const char kind = stage.rows[static_cast<size_t>(g.nextRow)];
+        if (!HazardRowOf(kind).triggerMayStand)
             report.Stage(g, index, stage, "overlapping devices",
                          "the next-ground trigger at row " + std::to_string(g.nextRow) + " stands on a '" +
-                             std::string(1, static_cast<char>(kind)) + "' row");
+                             std::string(1, kind) + "' row");
     }
     const auto& giant = GigantismMapTypes();
     bool giantCanMeet = std::find(giant.begin(), giant.end(), stage.mapType) != giant.end();

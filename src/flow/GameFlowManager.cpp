@@ -90,6 +90,11 @@ int32_t GameFlowManager::StoredBestScore() const {
     return bestScoreRecord ? bestScoreRecord->StoredBestScore() : 0;
 }
 
+std::optional<int32_t> GameFlowManager::RecordedBestScore() const {
+    if (!bestScoreRecord) return std::nullopt;
+    return bestScoreRecord->StoredBestScore();
+}
+
 void GameFlowManager::SwitchFeverBackgroundOff() {
     if (MapManager* map = ManagerTable::MapManager())
         if (map->feverTimeBGObj) map->feverTimeBGObj->SetActive(false);

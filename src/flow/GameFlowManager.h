@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/Enums.h"
 #include "core/EventListener.h"
@@ -12,6 +13,8 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/task/Task.h"
+#include "runners/RunnerFlow.h"
+#include "ui/RunControls.h"
 
 namespace engine {
 class CancellationTokenSource;
@@ -23,7 +26,11 @@ class BestScoreRecord;
 class GameConfigData;
 class Player;
 
-class GameFlowManager : public engine::Component, public EventListener, public CourseRunState {
+class GameFlowManager : public engine::Component,
+                        public EventListener,
+                        public CourseRunState,
+                        public RunnerFlow,
+                        public RunControls {
     TUMBRA_COMPONENT(GameFlowManager)
 public:
     // Above this round the spawn pause between two runners of a batch is short.
@@ -52,23 +59,24 @@ public:
     // The stored best score; none reads 0 and saves nothing (set in the scene).
     BestScoreRecord* bestScoreRecord = nullptr;
 
-    int32_t UserRoundCount() const { return userRoundCount; }
+    int32_t UserRoundCount() const override { return userRoundCount; }
     ::Korvel::Tumbra::ItemType ItemType() const { return itemType; }
     ::Korvel::Tumbra::ItemType CurrentItemType() const override { return itemType; }
-    int32_t CurrentPlayerScore() const { return currentPlayerScore; }
+    int32_t CurrentPlayerScore() const override { return currentPlayerScore; }
     bool IsFirstAchieveBestScore() const { return isFirstAchieveBestScore; }
-    int32_t BestPlayerScore() const { return bestPlayerScore; }
+    int32_t BestPlayerScore() const override { return bestPlayerScore; }
+    std::optional<int32_t> RecordedBestScore() const override;
     ::Korvel::Tumbra::GameState GameState() const { return gameState; }
     int32_t CurrentSpawnAICount() const { return currentSpawnAICount; }
 
     // Zero vector, with an error line, for a direction outside the four.
-    engine::Vec2 GetGravity(DirectionType directionType) const;
-    void UpdateRound();
+    engine::Vec2 GetGravity(DirectionType directionType) const override;
+    void UpdateRound() override;
     // Begins a run (the title's play button); the camera move is awaited when a camera mover exists.
-    engine::Task<void> StartGame();
+    engine::Task<void> StartGame() override;
     // Back to the title for a new run (the result popup's home button); callback runs once the
     // runners and the course are reset, before the title reopens.
-    engine::Task<void> ResetGame(std::function<void()> callback = {});
+    engine::Task<void> ResetGame(std::function<void()> callback = {}) override;
 
     void Awake() override;
     void Start() override;

@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "flow/GameFlowManager.h"
 #include "flow/UserBestScoreRecord.h"
+#include "look/Style.h"
 #include "runners/CameraMover.h"
 #include "runners/CameraSetting.h"
 #include "runners/Player.h"
@@ -35,7 +36,6 @@
 #include "ui/RunPopupBuilder.h"
 #include "ui/ServiceScreensBuilder.h"
 #include "ui/SettingPopUp.h"
-#include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {

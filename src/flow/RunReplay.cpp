@@ -1,17 +1,11 @@
 #include "flow/RunReplay.h"
 
 #include <algorithm>
-#include <exception>
 
-#include "cloud/GlobalDataManager.h"
 #include "core/RunTape.h"
-#include "engine/audio/AudioOutput.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/world/StandardModules.h"
 #include "engine/world/World.h"
 #include "flow/InGameScene.h"
 #include "flow/RunKeeper.h"
@@ -43,16 +37,10 @@ common::Result<Replayed> ReplayRun(const RunRecord& record, const ReplayOptions&
 
     RunTape& tape = RunTape::Current();
     tape.LoadForReplay(record.seed, record.inputs);
-    engine::GameObject::Create("Data").AddComponent<GlobalDataManager>().SetIsShowTutorial(
-        record.tutorialShown);
-    InGameScene scene;
-    try {
-        scene = BuildInGameScene();
-    } catch (const std::exception& e) {
-        return common::Fail(std::string("the game scene cannot be built: ") + e.what());
-    }
+    common::Result<InGameScene> scene = BuildSealedRunScene(record.tutorialShown);
+    if (!scene) return scene.Error();
     auto& keeper = engine::GameObject::Create("RunKeeper").AddComponent<RunKeeper>();
-    engine::GameObject::Create("RunReplayer").AddComponent<RunReplayer>().scene = scene;
+    engine::GameObject::Create("RunReplayer").AddComponent<RunReplayer>().scene = *scene;
 
     for (int i = 0; !tape.InRun() && i < kMostTicksBeforeTheRun; ++i)
         loop.Tick();

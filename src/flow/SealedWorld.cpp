@@ -1,9 +1,14 @@
 #include "flow/SealedWorld.h"
 
+#include <exception>
+#include <string>
+
+#include "cloud/GlobalDataManager.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/StandardModules.h"
 #include "flow/InGameScene.h"
@@ -21,6 +26,15 @@ void PrepareSealedWorld(engine::World& world, double tickSeconds, double drawFps
     loop.SetTickSeconds(tickSeconds);
     loop.SetSimulatedFrameTime(1.0 / drawFps);
     engine::SceneManager::Instance().CreateScene(InGameScene::Name);
+}
+
+common::Result<InGameScene> BuildSealedRunScene(bool tutorialShown) {
+    engine::GameObject::Create("Data").AddComponent<GlobalDataManager>().SetIsShowTutorial(tutorialShown);
+    try {
+        return BuildInGameScene();
+    } catch (const std::exception& e) {
+        return common::Fail(std::string("the game scene cannot be built: ") + e.what());
+    }
 }
 
 } // namespace Korvel::Tumbra

@@ -9,16 +9,16 @@
 #include "core/Const.h"
 #include "core/GlobalEventManager.h"
 #include "core/ManagerTable.h"
+#include "course/CourseRunState.h"
+#include "course/HazardTable.h"
 #include "course/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/task/Cancellation.h"
 #include "engine/tween/TransformTweens.h"
-#include "flow/GameFlowManager.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
@@ -92,8 +92,7 @@ void AIBehaviour::Spawn(int32_t newId, engine::Vec3 spawnPosition, engine::Vec2 
     currentGravity = GravityFor(directionType);
     gameObject().SetActive(true);
     if (auto* anim = PlayerAnimation()) anim->Play(::PlayerAnimation::AnimationState::Jump);
-    deadZoneMask = engine::LayerMask::GetMask({"DeadZone"});
-    thornMask = engine::LayerMask::GetMask({"Thorn"});
+    hazardMask = BotHazardMasks().hazards;
     Helper::CreateCancellationTokenSourceSafe(logicCts);
     if (random_.Range(0, 100) < MirrorChancePercent && skeletonTransform)
         skeletonTransform->SetLocalEulerAngles({0, 180, 0});
@@ -118,12 +117,10 @@ engine::Task<void> AIBehaviour::StartLogicAsync(engine::CancellationToken token)
     const float idleWait = aiConfigData ? aiConfigData->AILogicProcessMaxDuration() : 1.0f;
     try {
         while (true) {
-            GameFlowManager* flow = ManagerTable::GameFlowManager();
-            if (flow && flow->UserRoundCount() >= JumpRound) {
-                const int deadZones = CountHazards(deadZoneMask);
-                const int thorns = CountHazards(thornMask);
+            if (CourseRunState::Rounds() >= JumpRound) {
+                const int hazards = CountHazards(hazardMask);
                 const int draw = random_.Range(0, 100);
-                if (deadZones > 0 || thorns > 0 || draw < JumpChancePercent) Jump();
+                if (hazards > 0 || draw < JumpChancePercent) Jump();
                 co_await engine::WaitSeconds(aiLogicDuration, token);
             } else {
                 co_await engine::WaitSeconds(idleWait, token);

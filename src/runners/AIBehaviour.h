@@ -54,8 +54,7 @@ private:
     int CountHazards(int mask);
 
     std::unique_ptr<engine::CancellationTokenSource> logicCts;
-    int deadZoneMask = 0;
-    int thornMask = 0;
+    int hazardMask = 0; // every hazard of the course's table
     std::array<engine::Collider2D*, 3> raycastHit2DArray{};
     float aiLogicDuration = 0;
     int jumpCount_ = 0;

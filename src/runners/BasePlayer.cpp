@@ -20,8 +20,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
-#include "flow/GameFlowManager.h"
 #include "runners/PlayerAnimation.h"
+#include "runners/RunnerFlow.h"
 #include "util/Helper.h"
 
 namespace Korvel::Tumbra {
@@ -100,7 +100,7 @@ float BasePlayer::GetRotateZ(DirectionType direction) {
 }
 
 engine::Vec2 BasePlayer::GravityFor(DirectionType direction) {
-    if (GameFlowManager* flow = ManagerTable::GameFlowManager()) return flow->GetGravity(direction);
+    if (RunnerFlow* flow = RunnerFlow::Find()) return flow->GetGravity(direction);
     return {};
 }
 
@@ -286,7 +286,7 @@ void BasePlayer::ChangeDirection() {
         ChangeDirectionGuard, [this] { isChangingDirection = false; }, true);
     changeGuard_.SetTarget(*this);
     if (id == Const::PlayerId)
-        if (GameFlowManager* flow = ManagerTable::GameFlowManager()) flow->UpdateRound();
+        if (RunnerFlow* flow = RunnerFlow::Find()) flow->UpdateRound();
 }
 
 void BasePlayer::ResetGame() {

@@ -17,10 +17,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TransformTweens.h"
-#include "flow/GameFlowManager.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/PlayerManager.h"
 #include "runners/RunnerEffects.h"
+#include "runners/RunnerFlow.h"
 
 namespace Korvel::Tumbra {
 
@@ -181,7 +181,7 @@ void Player::DoMoveToJumpEndPosition(engine::Vec3 jumpEndPosition) {
     flightTween_ = engine::DOMove(transform(), jumpEndPosition, FlightDuration);
     ChangeMoveDirection();
     currentGroundDepth.Reset();
-    if (GameFlowManager* flow = ManagerTable::GameFlowManager()) flow->UpdateRound();
+    if (RunnerFlow* flow = RunnerFlow::Find()) flow->UpdateRound();
     if (auto* sound = GlobalManagerTable::SoundManager()) sound->PlaySFX(Key::Sound::JumpItem, 1, false, 1);
 }
 

@@ -4,13 +4,12 @@
 #include <string>
 
 #include "core/Const.h"
-#include "core/ManagerTable.h"
+#include "course/CourseRunState.h"
 #include "course/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/task/Cancellation.h"
-#include "flow/GameFlowManager.h"
 #include "runners/AIBehaviour.h"
 #include "runners/Player.h"
 #include "runners/RunnerEffects.h"
@@ -114,8 +113,7 @@ engine::Task<void> PlayerManager::SpawnAIAsync(int count, float delay, engine::C
         // The token, not the source: the game flow may replace its source while this batch waits.
         engine::CancellationToken token = cts.Token();
         for (int i = 0; i < count; ++i) {
-            GameFlowManager* flow = ManagerTable::GameFlowManager();
-            if (flow && flow->ItemType() == ItemType::FeverTime) break;
+            if (CourseRunState::ItemInEffect() == ItemType::FeverTime) break;
             SpawnAI();
             co_await engine::WaitSeconds(delay, token);
         }

@@ -3,18 +3,25 @@
 // pool after one second. Jump and jump-pad effects count that second in game time themselves; giant
 // landings and deaths count it in real time.
 #include <string>
+#include <vector>
 
+#include "course/ParticleEffect.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/tween/Tween.h"
 
+namespace engine {
+class Renderer;
+}
+
 namespace Korvel::Tumbra {
 
-class PooledEffect : public engine::Component {
+// The course takes its pad's burst from the pool as a ParticleEffect, knowing no runner code.
+class PooledEffect : public engine::Component, public ParticleEffect {
 public:
     static constexpr float Lifetime = 1.0f;
 
-    void Show(engine::Vec3 position, engine::Vec3 rotation);
+    void Show(engine::Vec3 position, engine::Vec3 rotation) override;
     void Update() override;
     bool IsShowing() const { return showing_; }
 
@@ -28,10 +35,14 @@ protected:
 
     // The burst grows and fades over the effect's second; t runs from 0 to 1.
     virtual void Animate(float t);
+    // The renderers of the effect and everything under it, as they were when it was last shown (each
+    // showing takes them anew: a pooled copy may have changed in between).
+    const std::vector<engine::Ref<engine::Renderer>>& Renderers() const { return renderers_; }
 
 private:
     void GiveBack();
 
+    std::vector<engine::Ref<engine::Renderer>> renderers_;
     bool showing_ = false;
     float elapsed_ = 0;
     engine::Tween giveBack_;
@@ -66,6 +77,12 @@ public:
 
 protected:
     void Animate(float t) override;
+
+private:
+    // The index-th piece's place at the end of its flight.
+    static engine::Vec3 SpokeEnd(int index, int count);
+    // SpokeEnd of each piece, for the count of pieces they were taken for.
+    std::vector<engine::Vec3> spokes_;
 
     const char* PoolKey() const override { return "PlayerDeadParticle"; }
     bool WorldRotation() const override { return true; }

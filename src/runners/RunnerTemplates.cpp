@@ -8,11 +8,11 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "look/Style.h"
 #include "runners/AIBehaviour.h"
 #include "runners/Player.h"
 #include "runners/PlayerAnimation.h"
 #include "runners/RunnerEffects.h"
-#include "ui/Style.h"
 
 namespace Korvel::Tumbra {
 

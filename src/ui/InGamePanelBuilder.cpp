@@ -10,9 +10,9 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "look/Style.h"
 #include "ui/GameButton.h"
 #include "ui/PanelBuilder.h"
-#include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {

@@ -6,7 +6,6 @@
 #include "audio/KeySound.h"
 #include "core/GameConfigData.h"
 #include "core/GlobalManagerTable.h"
-#include "core/ManagerTable.h"
 #include "engine/anim/Animator.h"
 #include "engine/task/Cancellation.h"
 #include "engine/time/Time.h"
@@ -14,7 +13,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "flow/GameFlowManager.h"
+#include "ui/RunControls.h"
 #include "util/Helper.h"
 
 namespace Korvel::Tumbra {
@@ -54,7 +53,7 @@ void MainPanel::OnDisable() {
 }
 
 void MainPanel::OnStartGame() {
-    if (GameFlowManager* flow = ManagerTable::GameFlowManager()) {
+    if (RunControls* flow = RunControls::Find()) {
         if (engine::Text* text = currentScoreText.Get())
             text->SetText(std::to_string(flow->CurrentPlayerScore()));
         if (engine::Text* text = bestScoreText.Get()) text->SetText(std::to_string(flow->BestPlayerScore()));

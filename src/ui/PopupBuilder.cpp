@@ -5,9 +5,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "look/Style.h"
 #include "ui/GameButton.h"
 #include "ui/KeyPopup.h"
-#include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {

@@ -5,15 +5,14 @@
 
 #include "cloud/RankingManager.h"
 #include "core/GlobalManagerTable.h"
-#include "core/ManagerTable.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "flow/GameFlowManager.h"
+#include "look/Style.h"
 #include "ui/KeyPopup.h"
 #include "ui/PopupBuilder.h"
-#include "ui/Style.h"
+#include "ui/RunControls.h"
 #include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {
@@ -95,7 +94,7 @@ RankingListPopup& AddRankingListPopup(engine::Transform& holder) {
     popup.offBoardNotice = &Notice(body, "OffBoardNotice", below, "You are not on today's board yet");
     popup.todaysBoard = []() -> std::optional<TodaysBoard> {
         std::optional<TodaysBoard> board = TodaysBoardNow();
-        const GameFlowManager* flow = ManagerTable::GameFlowManager();
+        const RunControls* flow = RunControls::Find();
         if (board && flow) *board = RankingListPopup::WithPendingRun(*board, flow->CurrentPlayerScore());
         return board;
     };

@@ -15,12 +15,12 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "flow/GameFlowManager.h"
 #include "services/GlobalAdsManager.h"
 #include "ui/ContinueButton.h"
 #include "ui/KeyPopup.h"
 #include "ui/PopupController.h"
 #include "ui/RankingPanel.h"
+#include "ui/RunControls.h"
 #include "ui/ToastMessage.h"
 
 namespace Korvel::Tumbra {
@@ -93,7 +93,7 @@ void ResultPopup::OpenPopUp(const PopupValues*) {
     if (IsOpen()) return;
     if (GlobalSoundManager* sound = GlobalManagerTable::SoundManager())
         sound->PlaySFX(Key::Sound::OpenResult, 1, false, 1);
-    const GameFlowManager* flow = ManagerTable::GameFlowManager();
+    const RunControls* flow = RunControls::Find();
     const int32_t best = flow ? flow->BestPlayerScore() : 0;
     const int32_t score = flow ? flow->CurrentPlayerScore() : 0;
     if (engine::Text* text = utcTimeText.Get()) text->SetText(FormatUtcTime(Now()));
@@ -136,7 +136,7 @@ void ResultPopup::ShowRankingBoard() {
     RankingPanel* board = rankingBoard.Get();
     if (!board) return;
     board->gameObject().SetActive(true);
-    const GameFlowManager* flow = ManagerTable::GameFlowManager();
+    const RunControls* flow = RunControls::Find();
     board->PlayRankingGauge(flow ? flow->CurrentPlayerScore() : 0);
 }
 
@@ -203,7 +203,7 @@ void ResultPopup::OnHome() {
     if (isClosing) return;
     isClosing = true; // the reset closes the popup once it has run
     if (sendIngameEnd) {
-        const GameFlowManager* flow = ManagerTable::GameFlowManager();
+        const RunControls* flow = RunControls::Find();
         IngameEndEvent event;
         event.uid = userId ? userId() : std::nullopt;
         event.utc = FormatUtcTime(Now());
@@ -218,7 +218,7 @@ void ResultPopup::OnHome() {
     auto closeResult = [self] {
         if (self && self->IsOpen()) self->PlayClosing();
     };
-    if (GameFlowManager* flow = ManagerTable::GameFlowManager()) {
+    if (RunControls* flow = RunControls::Find()) {
         flow->ResetGame(closeResult).Forget();
     } else {
         closeResult();

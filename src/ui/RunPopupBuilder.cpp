@@ -8,7 +8,6 @@
 #include "cloud/GlobalTimeManager.h"
 #include "cloud/RankingManager.h"
 #include "core/GlobalManagerTable.h"
-#include "core/ManagerTable.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -16,8 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "flow/BestScoreRecord.h"
-#include "flow/GameFlowManager.h"
+#include "look/Style.h"
 #include "services/EventParam.h"
 #include "services/GlobalAnalyticsManager.h"
 #include "ui/ContinueButton.h"
@@ -25,7 +23,7 @@
 #include "ui/KeyPopup.h"
 #include "ui/RankingListBuilder.h"
 #include "ui/RankingPanel.h"
-#include "ui/Style.h"
+#include "ui/RunControls.h"
 #include "ui/ToastMessage.h"
 #include "ui/UIBuilder.h"
 
@@ -161,8 +159,8 @@ void LinkResultToTheCloud(ResultPopup& popup, RankingPanel& board) {
     popup.userId = SignedInUserId;
     popup.storedBestScore = [] {
         // The game flow's record also counts the best kept on the device while offline.
-        if (GameFlowManager* flow = ManagerTable::GameFlowManager(); flow && flow->bestScoreRecord)
-            return flow->bestScoreRecord->StoredBestScore();
+        if (const RunControls* flow = RunControls::Find())
+            if (std::optional<int32_t> best = flow->RecordedBestScore()) return *best;
         GlobalDataManager* data = GlobalManagerTable::DataManager();
         return data ? data->GetUserData().State().BestScore() : 0;
     };

@@ -8,11 +8,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "look/Style.h"
 #include "ui/GameButton.h"
 #include "ui/KeyPopup.h"
 #include "ui/PopupBuilder.h"
 #include "ui/RunPopupBuilder.h"
-#include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
 namespace Korvel::Tumbra {

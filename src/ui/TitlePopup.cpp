@@ -8,9 +8,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UITweens.h"
-#include "flow/GameFlowManager.h"
 #include "ui/KeyPopup.h"
 #include "ui/PopupController.h"
+#include "ui/RunControls.h"
 
 namespace Korvel::Tumbra {
 
@@ -82,7 +82,7 @@ void TitlePopup::ClosePopUp(const PopupValues*) {
 void TitlePopup::OnPlay() {
     // One press starts one run: a second press during the fade-out finds the popup closing.
     if (isClosing) return;
-    if (GameFlowManager* flow = ManagerTable::GameFlowManager()) flow->StartGame().Forget();
+    if (RunControls* flow = RunControls::Find()) flow->StartGame().Forget();
     ClosePopUp();
 }
 

@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "ui/Style.h"
+#include "look/Style.h"
 
 namespace Korvel::Tumbra::UIBuilder {
 

@@ -1,74 +1,71 @@
 #pragma once
-// Configuration assets: JSON content files read into records by resource path, loaded once and
-// shared by reference. A missing asset reads as nullptr and is looked for again on the next read; a
-// malformed one is reported once (file, line and field) and treated as missing. The start-up check
-// passes a list that receives every problem, so the game does not start without its rules.
-#include <atomic>
+// Configuration assets: JSON content files read into records by resource path, loaded once a world
+// and shared by reference within it. A missing asset fails to load and is looked for again on the
+// next read; a malformed one is reported once (file, line and field) and treated as missing. The
+// start-up check reads why each failed, so the game does not start without its rules.
 #include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "common/Result.h"
+#include "engine/world/World.h"
 #include "util/FieldJson.h"
 
 namespace Korvel {
 
 namespace detail {
-// Reads the JSON of an asset; reports a missing or unreadable file once per distinct problem, and adds
-// it to `problems` when given.
-std::optional<nlohmann::json> LoadAssetJson(const std::string& resourcePath, std::filesystem::path* file,
-                                            std::vector<std::string>* problems);
-// Reports the problems of a parsed asset (each once, errors also to `problems`); true when usable.
-bool AcceptAsset(const std::string& resourcePath, const FieldReader& reader,
-                 std::vector<std::string>* problems);
+// The JSON of an asset; a missing or unreadable file fails with its one problem, said once in the log.
+common::Result<nlohmann::json> LoadAssetJson(const std::string& resourcePath, std::filesystem::path* file);
+// Says the problems of a parsed asset once each; fails with its errors, one a line, when it is unusable.
+common::Status AcceptAsset(const std::string& resourcePath, const FieldReader& reader);
 void ForgetReports();
 } // namespace detail
 
+// The assets of one type a world has loaded, and how often they were dropped.
+template <class T> struct LoadedAssets {
+    std::map<std::string, std::unique_ptr<T>> byPath;
+    int generation = 0;
+};
+
 template <FieldRecord T> class ConfigAsset {
 public:
-    // The asset at the resource path ("Data/Korvel.Tumbra.PlayerConfigData"). When it is missing or
-    // malformed, each problem is added to `problems` if given.
-    // Worlds on several threads (the verifier, the lab) may read the same asset first at once.
-    static T* Get(const std::string& resourcePath, std::vector<std::string>* problems = nullptr) {
-        std::lock_guard lock(Mutex());
-        auto& loaded = Loaded();
+    // The asset at the resource path ("Data/Korvel.Tumbra.PlayerConfigData") as the current world
+    // loaded it from its content, or why it cannot be used (its problems, one a line). Each world
+    // keeps its own, so worlds on several threads (the verifier, the lab) read their own content
+    // without a lock.
+    static common::Result<T*> Load(const std::string& resourcePath) {
+        auto& loaded = Loaded().byPath;
         if (auto it = loaded.find(resourcePath); it != loaded.end()) return it->second.get();
         std::filesystem::path file;
-        auto json = detail::LoadAssetJson(resourcePath, &file, problems);
-        if (!json) return nullptr;
+        common::Result<nlohmann::json> json = detail::LoadAssetJson(resourcePath, &file);
+        if (!json) return json.Error();
         auto asset = std::make_unique<T>();
         FieldReader reader(file);
         reader.Read(*json, "", *asset);
-        if (!detail::AcceptAsset(resourcePath, reader, problems)) return nullptr;
+        if (common::Status usable = detail::AcceptAsset(resourcePath, reader); !usable) return usable.Error();
         T* raw = asset.get();
         loaded.emplace(resourcePath, std::move(asset));
         return raw;
     }
-    // Drops the loaded assets of this type: the next read loads them again (tests, content reload).
+    // Load for play: nullptr while the asset is missing or malformed (the log has said why).
+    static T* Get(const std::string& resourcePath) {
+        common::Result<T*> asset = Load(resourcePath);
+        return asset ? *asset : nullptr;
+    }
+    // Drops the current world's loaded assets of this type: the next read loads them again (tests,
+    // content reload).
     static void Unload() {
-        std::lock_guard lock(Mutex());
-        Loaded().clear();
-        ++Generation();
+        LoadedAssets<T>& loaded = Loaded();
+        loaded.byPath.clear();
+        ++loaded.generation;
         detail::ForgetReports();
     }
-    // Changes on every Unload, so holders of a cached pointer know it went stale.
-    static std::atomic<int>& Generation() {
-        static std::atomic<int> generation{0};
-        return generation;
-    }
+    // Changes on every Unload of the current world, so holders of a cached pointer know it went stale.
+    static int Generation() { return Loaded().generation; }
 
 private:
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::map<std::string, std::unique_ptr<T>>& Loaded() {
-        static std::map<std::string, std::unique_ptr<T>> loaded;
-        return loaded;
-    }
+    static LoadedAssets<T>& Loaded() { return engine::World::Current().Local<LoadedAssets<T>>(); }
 };
 
 } // namespace Korvel

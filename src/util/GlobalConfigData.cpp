@@ -1,66 +1,46 @@
 #include "util/GlobalConfigData.h"
 
+#include "engine/world/World.h"
 #include "util/ConfigAsset.h"
 
 namespace Korvel {
 
-std::mutex& GlobalConfigData::Lock() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 namespace {
 constexpr const char* kResourceName = "GlobalConfigData";
 
-// The outcome of the last look for the asset, missing included, for the generation of assets it was
-// taken in: a line costs no file probe even while the asset is missing. Guarded by Lock().
+// The outcome of a world's last look for the asset, missing included, for the generation of assets it
+// was taken in: a line costs no file probe even while the asset is missing.
 struct Kept {
     GlobalConfigData* asset = nullptr;
     int generation = -1;
 };
-Kept& KeptAsset() {
-    static Kept kept;
-    return kept;
-}
 
-GlobalConfigData* LoadLocked(std::vector<std::string>* problems) {
-    Kept& kept = KeptAsset();
-    kept.asset = ConfigAsset<GlobalConfigData>::Get(kResourceName, problems);
+common::Result<GlobalConfigData*> Load(engine::World& world) {
+    Kept& kept = world.Local<Kept>();
+    common::Result<GlobalConfigData*> loaded = ConfigAsset<GlobalConfigData>::Load(kResourceName);
+    kept.asset = loaded ? *loaded : nullptr;
     kept.generation = ConfigAsset<GlobalConfigData>::Generation();
-    return kept.asset;
+    return loaded;
 }
 } // namespace
 
-GlobalConfigData* GlobalConfigData::InstanceLocked() {
-    const Kept& kept = KeptAsset();
-    if (kept.generation == ConfigAsset<GlobalConfigData>::Generation()) return kept.asset;
-    return LoadLocked(nullptr);
-}
-
-GlobalConfigData* GlobalConfigData::Reload(std::vector<std::string>& problems) {
-    std::lock_guard lock(Lock());
-    ConfigAsset<GlobalConfigData>::Unload();
-    return LoadLocked(&problems);
-}
-
 GlobalConfigData* GlobalConfigData::Instance() {
-    std::lock_guard lock(Lock());
-    return InstanceLocked();
+    engine::World* world = engine::World::TryCurrent();
+    if (!world) return nullptr;
+    const Kept& kept = world->Local<Kept>();
+    if (kept.generation == ConfigAsset<GlobalConfigData>::Generation()) return kept.asset;
+    return Load(*world).ValueOr(nullptr);
+}
+
+common::Status GlobalConfigData::Reload() {
+    ConfigAsset<GlobalConfigData>::Unload();
+    if (common::Result<GlobalConfigData*> loaded = Load(engine::World::Current()); !loaded)
+        return loaded.Error();
+    return {};
 }
 
 void GlobalConfigData::InitStatic() {
-    std::lock_guard lock(Lock());
-    ConfigAsset<GlobalConfigData>::Unload();
-}
-
-void ConfigLog::SetIsUseFirebaseLog(bool on) {
-    std::lock_guard lock(::Korvel::GlobalConfigData::Lock());
-    isUseFirebaseLog = on;
-}
-
-void ConfigLog::SetIsUseLogGlobal(bool on) {
-    std::lock_guard lock(::Korvel::GlobalConfigData::Lock());
-    isUseLogGlobal = on;
+    if (engine::World::TryCurrent()) ConfigAsset<GlobalConfigData>::Unload();
 }
 
 GlobalConfigData* ConfigLog::GlobalConfigData() {

@@ -1,10 +1,12 @@
 #pragma once
 // The settings asset of the log (data/GlobalConfigData.json, resource name "GlobalConfigData"): the
-// global and per-category switches and the tag colour.
-#include <mutex>
+// global and per-category switches and the tag colour. The log is the process's; its settings are
+// each world's, read from that world's content, and a line is written under the settings of the
+// world current on its thread.
 #include <string>
 #include <vector>
 
+#include "common/Result.h"
 #include "engine/math/Vector.h"
 #include "util/Utils.h"
 
@@ -27,10 +29,9 @@ class GlobalConfigData;
 class ConfigLog {
 public:
     bool IsUseFirebaseLog() const { return isUseFirebaseLog; }
-    // The setters take the settings lock: lines being written on other threads read these switches.
-    void SetIsUseFirebaseLog(bool on);
+    void SetIsUseFirebaseLog(bool on) { isUseFirebaseLog = on; }
     bool IsUseLogGlobal() const { return isUseLogGlobal; }
-    void SetIsUseLogGlobal(bool on);
+    void SetIsUseLogGlobal(bool on) { isUseLogGlobal = on; }
     bool IsUseLogCategoryList() const { return isUseLogCategoryList; }
     bool IsOnOverrideColor() const { return isOnOverrideColor; }
     engine::Color CategoryColor() const { return categoryColor; }
@@ -64,18 +65,15 @@ private:
 
 class GlobalConfigData {
 public:
-    // Loaded on first use and kept; nullptr while the asset is missing or malformed, in which case the
-    // log writes every line. A missing asset is looked for once, not at every line, until InitStatic.
+    // The current world's, loaded on its first use and kept; nullptr while the asset is missing or
+    // malformed, or when no world is current, in which case the log writes every line. A missing
+    // asset is looked for once, not at every line, until InitStatic.
     static GlobalConfigData* Instance();
-    // Forgets the kept asset; the app calls it once at start, tests between cases.
+    // Forgets the current world's kept asset (tests between cases).
     static void InitStatic();
-    // InitStatic, then the asset loaded again; its problems (file, line and field) go to `problems`.
-    static GlobalConfigData* Reload(std::vector<std::string>& problems);
-    // Lines come from any thread: they read the settings under this lock, which the switches' setters
-    // and InitStatic also take, so no line sees a half-made change or a freed asset.
-    static std::mutex& Lock();
-    // Instance for a caller that holds Lock().
-    static GlobalConfigData* InstanceLocked();
+    // InitStatic, then the asset loaded again; fails with its problems (file, line and field), one a
+    // line.
+    static common::Status Reload();
 
     ::Korvel::ConfigLog& ConfigLog() { return configLog; }
     const ::Korvel::ConfigLog& ConfigLog() const { return configLog; }

@@ -5,8 +5,8 @@
 //
 // Only declarations and the light templates live here, so that including it costs little: the log,
 // tweens, cancellation and JSON stay in the sources that define the members. DeepCopy is defined in
-// util/HelperDeepCopy.h (it needs JSON); the button wiring in audio/HelperButton.cpp (it plays the
-// sound manager's click).
+// util/HelperDeepCopy.h (it needs JSON). A button's one click behaviour is wired by audio/HelperButton.h,
+// as it plays the sound manager's click.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -143,12 +143,6 @@ public:
     static std::vector<uint8_t> ConvertToByteArray(std::string_view data, TextEncoding encoding);
     // Bytes read as UTF-8; bytes that are not UTF-8 become U+FFFD.
     static std::string ConvertToString(const std::vector<uint8_t>& data);
-
-    // ---- buttons (audio/HelperButton.cpp) ----
-    static void SafeOneAddListener(engine::Button& button, std::function<void()> action,
-                                   std::function<void()> soundAction = {});
-    static void SafeOneAddListener(engine::Button* button, std::function<void()> action,
-                                   std::function<void()> soundAction = {});
 
     // ---- time (epoch 1970-01-01 00:00:00 UTC) ----
     static DateTime ConvertFromUnixTimestamp(int64_t value);

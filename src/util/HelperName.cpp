@@ -1,13 +1,24 @@
 // Helper: the nickname checks.
+#include <optional>
+
+#include "engine/world/World.h"
 #include "util/ForbiddenWords.h"
 #include "util/Helper.h"
 #include "util/Utf8.h"
 
 namespace Korvel {
 
+namespace {
+// The list of the current world's content, read on its first nickname check.
+struct WorldForbiddenWords {
+    std::optional<ForbiddenWords> words;
+};
+} // namespace
+
 const ForbiddenWords& Helper::IllegalCharIndex() {
-    static const ForbiddenWords words = ForbiddenWords::LoadFile(ForbiddenWords::ShippedFile());
-    return words;
+    std::optional<ForbiddenWords>& kept = engine::World::Current().Local<WorldForbiddenWords>().words;
+    if (!kept) kept = ForbiddenWords::LoadFile(ForbiddenWords::ShippedFile());
+    return *kept;
 }
 
 const std::vector<std::string>& Helper::illegalCharFilter() {

@@ -64,9 +64,7 @@ bool Utils::BuildLine(LogCategory logCategory, std::string_view message, std::st
     static const ConfigLog defaults;
     char color[8];
     {
-        // Held only while the settings are read; the text is built after.
-        std::lock_guard lock(GlobalConfigData::Lock());
-        GlobalConfigData* asset = GlobalConfigData::InstanceLocked();
+        GlobalConfigData* asset = GlobalConfigData::Instance();
         const ConfigLog& config = asset ? asset->ConfigLog() : defaults;
         if (!config.IsUseLogGlobal()) return false;
         if (config.IsUseLogCategoryList()) {

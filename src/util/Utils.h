@@ -1,7 +1,8 @@
 #pragma once
 // The categorised log: a line tagged with its category, switched off globally or per category from
 // the settings asset GlobalConfigData, written at the error, warning or info level of the engine log.
-// Safe from any thread; a line is one call to the engine log.
+// Safe from any thread: a line follows the settings of the world current on its thread (a thread
+// without one writes every line) and is one call to the engine log.
 #include <exception>
 #include <string>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,10 +60,10 @@ class FlakySheet : public ShareSheet {
 public:
     int failures = 0;
     int attempts = 0;
-    void ShareText(const std::string& message, const std::string& title) override {
+    common::Status ShareText(const std::string& message, const std::string& title) override {
         ++attempts;
-        if (failures-- > 0) throw std::runtime_error("sheet busy");
-        ShareSheet::ShareText(message, title);
+        if (failures-- > 0) return common::Fail("sheet busy");
+        return ShareSheet::ShareText(message, title);
     }
 };
 

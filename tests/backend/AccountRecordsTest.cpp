@@ -9,12 +9,13 @@ namespace {
 TEST(AccountRecordsTest, ADeletedAccountsRankingRecordsGoAndOtherPlayersStay) {
     TestServer server;
     Account leaving = server.SignUp(), staying = server.SignUp();
+    const std::string record = "5," + std::to_string(NowMs()); // the board keeps today's records
     // The board is the verifier's to write; the submission the player's own.
     for (const Account* player : {&leaving, &staying}) {
         for (const char* ns : {"Ranking", "TestRanking"}) {
             ASSERT_EQ(server
                           .Send("PUT", Target("/ranking/" + player->uid + ".json", ns, kOperatorToken),
-                                "\"5,1700000000000\"")
+                                nlohmann::json(record).dump())
                           .status,
                       200);
             ASSERT_EQ(server
@@ -33,7 +34,7 @@ TEST(AccountRecordsTest, ADeletedAccountsRankingRecordsGoAndOtherPlayersStay) {
     for (const char* ns : {"Ranking", "TestRanking"}) {
         EXPECT_TRUE(server.OperatorRead("/ranking/" + leaving.uid + ".json", ns).is_null()) << ns;
         EXPECT_TRUE(server.OperatorRead("/submissions/" + leaving.uid + ".json", ns).is_null()) << ns;
-        EXPECT_EQ(server.OperatorRead("/ranking/" + staying.uid + ".json", ns), "5,1700000000000") << ns;
+        EXPECT_EQ(server.OperatorRead("/ranking/" + staying.uid + ".json", ns), record) << ns;
         EXPECT_FALSE(server.OperatorRead("/submissions/" + staying.uid + ".json", ns).is_null()) << ns;
     }
 }

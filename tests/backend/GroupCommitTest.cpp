@@ -1,6 +1,7 @@
 // Writes of one instance committed together: every writer answered after the one transaction of
 // its batch, each write checked against the tree the earlier ones of the batch left, refusals and a
 // failed transaction leaving nothing behind, and listeners shown each change as it was.
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -281,36 +282,76 @@ TEST(GroupCommitTest, AFailedTransactionUndoesItsWholeBatchAndFailsEveryWriterOf
     EXPECT_EQ(fixture.Reopened(), stored);
 }
 
+TEST(GroupCommitTest, AWriteIsSeenOnlyOnceOnDiskAndReadersNeverWaitForItsDisk) {
+    Fixture fixture;
+    Instance& ranking = *fixture.ranking;
+    ASSERT_TRUE(ranking.Set({"ranking", "a"}, "1", Player("a")));
+    const json before = ImageOf(ranking);
+    fixture.Events();
+    std::promise<common::Result<json>> answer;
+    fixture.store->Hold();
+    ranking.Set({"ranking", "a"}, "2", Player("a"),
+                [&](common::Result<json> written) { answer.set_value(std::move(written)); });
+    fixture.store->WaitHeld();
+    // While the transaction waits for the disk, readers go on, and see the tree without it.
+    auto read = std::async(std::launch::async, [&] {
+        auto text = ranking.ReadText({"ranking"}, Operator(), false);
+        return std::make_pair(ImageOf(ranking), text ? **text : std::string());
+    });
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "a reader waited for a commit";
+    auto [image, text] = read.get();
+    EXPECT_EQ(image, before);
+    EXPECT_EQ(text, R"({"a":"1"})");
+    EXPECT_EQ(fixture.Events(), std::vector<std::string>{});
+    auto answered = answer.get_future();
+    fixture.store->Release();
+    common::Result<json> written = answered.get();
+    ASSERT_TRUE(written) << written.Error().message;
+    EXPECT_EQ(*written, "2");
+    EXPECT_EQ(ImageOf(ranking)["ranking"]["a"], "2");
+    EXPECT_EQ(*ranking.ReadText({"ranking"}, Operator(), false).Value(), R"({"a":"2"})")
+        << "the text cached before the commit went with it";
+    EXPECT_EQ(fixture.Events(), std::vector<std::string>{Event("put", "/a", "2")});
+}
+
 // A writer whose batch could not even be tried is answered all the same, and the writers after it
-// are not left behind a leader that is gone.
+// are not left behind.
 TEST(CommitQueueTest, ACommitThatThrowsAnswersItsWholeBatchAndTheQueueGoesOn) {
-    CommitQueue queue;
     std::atomic<int> calls{0};
     std::promise<void> held, release;
-    auto commit = [&, released = release.get_future().share()](CommitQueue::Batch) {
+    auto commit = [&, released = release.get_future().share()](CommitQueue::Batch batch) {
         const int call = calls++;
         if (call == 0) {
             held.set_value();
             released.wait();
         }
         if (call == 1) throw std::runtime_error("out of memory");
+        for (CommitQueue::Entry* entry : batch)
+            entry->result = {};
     };
-    CommitQueue::Entry first, leader, follower, later;
-    common::Status followed;
-    std::thread firstThread([&] { EXPECT_TRUE(queue.Submit(first, commit)); });
+    CommitQueue queue(commit);
+    std::vector<std::promise<common::Status>> answers(4);
+    auto submit = [&](size_t i) {
+        auto entry = std::make_unique<CommitQueue::Entry>();
+        entry->result = common::Fail("not committed");
+        entry->done = [&answers, i](common::Status result) { answers[i].set_value(std::move(result)); };
+        queue.Submit(std::move(entry));
+    };
+    submit(0);
     held.get_future().wait();
-    std::thread leaderThread([&] { EXPECT_THROW((void)queue.Submit(leader, commit), std::runtime_error); });
-    while (queue.Queued() < 1)
-        std::this_thread::yield();
-    std::thread followerThread([&] { followed = queue.Submit(follower, commit); });
-    while (queue.Queued() < 2)
-        std::this_thread::yield();
+    submit(1);
+    submit(2);
+    EXPECT_EQ(queue.Queued(), 2u) << "the two wait together for the next batch";
     release.set_value();
-    for (std::thread* thread : {&firstThread, &leaderThread, &followerThread})
-        thread->join();
-    ASSERT_FALSE(followed);
-    EXPECT_EQ(followed.Error().code, 500);
-    EXPECT_TRUE(queue.Submit(later, commit));
+    EXPECT_TRUE(answers[0].get_future().get());
+    for (size_t i : {1, 2}) {
+        common::Status failed = answers[i].get_future().get();
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.Error().code, 500);
+    }
+    submit(3);
+    EXPECT_TRUE(answers[3].get_future().get());
     EXPECT_EQ(calls, 3);
 }
 

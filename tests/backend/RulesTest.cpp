@@ -136,9 +136,10 @@ TEST_F(RulesTest, RankingIsReadBySignedInUsersAndWrittenByTheOperatorAlone) {
             Run(c);
         EXPECT_TRUE(
             server.Send("GET", Target("/ranking/" + alice.uid + ".json", ns, bob.idToken)).Json().is_null());
-        server.OperatorWrite("/ranking/" + alice.uid + ".json", ns, "57,1717243200000");
+        const std::string today = "57," + std::to_string(NowMs()); // the board keeps today's records
+        server.OperatorWrite("/ranking/" + alice.uid + ".json", ns, today);
         EXPECT_EQ(server.Send("GET", Target("/ranking/" + alice.uid + ".json", ns, bob.idToken)).Json(),
-                  "57,1717243200000");
+                  today);
         Run({ns, "DELETE", "/ranking/{alice}.json", "", Who::Alice, 401});
     }
 }

@@ -150,7 +150,7 @@ TEST_F(CloudTest, AKeptGuestIsForgottenOnlyWhenTheServiceRefusesItsSession) {
         EXPECT_EQ(read, c.forgotten);
         EXPECT_EQ(Auth()->HasCurrentUser(), !c.forgotten);
         const std::string signedIn = SignIn();
-        const std::optional<Korvel::AuthUser> kept =
+        const common::Result<Korvel::AuthUser> kept =
             Korvel::AuthSession::Load(Korvel::AuthSession::DefaultFile());
         ASSERT_TRUE(kept);
         if (c.forgotten) {
@@ -221,7 +221,7 @@ TEST_F(CloudTest, ADamagedStoredSignInIsOneWarningAndKeepsTheUserWhereItCan) {
         EXPECT_FALSE(signedIn.empty());
         EXPECT_EQ(signedIn == uid, c.keepsUser);
         // The sign-in is kept again for the next start.
-        const std::optional<Korvel::AuthUser> kept = Korvel::AuthSession::Load(file);
+        const common::Result<Korvel::AuthUser> kept = Korvel::AuthSession::Load(file);
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->uid, signedIn);
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -166,6 +167,25 @@ struct StartCheckCase {
 
 void PrintTo(const StartCheckCase& c, std::ostream* os) {
     *os << c.what;
+}
+
+// Each bad field of one asset is a problem of its own, and the asset's load says all of them.
+TEST_F(ConfigTest, EveryBadFieldOfAnAssetIsAProblemOfItsOwn) {
+    UseScratchContent();
+    WriteContent("Data/Korvel.Tumbra.PlayerConfigData.json",
+                 "{\n  \"jumpForce\": \"high\",\n  \"jumpDelay\": true\n}");
+    const common::Result<PlayerConfigData*> loaded =
+        Korvel::ConfigAsset<PlayerConfigData>::Load("Data/Korvel.Tumbra.PlayerConfigData");
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().message.find(":2: field 'jumpForce'"), std::string::npos);
+    EXPECT_NE(loaded.Error().message.find(":3: field 'jumpDelay'"), std::string::npos);
+    engine::LogCapture quiet;
+    const std::vector<std::string> problems = Korvel::CheckContent();
+    ASSERT_EQ(std::count_if(
+                  problems.begin(), problems.end(),
+                  [](const std::string& p) { return p.find("PlayerConfigData.json:") != std::string::npos; }),
+              2)
+        << testing::PrintToString(problems);
 }
 
 class StartCheckTest : public SpineTest, public ::testing::WithParamInterface<StartCheckCase> {};

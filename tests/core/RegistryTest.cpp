@@ -1,4 +1,5 @@
 #include "core/GlobalManagerTable.h"
+#include "core/InterfaceSlot.h"
 #include "core/ManagerTable.h"
 #include "core/Singleton.h"
 #include "engine/scene/Engine.h"
@@ -16,6 +17,17 @@ struct FakePopupController : engine::Component {
     bool isGlobal;
 };
 struct FakeHaptics : Korvel::Singleton<FakeHaptics> {};
+// What a lower folder asks of a higher one, and two components that answer it.
+struct Asked {
+    virtual ~Asked() = default;
+    virtual int Answer() const = 0;
+};
+struct Answering : engine::Component, Asked {
+    explicit Answering(int a) : answer(a) {}
+    int Answer() const override { return answer; }
+    int answer;
+};
+using AskedSlot = Korvel::detail::InterfaceSlot<Asked>;
 
 class RegistryTest : public SpineTest {};
 
@@ -37,6 +49,28 @@ TEST_F(RegistryTest, SlotFillsOnFirstReadAndRefillsAfterItsObjectIsDestroyed) {
     engine::Destroy(&first.gameObject());
     engine::Engine::Instance().Step();
     EXPECT_EQ(ManagerTable::MapManager<FakeMapManager>(), &second);
+}
+
+TEST_F(RegistryTest, InterfaceSlotKeepsTheFirstImplementerUntilItIsDestroyed) {
+    EXPECT_EQ(AskedSlot::Find(), nullptr);
+    engine::GameObject::Create("Plain").AddComponent<FakeMapManager>(); // implements nothing
+    auto& sleeping = engine::GameObject::Create("Sleeping");
+    sleeping.AddComponent<Answering>(0);
+    sleeping.SetActive(false);
+    EXPECT_EQ(AskedSlot::Find(), nullptr); // active ones only
+
+    auto& first = engine::GameObject::Create("First").AddComponent<Answering>(1);
+    auto& second = engine::GameObject::Create("Second").AddComponent<Answering>(2);
+    ASSERT_NE(AskedSlot::Find(), nullptr);
+    EXPECT_EQ(AskedSlot::Find()->Answer(), 1);
+
+    engine::Destroy(&first.gameObject());
+    engine::Engine::Instance().Step();
+    ASSERT_NE(AskedSlot::Find(), nullptr);
+    EXPECT_EQ(AskedSlot::Find()->Answer(), 2);
+    engine::Destroy(&second.gameObject());
+    engine::Engine::Instance().Step();
+    EXPECT_EQ(AskedSlot::Find(), nullptr);
 }
 
 TEST_F(RegistryTest, PopupControllerSlotsPickByTheGlobalFlag) {

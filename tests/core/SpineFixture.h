@@ -1,6 +1,6 @@
 #pragma once
 // An empty world on the simulated clock, quiet console, the shipped content, and no asset kept from
-// an earlier test.
+// an earlier test (each test's world loads its own).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,15 +21,9 @@
 
 class SpineTest : public FullWorldTest {
 protected:
-    void SetUp() override {
-        FullWorldTest::SetUp();
-        original_ = engine::Resources::ContentRoot();
-        UnloadAssets();
-    }
+    // The content folder and the loaded assets are the world's, so they go with it.
     void TearDown() override {
         FullWorldTest::TearDown();
-        engine::Resources::SetContentRoot(original_);
-        UnloadAssets();
         if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
     }
     static void UnloadAssets() {
@@ -52,6 +46,5 @@ protected:
         std::ofstream(scratch_ / relative, std::ios::binary) << text;
     }
 
-    std::filesystem::path original_;
     std::filesystem::path scratch_;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/GlobalSoundManager.h"
+#include "bot/AutoPlayer.h"
 #include "cloud/GlobalDataManager.h"
 #include "core/GlobalEventManager.h"
 #include "core/GlobalManagerTable.h"
@@ -29,7 +30,6 @@
 #include "flow/BestScoreRecord.h"
 #include "flow/GameFlowManager.h"
 #include "flow/InGameScene.h"
-#include "runners/AutoPlayer.h"
 #include "runners/Player.h"
 #include "runners/PlayerManager.h"
 #include "tests/support/FullWorldFixture.h"

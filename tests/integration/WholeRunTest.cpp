@@ -1,12 +1,12 @@
 // A whole session as the autoplay bot plays it: boot, login, a run to its game over, a continue
 // through a rewarded advertisement, the next game over and home. The test ends the runs by deaths
 // that the course never caused, so the verifier, replaying them, refuses to rank them.
+#include "bot/AutoPlayer.h"
 #include "core/ManagerTable.h"
 #include "flow/GameFlowManager.h"
 #include "flow/RunKeeper.h"
 #include "flow/RunRecorder.h"
 #include "integration/LoginFixture.h"
-#include "runners/AutoPlayer.h"
 
 namespace integration {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# scripts/check_layers on small trees: each case adds one file to a clean tree and says whether the
-# check must pass or fail.
+# scripts/check_layers on small trees: each case adds one file (or one line of src/CMakeLists.txt) to
+# a clean tree and says whether the check must pass or fail.
 set -euo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers"
 work="$(mktemp -d)"
@@ -31,25 +31,68 @@ cases=(
   "fail|protocol/Path.cpp|engine/scene/Component.h"
   "fail|protocol/Path.cpp|core/Bus.h"
   "fail|protocol/Path.cpp|src/core/Bus.h"
+  "pass|src/course/Ground.cpp|look/Style.h"
+  "pass|src/runners/Runner.cpp|course/Ground.h"
+  "pass|src/flow/Run.cpp|runners/Runner.h"
+  "pass|src/bot/Bot.cpp|flow/Run.h"
+  "fail|src/look/Style.cpp|course/Ground.h"
+  "fail|src/course/Ground.cpp|runners/Runner.h"
+  "fail|src/runners/Runner.cpp|ui/Panel.h"
+  "fail|src/ui/Panel.cpp|flow/Run.h"
+  "fail|src/flow/Run.cpp|bot/Bot.h"
+  "fail|src/boot/Boot.cpp|bot/Bot.h"
+  "pass|engine/physics/World.cpp|engine/physics/detail/Tracker.h"
+  "pass|engine/scene/Engine.cpp|engine/tween/detail/Manager.h"
+  "pass|tests/engine/physics/TrackerTest.cpp|engine/physics/detail/Tracker.h"
+  "pass|bench/PhysicsBench.cpp|engine/physics/detail/Tracker.h"
+  "fail|src/course/Ground.cpp|engine/physics/detail/Tracker.h"
+  "fail|apps/tumbra/main.cpp|engine/audio/detail/Device.h"
+  "fail|backend/http/Server.cpp|engine/net/detail/Submit.h"
 )
 
-failures=0
-for entry in "${cases[@]}"; do
-  IFS='|' read -r expected file include <<<"$entry"
+# expected | a line of src/CMakeLists.txt
+links=(
+  "pass|tumbra_game_folder(flow LIBS tumbra_game_runners tumbra_game_ui)"
+  "pass|tumbra_game_folder(course LIBS \${services} tumbra_game_look)"
+  "fail|tumbra_game_folder(course LIBS tumbra_game_look tumbra_game_runners)"
+  "fail|tumbra_game_folder(ui LIBS tumbra_game_flow)"
+  "fail|tumbra_game_folder(boot LIBS tumbra_game_bot)"
+  "fail|tumbra_game_folder(core LIBS tumbra_game_audio)"
+)
+
+clean_tree() {
   tree="$work/tree"
   rm -rf "$tree"
   for existing in src/util/Text.h src/core/Bus.h src/audio/Sound.h src/services/Ads.h src/ui/Panel.h \
     src/course/Ground.h src/boot/Boot.h src/cloud/Client.h engine/scene/Component.h backend/store/Store.h \
-    protocol/Path.h; do
+    protocol/Path.h src/look/Style.h src/runners/Runner.h src/flow/Run.h src/bot/Bot.h; do
     mkdir -p "$tree/$(dirname "$existing")"
     echo '#pragma once' >"$tree/$existing"
   done
-  mkdir -p "$tree/$(dirname "$file")"
-  printf '#include <string>\n#include "%s"\n' "$include" >>"$tree/$file"
+}
+
+failures=0
+# Runs the check on the tree and counts a failure when it did not do as expected.
+expect() {
+  local expected="$1" what="$2" got
   if "$check" "$tree" >/dev/null 2>&1; then got=pass; else got=fail; fi
   if [ "$got" != "$expected" ]; then
-    echo "$file including $include: expected the check to $expected, it did $got"
+    echo "$what: expected the check to $expected, it did $got"
     failures=$((failures + 1))
   fi
+}
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r expected file include <<<"$entry"
+  clean_tree
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '#include <string>\n#include "%s"\n' "$include" >>"$tree/$file"
+  expect "$expected" "$file including $include"
+done
+for entry in "${links[@]}"; do
+  IFS='|' read -r expected link <<<"$entry"
+  clean_tree
+  echo "$link" >"$tree/src/CMakeLists.txt"
+  expect "$expected" "src/CMakeLists.txt with $link"
 done
 exit $((failures > 0))

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "bot/AutoPlayer.h"
 #include "cloud/GlobalDataManager.h"
 #include "cloud/RunSubmission.h"
 #include "core/RunTape.h"
@@ -17,7 +18,6 @@
 #include "engine/world/World.h"
 #include "flow/InGameScene.h"
 #include "flow/RunKeeper.h"
-#include "runners/AutoPlayer.h"
 #include "util/Random.h"
 
 namespace testsupport {

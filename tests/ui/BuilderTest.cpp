@@ -10,10 +10,10 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "look/Style.h"
 #include "ui/KeyPopup.h"
 #include "ui/PanelBuilder.h"
 #include "ui/PopupBuilder.h"
-#include "ui/Style.h"
 #include "ui/UIBuilder.h"
 
 using namespace Korvel::Tumbra;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/resources/Resources.h"
+#include "look/Style.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/EngineFixture.h"
-#include "ui/Style.h"
 
 using namespace engine;
 using namespace Korvel::Tumbra;

@@ -22,6 +22,7 @@ bool PlainIsIllegal(const std::vector<std::string>& loweredEntries, const std::s
 }
 
 TEST(ForbiddenWordsTest, ShippedListHasItsCharacterisedShape) {
+    engine::World world; // the list is read from the world's content
     const auto& entries = Helper::illegalCharFilter();
     ASSERT_EQ(entries.size(), 3651u);
     int singles = 0, spaced = 0, hangulOnly = 0, latinOnly = 0;
@@ -55,6 +56,7 @@ TEST(ForbiddenWordsTest, ShippedListHasItsCharacterisedShape) {
 }
 
 TEST(ForbiddenWordsTest, IndexedCheckAgreesWithThePlainRule) {
+    engine::World world;
     const auto& entries = Helper::illegalCharFilter();
     std::vector<std::string> loweredEntries;
     for (const auto& e : entries)

@@ -117,3 +117,31 @@ TEST_F(LabCommandTest, TheSameContentComparedWithItselfDiffersInNothing) {
     EXPECT_NE(o.out.find("novice: survival at 30 s"), std::string::npos) << o.out;
     EXPECT_NE(Slurp(out / "report.html").find("Two contents compared"), std::string::npos);
 }
+
+// Two contents played side by side in one process: each gives the files it gives alone, so nothing of
+// one content's world reaches the other's.
+TEST_F(LabCommandTest, TwoContentsSideBySidePlayAsEachAlone) {
+    const fs::path changed = scratch / "changed";
+    fs::copy(TUMBRA_DATA_DIR, changed, fs::copy_options::recursive);
+    const fs::path rules = changed / "Data" / "Korvel.Tumbra.GameConfigData.json";
+    nlohmann::json config = nlohmann::json::parse(Slurp(rules));
+    config["coinSpawnPercent"] = 100;
+    config["itemSpawnPercent"] = 60;
+    std::ofstream(rules) << config.dump(1);
+    const std::vector<std::string> play = {"--runs", "2", "--seconds", "15", "--persona", "skilled"};
+    auto lab = [&](std::vector<std::string> args, const fs::path& out) {
+        args.insert(args.end(), play.begin(), play.end());
+        args.insert(args.end(), {"--out", out.string()});
+        const Outcome o = Lab(args);
+        EXPECT_EQ(o.code, 0) << o.err;
+    };
+    lab({"--content", TUMBRA_DATA_DIR}, scratch / "shipped");
+    lab({"--content", changed.string()}, scratch / "changed-alone");
+    lab({"--compare", TUMBRA_DATA_DIR, changed.string(), "--threads", "2"}, scratch / "cmp");
+    const std::string shipped = Slurp(scratch / "shipped" / "lab.json");
+    EXPECT_NE(shipped, Slurp(scratch / "changed-alone" / "lab.json"))
+        << "the change must show in the figures";
+    EXPECT_EQ(Slurp(scratch / "cmp" / "a" / "lab.json"), shipped);
+    EXPECT_EQ(Slurp(scratch / "cmp" / "b" / "lab.json"), Slurp(scratch / "changed-alone" / "lab.json"));
+    EXPECT_EQ(Slurp(scratch / "cmp" / "b" / "deaths.csv"), Slurp(scratch / "changed-alone" / "deaths.csv"));
+}

@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/HapticPresets.h"
 #include "engine/log/Log.h"
+#include "engine/world/World.h"
 
 #include <SDL.h>
 #include <climits>
@@ -15,11 +16,13 @@ bool HasWarningOrError(const LogCapture& log) {
     return false;
 }
 
+// What the application keeps, it keeps in the current world.
 class HeadlessApplication : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "these tests run without a display";
     }
+    World world;
 };
 
 TEST(ApplicationIdentity, PlatformNamesTheSystemItRunsOn) {

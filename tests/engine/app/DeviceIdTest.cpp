@@ -1,6 +1,7 @@
 #include "engine/app/DeviceId.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
+#include "engine/world/World.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ TEST(DeviceId, DerivedFromTheMachineIdWithoutRevealingIt) {
 }
 
 TEST(DeviceId, OnThisMachineItIsStableAndNotTheMachineId) {
+    World world; // which keeps the id once computed
     const std::string id = Application::DeviceId();
     EXPECT_TRUE(IsDeviceId(id)) << id;
     EXPECT_EQ(Application::DeviceId(), id);

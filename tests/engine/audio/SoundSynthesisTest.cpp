@@ -87,20 +87,18 @@ class BrokenDefinitionTest : public SoundLibraryTest {
 protected:
     void SetUp() override {
         SoundLibraryTest::SetUp();
-        previous = Resources::ContentRoot();
         root = std::filesystem::temp_directory_path() / ("tumbra-sounds-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "sounds");
         Resources::SetContentRoot(root);
     }
     void TearDown() override {
-        SoundLibraryTest::TearDown();
-        Resources::SetContentRoot(previous);
+        SoundLibraryTest::TearDown(); // the content folder was the world's
         std::filesystem::remove_all(root);
     }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(root / "sounds" / (name + ".json")) << text;
     }
-    std::filesystem::path previous, root;
+    std::filesystem::path root;
 };
 
 TEST_F(BrokenDefinitionTest, EachProblemIsNamedAndASilentClipStandsIn) {

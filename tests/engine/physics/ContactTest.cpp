@@ -225,3 +225,69 @@ TEST_F(ContactTest, PairsEndedByAStayHandlerGetNoFurtherNotices) {
     EXPECT_TRUE(Only("zone:TriggerExit:a").empty()) << "a destroyed collider is not handed to anyone";
     EXPECT_GE(Only("b:TriggerStay").size(), 2u) << "the other pairs keep their notices";
 }
+
+namespace {
+// Hears solid stays only, and counts them.
+class SolidStayCounter : public Component {
+public:
+    void OnCollisionStay2D(const Collision2D&) override { ++stays; }
+    int stays = 0;
+};
+// Hears enters only: its stay hooks are the empty ones.
+class EnterOnly : public Component {
+public:
+    void OnCollisionEnter2D(const Collision2D&) override {}
+    void OnTriggerEnter2D(Collider2D&) override {}
+};
+} // namespace
+
+// Stay notices go only to the components that take them, but they still reach a listener on either
+// side of the pair, on the body's object of a child collider, and one added while the pair touches.
+TEST_F(ContactTest, StaysReachEveryListenerWhereverItSits) {
+    enum class Where { Runner, Floor, BodyOfChildCollider, AddedLaterToFloor };
+    for (Where where : {Where::Runner, Where::Floor, Where::BodyOfChildCollider, Where::AddedLaterToFloor}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        NewPhysicsWorld();
+        auto& floor = Box("floor", {0, 0}, {10, 1});
+        floor.AddComponent<EnterOnly>();
+        auto& runner = GameObject::Create("runner");
+        runner.transform().SetPosition({0, 1.5f, 0});
+        auto& rb = Body(runner);
+        runner.AddComponent<EnterOnly>();
+        if (where == Where::BodyOfChildCollider) {
+            auto& feet = GameObject::Create("feet", &runner.transform());
+            feet.AddComponent<BoxCollider2D>(Vec2{1, 1});
+            feet.AddComponent<EnterOnly>();
+        } else {
+            runner.AddComponent<BoxCollider2D>(Vec2{1, 1});
+        }
+        GameObject& host = where == Where::Floor || where == Where::AddedLaterToFloor ? floor : runner;
+        SolidStayCounter* counter =
+            where == Where::AddedLaterToFloor ? nullptr : &host.AddComponent<SolidStayCounter>();
+        rb.SetVelocity({0, -5});
+        Steps(10);
+        ASSERT_EQ(PhysicsWorld::Instance().TouchingCount(), 1u);
+        if (!counter) counter = &host.AddComponent<SolidStayCounter>();
+        int before = counter->stays;
+        Steps(4);
+        EXPECT_EQ(counter->stays, before + 4) << "one stay a step";
+    }
+}
+
+// A component that takes solid stays only keeps getting them while it also sits in a trigger, whose
+// stays it leaves to the empty hook.
+TEST_F(ContactTest, EmptyTriggerStayDoesNotSilenceSolidStays) {
+    auto& floor = Box("floor", {0, 0}, {10, 1});
+    auto& zone = Box("zone", {0, 1.5f}, {4, 4});
+    zone.GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+    zone.AddComponent<EnterOnly>();
+    floor.AddComponent<EnterOnly>();
+    auto& runner = Box("runner", {0, 1.5f});
+    Body(runner).SetVelocity({0, -5});
+    auto& counter = runner.AddComponent<SolidStayCounter>();
+    Steps(10);
+    ASSERT_EQ(PhysicsWorld::Instance().TouchingCount(), 2u) << "on the floor and inside the zone";
+    int before = counter.stays;
+    Steps(4);
+    EXPECT_EQ(counter.stays, before + 4);
+}

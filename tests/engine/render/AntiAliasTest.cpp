@@ -153,4 +153,24 @@ TEST(AntiAliasedFill, TheInsideHasNoSeams) {
             EXPECT_GT(backend->ReadPixel(x, y).g, 0.98f) << x << "," << y;
 }
 
+// A rounded box centred on the pixel grid comes out the same mirrored either way: its straight middle,
+// worked out once for many rows, meets each corner on the row it should.
+TEST(AntiAliasedFill, RoundedBoxesAreSymmetric) {
+    for (float scale : {10.0f, 10.35f, 7.9f}) {
+        auto backend = Draw([scale](Painter& p) {
+            p.FillRoundedRect({-3, -2, 6, 4}, 1.2f, 10,
+                              Affine2::Translate({36, 36}) * Affine2::Scale({scale, -scale}), White());
+        });
+        ASSERT_TRUE(backend);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float v = backend->ReadPixel(x, y).g;
+                ASSERT_NEAR(v, backend->ReadPixel(kSize - 1 - x, y).g, 0.03f)
+                    << x << "," << y << " " << scale;
+                ASSERT_NEAR(v, backend->ReadPixel(x, kSize - 1 - y).g, 0.03f)
+                    << x << "," << y << " " << scale;
+            }
+    }
+}
+
 } // namespace

@@ -87,9 +87,9 @@ TEST(PicturesOnQuads, EveryPlaceAndScaleIsDrawn) {
     EXPECT_EQ(cases, 240);
 }
 
-// The renderer refuses a picture's corner past its edge; the frame goes on, and the log says so
-// once, not on every frame that repeats it.
-TEST(PicturesOnQuads, ARefusedDrawIsLoggedOnce) {
+// A picture's corner past its edge, which SDL's renderer refuses (the window says so in its log, once),
+// is drawn by the offscreen rasteriser with the picture's edge repeated: no hole, nothing to say.
+TEST(PicturesOnQuads, ACornerPastThePicturesEdgeIsDrawnOffscreen) {
     Canvas canvas = OpenWithPicture(40, 40, 4, 4);
     ASSERT_NE(canvas.picture, nullptr);
     Vertex v[3];
@@ -102,8 +102,9 @@ TEST(PicturesOnQuads, ARefusedDrawIsLoggedOnce) {
         each.color = Rgba8::From(Color::White());
     const int indices[] = {0, 1, 2};
     LogCapture log;
-    for (int frame = 0; frame < 3; ++frame)
-        canvas.backend->DrawGeometry(v, 3, indices, 3, canvas.picture.get(), true);
-    EXPECT_EQ(RefusalLines(log), 1u);
-    EXPECT_TRUE(log.Contains("refused to draw triangles", LogLevel::Error));
+    canvas.backend->Clear(Color::Black());
+    canvas.backend->DrawGeometry(v, 3, indices, 3, canvas.picture.get(), true);
+    EXPECT_GT(canvas.backend->ReadPixel(20, 3).r, 0.9f);
+    EXPECT_GT(canvas.backend->ReadPixel(3, 3).r, 0.9f);
+    EXPECT_EQ(RefusalLines(log), 0u);
 }

@@ -124,3 +124,21 @@ TEST_F(UiTest, ScriptedTapClicksAButton) {
     Engine::Instance().StepSeconds(1.0);
     EXPECT_EQ(clicks, 1);
 }
+
+// The pointer is searched for on a press or release, a move, or while it rests over an element; one
+// resting over nothing is not, so an element that comes under it is met at the next press.
+TEST_F(EventRoutingTest, ARestingPointerIsSearchedForOnlyWhenSomethingCanChange) {
+    MoveTo({900, 900});
+    auto& late = Element("Late", {850, 850}, {200, 200});
+    late.gameObject().AddComponent<Image>();
+    late.gameObject().AddComponent<Recorder>(&log);
+    engine::Engine::Instance().StepFrames(3);
+    ASSERT_TRUE(log.empty());
+    Press({900, 900});
+    Release({900, 900});
+    // Hovered now: the element going from under the resting pointer is noticed.
+    late.anchoredPosition = {1500, 1500};
+    engine::Engine::Instance().StepFrames(1);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Late:enter", "Late:down", "Late:up", "Late:click", "Late:exit"}));
+}

@@ -1,17 +1,22 @@
 // Worlds share nothing: two worlds stepped in turn, frame by frame, play exactly as one world alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/app/Application.h"
+#include "engine/app/DeviceId.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -122,6 +127,46 @@ TEST(WorldTest, TwoWorldsSteppedInTurnPlayAsOneWorldAlone) {
         ASSERT_EQ(first.frames[i], alone.frames[i]) << "frame " << i;
         ASSERT_EQ(second.frames[i], alone.frames[i]) << "frame " << i;
     }
+}
+
+// What a program sets up for a world (its content folder, its user folder and the device id kept
+// there, what it asked of the device without a display) stays that world's.
+TEST(WorldTest, TwoWorldsKeepTheirOwnContentFolderAndApplicationState) {
+    Log::SetConsole(false);
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("tumbra-world-test-" + std::to_string(::getpid()));
+    const std::filesystem::path folders[] = {scratch / "a", scratch / "b"};
+    World a, b;
+    World* worlds[] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        World::Scope current(*worlds[i]);
+        std::filesystem::create_directories(folders[i]);
+        Resources::SetContentRoot(folders[i] / "content");
+        Application::SetUserDataDir(folders[i]);
+        Application::SetClipboardText("clip " + std::to_string(i));
+        (void)Application::OpenURL("https://example.org/" + std::to_string(i));
+        Application::SetScreenSleep(i == 1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        World::Scope current(*worlds[i]);
+        EXPECT_EQ(Resources::ContentRoot(), folders[i] / "content");
+        EXPECT_EQ(Resources::Resolve("Data/x", ".json"), folders[i] / "content" / "Data" / "x.json");
+        EXPECT_EQ(Application::UserDataDir(), folders[i]);
+        EXPECT_EQ(Application::ClipboardText(), "clip " + std::to_string(i));
+        EXPECT_EQ(Application::LastOpenedURL(), "https://example.org/" + std::to_string(i));
+        EXPECT_EQ(Application::IsScreenNeverSleeping(), i == 1);
+        // The machine's id when it has one, else the one kept in this world's own folder.
+        std::string expected = ComputeDeviceId("/etc/machine-id", folders[i]);
+        if (expected.empty()) expected = ComputeDeviceId("/var/lib/dbus/machine-id", folders[i]);
+        EXPECT_EQ(Application::DeviceId(), expected);
+    }
+    // A world given no content folder of its own reads the default one.
+    World c;
+    World::Scope current(c);
+    EXPECT_NE(Resources::ContentRoot(), folders[0] / "content");
+    EXPECT_NE(Resources::ContentRoot(), folders[1] / "content");
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(WorldTest, AWorldTearsDownItsObjectsBeforeItsModulesAndLeavesNoCurrentWorld) {

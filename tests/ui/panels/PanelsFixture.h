@@ -100,7 +100,6 @@ protected:
         engine::Time::SetTimeScale(1);
         log.reset();
         FullWorldTest::TearDown();
-        Korvel::ConfigAsset<Korvel::Tumbra::GameConfigData>::Unload();
     }
 
     // The house advertisements, quick to start and load, with the usual 5 s card.

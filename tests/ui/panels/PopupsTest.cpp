@@ -298,9 +298,9 @@ class RefusingSheet : public ShareSheet {
     TUMBRA_COMPONENT(RefusingSheet)
 public:
     int attempts = 0;
-    void ShareText(const std::string&, const std::string&) override {
+    common::Status ShareText(const std::string&, const std::string&) override {
         ++attempts;
-        throw std::runtime_error("no share sheet");
+        return common::Fail("no share sheet");
     }
 };
 

@@ -1,4 +1,4 @@
-#include "runners/AutoPlayer.h"
+#include "bot/AutoPlayer.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include "core/ManagerTable.h"
 #include "core/PlayerConfigData.h"
 #include "core/RunTape.h"
+#include "course/HazardTable.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/physics/PhysicsLayers.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -179,13 +179,13 @@ bool AutoPlayer::FindHazardAhead(const Player& player, Span& first, float& nextS
     const engine::Vec3 p = player.transform().position();
     const float half = RunnerTemplates::BodySize / 2 * player.transform().localScale().x;
     const engine::Vec2 feet = engine::Vec2{p.x, p.y} - up * half;
-    const int thorns = engine::LayerMask::GetMask({"Thorn"});
-    const int hazards = engine::LayerMask::GetMask({"Thorn", "DeadZone"});
-    // Rays along the floor find the near edge of the first thorn (at its middle height) and of the
-    // first gap (at the floor).
+    const HazardMasks masks = BotHazardMasks();
+    const int hazards = masks.hazards;
+    // Rays along the floor find the near edge of the first raised hazard, a thorn, (at its middle
+    // height) and of the first of any (at the floor).
     float nearest = LookAhead + 1;
     for (const auto& [height, mask] :
-         std::array<std::pair<float, int>, 2>{{{0.2f, thorns}, {0.0f, hazards}}}) {
+         std::array<std::pair<float, int>, 2>{{{0.2f, masks.raised}, {0.0f, hazards}}}) {
         engine::RaycastHit2D hit = engine::Physics2D::Raycast(feet + up * height, along, LookAhead, mask);
         if (hit) nearest = std::min(nearest, hit.distance);
     }

@@ -25,9 +25,9 @@ struct Motion {
 
 class Style {
 public:
-    // Loaded on first use.
+    // The current world's, loaded from its content on first use.
     static const Style& Get();
-    // Reads the file again (tests, content changes).
+    // Reads the current world's file again (tests, content changes).
     static void Reload();
 
     engine::Color color(const std::string& name) const;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "runners/BotPersona.h"
+#include "bot/BotPersona.h"
 
 using Korvel::Tumbra::BotPersona;
 

@@ -1,4 +1,4 @@
-#include "engine/render/AnimatedColor.h"
+#include "engine/render/detail/AnimatedColor.h"
 
 namespace engine {
 

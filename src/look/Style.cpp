@@ -1,9 +1,10 @@
-#include "ui/Style.h"
+#include "look/Style.h"
 
 #include <type_traits>
 
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
+#include "engine/world/World.h"
 
 namespace Korvel::Tumbra {
 
@@ -11,11 +12,11 @@ namespace Korvel::Tumbra {
 using namespace engine;
 
 namespace {
-Style& Instance() {
-    static Style style;
-    return style;
-}
-bool instanceLoaded = false;
+// Each world's own, read from its content on first use.
+struct WorldStyle {
+    Style style;
+    bool loaded = false;
+};
 
 // A field of the wrong kind ("size": "big") is logged once and reads as the stand-in: the library's
 // own reading would throw and take the game down over a typo in the file.
@@ -39,16 +40,15 @@ T Read(const nlohmann::json& obj, const char* key, T fallback, const std::string
 } // namespace
 
 const Style& Style::Get() {
-    if (!instanceLoaded) {
-        instanceLoaded = true;
-        Instance().Load();
-    }
-    return Instance();
+    WorldStyle& kept = World::Current().Local<WorldStyle>();
+    if (!kept.loaded) Reload();
+    return kept.style;
 }
 
 void Style::Reload() {
-    instanceLoaded = true;
-    Instance().Load();
+    WorldStyle& kept = World::Current().Local<WorldStyle>();
+    kept.loaded = true;
+    kept.style.Load();
 }
 
 void Style::Load() {

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "engine/resources/Resources.h"
+#include "look/Style.h"
 #include "tests/support/EngineFixture.h"
-#include "ui/Style.h"
 
 using namespace engine;
 using namespace Korvel::Tumbra;

@@ -1,4 +1,4 @@
-#include "runners/BotPersona.h"
+#include "bot/BotPersona.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,12 +10,12 @@
 // the persona taps again once it has seen that nothing happened. Its draws
 // come from a stream of its own seeded by the run, so a run stays the same for the same seed, persona and
 // content, and the game's own draws are left as they are.
+#include "bot/BotPersona.h"
 #include "engine/math/Random.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Object.h"
-#include "runners/BotPersona.h"
 
 namespace engine {
 class Button;

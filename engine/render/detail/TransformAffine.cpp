@@ -1,4 +1,4 @@
-#include "engine/render/TransformAffine.h"
+#include "engine/render/detail/TransformAffine.h"
 
 #include "engine/scene/Transform.h"
 
