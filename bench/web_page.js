@@ -5,7 +5,8 @@
 //   the game's own work per frame (the report's frame_ms) in a session of play;
 //   whole frames (one requestAnimationFrame to the next) p50/p95 at 412x915, pixel ratios 1 and 2.625;
 //   the wasm heap after ten minutes of autoplay.
-//   node bench/web_page.js SITE [--heap-minutes M] [--play-seconds S]
+//   node bench/web_page.js SITE [--heap-minutes M] [--play-seconds S] [--title-runs N]
+// A figure whose option is 0 is not taken.
 'use strict';
 
 const fs = require('node:fs');
@@ -21,8 +22,9 @@ function option(name, fallback) {
 const site = process.argv[2];
 const heapMinutes = option('--heap-minutes', 10);
 const playSeconds = option('--play-seconds', 30);
+const titleRuns = option('--title-runs', 5);
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
-  console.error('usage: node bench/web_page.js SITE [--heap-minutes M] [--play-seconds S] (SITE holds index.html)');
+  console.error('usage: node bench/web_page.js SITE [--heap-minutes M] [--play-seconds S] [--title-runs N] (SITE holds index.html)');
   process.exit(2);
 }
 
@@ -63,19 +65,23 @@ async function firstLoad(browser, url) {
   return { wire, toFirstScreen, toTitle };
 }
 
-// A returning player (consent given) opens the page: navigation to the title.
+// A returning player (consent given, the files kept by the service worker) opens the page again,
+// titleRuns times: navigation to the title, each time and the median.
 async function returningToTitle(browser, url) {
   const page = await phonePage(browser);
   await page.goto(url);
   await waitForScreen(page, 'consent', 120);
   await touch(page, 270, 670);
   await waitForScreen(page, 'title', 120);
-  const started = Date.now();
-  await page.reload();
-  await waitForScreen(page, 'title', 120);
-  const toTitle = Date.now() - started;
+  const times = [];
+  for (let run = 0; run < titleRuns; run++) {
+    const started = Date.now();
+    await page.reload();
+    await waitForScreen(page, 'title', 120);
+    times.push(Date.now() - started);
+  }
   await page.close();
-  return toTitle;
+  return { median: percentile(times, 0.5), times };
 }
 
 // A session of autoplay at the display's pace, with every frame's interval taken from
@@ -130,9 +136,9 @@ async function heapAfterAutoplay(browser, url) {
     };
     await take('sizes', async () => siteSizes());
     await take('firstLoad', () => firstLoad(browser, server.url));
-    await take('returningToTitleMs', () => returningToTitle(browser, server.url));
+    if (titleRuns > 0) await take('returningToTitleMs', () => returningToTitle(browser, server.url));
     figures.frames = {};
-    for (const ratio of [1, 2.625]) {
+    for (const ratio of playSeconds > 0 ? [1, 2.625] : []) {
       figures.frames[ratio] = await frames(browser, server.url, ratio);
       console.error(`web_page: frames at ${ratio} ${JSON.stringify(figures.frames[ratio])}`);
     }
@@ -149,7 +155,11 @@ async function heapAfterAutoplay(browser, url) {
     if (s[kind]) line(`${kind.padEnd(5)} ${(s[kind].bytes / MB).toFixed(2)} MB, ${(s[kind].compressed / MB).toFixed(2)} MB compressed`);
   line(`first load on the wire: ${(figures.firstLoad.wire / MB).toFixed(2)} MB (aim: at most 5 MB)`);
   line(`first visit: the first screen after ${figures.firstLoad.toFirstScreen} ms`);
-  line(`navigation to the title (returning player): ${figures.returningToTitleMs} ms (aim: at most 2000 ms)`);
+  if (figures.returningToTitleMs) {
+    const title = figures.returningToTitleMs;
+    line(`navigation to the title (returning player): median ${title.median} ms of ${title.times.join(', ')} ` +
+         '(aim: at most 2000 ms)');
+  }
   for (const [ratio, f] of Object.entries(figures.frames)) {
     line(`412x915 at ${ratio}: whole frames p50 ${f.p50.toFixed(2)} ms, p95 ${f.p95.toFixed(2)} ms over ${f.frames}; ` +
          `the game's own work p50 ${f.work.p50.toFixed(2)} ms, p95 ${f.work.p95.toFixed(2)} ms (aim: at most 4 ms)`);

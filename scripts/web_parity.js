@@ -2,7 +2,7 @@
 //   node web_parity.js OUT_DIR play SECONDS SEED RECORDS_OUT
 //   node web_parity.js OUT_DIR replay RECORDS_IN
 // Serves OUT_DIR (tumbra.js, .wasm, .data) with a page of its own on a free local port, runs it in
-// headless Chromium through playwright-core and exits 0 when the session ended as it should: play
+// Debian's Chromium headless through the browser tests' puppeteer-core (tests/web) and exits 0 when the session ended as it should: play
 // writes the session's run records to RECORDS_OUT; replay prints the game's verdict and exits 1 when
 // a run replayed to another result. The page's origin is the back end, which answers nothing: the
 // game plays offline.
@@ -15,11 +15,11 @@ function fail(message) {
   process.exit(2);
 }
 
-let chromium;
+let launchBrowser;
 try {
-  ({ chromium } = require('playwright-core'));
+  ({ launchBrowser } = require('../tests/web/lib'));
 } catch (e) {
-  fail('playwright-core is missing: install it (npm install playwright-core) and put its node_modules on NODE_PATH');
+  fail(`the browser tests' puppeteer-core is missing (${e.message.split('\n')[0]}): run scripts/setup web`);
 }
 
 const [outDir, mode, ...rest] = process.argv.slice(2);
@@ -68,18 +68,17 @@ const server = http.createServer((req, res) => {
 });
 
 server.listen(0, '127.0.0.1', async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking']
-  });
+  let browser;
   let code = 0;
   try {
-    const tab = await browser.newPage({ viewport: { width: 540, height: 960 } });
+    browser = await launchBrowser();
+    const tab = await browser.newPage();
+    await tab.setViewport({ width: 540, height: 960 });
     await tab.goto(`http://127.0.0.1:${server.address().port}/`);
     // A replay ends with its verdict line; a session of play with its report.
     await tab.waitForFunction(() => window.tumbraDone !== null ||
       window.tumbraLog.some(l => /^Replayed \d+ run|replays to another result|tumbra: /.test(l)),
-      null, { timeout: 20 * 60 * 1000, polling: 200 });
+      { timeout: 20 * 60 * 1000, polling: 200 });
     const { log, records, done } = await tab.evaluate(() => ({ log: tumbraLog, records: tumbraRecords, done: tumbraDone }));
     if (mode === 'play') {
       if (done !== 'report') {
@@ -98,7 +97,7 @@ server.listen(0, '127.0.0.1', async () => {
     console.error('web_parity: ' + e.message);
     code = 2;
   }
-  await browser.close();
+  if (browser) await browser.close();
   server.close();
   process.exit(code);
 });

@@ -11,6 +11,7 @@
 
 #include "Options.h"
 
+#include "engine/net/HttpClient.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Clock.h"
@@ -21,6 +22,11 @@ namespace {
 
 // Wall time a fast session computes ticks within one page frame, so the page still draws and answers.
 constexpr double kFastFrameBudgetSeconds = 0.012;
+// Wall time a fast session holds its clock for the answers of the requests in flight, as a headless
+// run of the program does: each answer of a working server arrives in the frame after its request,
+// so the session plays the same whatever the speed of the machine, and the sign-in is not left
+// behind by a clock that runs many times faster than the network.
+constexpr double kFastAnswerWaitSeconds = 5;
 
 // The browser's clock, stopped while the tab is hidden: the game resumes where it paused, with no
 // burst of ticks for the time away.
@@ -59,6 +65,8 @@ struct PageSession {
     std::string reportFile;
     std::string recordFile;
     std::streamoff recordsSent = 0;
+    // When a fast session began to hold its clock for answers; negative while it holds none.
+    double awaitingSince = -1;
 };
 
 PageSession& Session() {
@@ -114,18 +122,39 @@ void End(PageSession& s) {
         TellPage("onTumbraError", "the session could not write its report");
 }
 
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Requests of a fast session still out: the page answers them between its frames.
+bool AnswersOut() {
+    return !engine::HttpClient::Instance().AwaitRequests(0);
+}
+
 void Frame() {
     PageSession& s = Session();
     if (s.over || s.hidden) return;
     if (s.clock) {
         s.engine->Step();
     } else {
+        if (AnswersOut()) {
+            if (s.awaitingSince < 0) s.awaitingSince = WallSeconds();
+            if (WallSeconds() - s.awaitingSince < kFastAnswerWaitSeconds) return;
+        }
+        s.awaitingSince = -1;
+        // Only the last of a page frame's steps is ever seen. Drawing each of them cost more than the
+        // simulation: WebGL rasterises every frame it is given, in software (SwiftShader) on a
+        // machine without a GPU, and the page waits for it.
+        auto& render = engine::RenderSystem::Instance();
+        render.DrawOnlySavedFrames(true);
         const auto begun = std::chrono::steady_clock::now();
         do
             s.engine->Step();
-        while (!TimeIsUp(s) &&
+        while (!TimeIsUp(s) && !AnswersOut() &&
                std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() <
                    kFastFrameBudgetSeconds);
+        render.DrawOnlySavedFrames(false);
+        render.RenderFrame();
     }
     SendNewRecords(s);
     if (TimeIsUp(s)) End(s);

@@ -41,8 +41,12 @@ set(TUMBRA_OTHER_PLATFORM_SOURCES "/engine/net/HttpClient\\.cpp$")
 function(tumbra_web_program target)
   set(out ${CMAKE_BINARY_DIR}/out)
   set(pre ${CMAKE_SOURCE_DIR}/cmake/web/pre.js)
+  # The data is packed at the link: a changed or added file of data/ (the typefaces scripts/setup
+  # copies in) links again, or tumbra.data would keep the old one.
+  file(GLOB_RECURSE data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+  list(FILTER data EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/data/backend/")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME tumbra SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${out}
-                                             LINK_DEPENDS ${pre})
+                                             LINK_DEPENDS "${pre};${data}")
   target_link_options(${target} PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=createTumbra -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432

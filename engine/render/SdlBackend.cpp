@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -182,7 +183,53 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     BackendKind Kind() const override { return BackendKind::Window; }
-    void Present() override { SDL_RenderPresent(renderer_); }
+    void Present() override {
+        FlushRects();
+        SDL_RenderPresent(renderer_);
+    }
+
+    // Shapes drawn as pixel rows come as thousands of small fills a frame (more at a phone's pixel
+    // ratio), and the GPU renderers take each fill as a command of its own: here they go out as one
+    // batch of triangles until something else is drawn. Blending an opaque colour gives that colour.
+    void FillRects(const Rect* rects, int n, Color c) override {
+        if (n <= 0) return;
+        if (rectVertices_.size() + 4 * static_cast<size_t>(n) > kMaxRectVertices) FlushRects();
+        const Rgba8 p = Rgba8::From(c);
+        for (int i = 0; i < n; ++i) {
+            const Rect& r = rects[i];
+            const int at = static_cast<int>(rectVertices_.size());
+            for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x + r.width, r.y + r.height},
+                                Vec2{r.x, r.y + r.height}})
+                rectVertices_.push_back({corner, p, {0, 0}});
+            rectIndices_.insert(rectIndices_.end(), {at, at + 1, at + 2, at, at + 2, at + 3});
+        }
+    }
+    void DrawGeometry(const Vertex* v, int nv, const int* idx, int ni, const Texture* tex,
+                      bool blend) override {
+        FlushRects();
+        SdlBackend::DrawGeometry(v, nv, idx, ni, tex, blend);
+    }
+    void DrawTexture(const Texture& t, const Rect& src, const Rect& dst, Color tint, bool flipX,
+                     bool flipY) override {
+        FlushRects();
+        SdlBackend::DrawTexture(t, src, dst, tint, flipX, flipY);
+    }
+    void Clear(Color c) override {
+        FlushRects();
+        SdlBackend::Clear(c);
+    }
+    void SetClip(const Rect* px) override {
+        FlushRects();
+        SdlBackend::SetClip(px);
+    }
+    common::Status SavePNG(const std::filesystem::path& file) override {
+        FlushRects();
+        return SdlBackend::SavePNG(file);
+    }
+    Color ReadPixel(int x, int y) override {
+        FlushRects();
+        return SdlBackend::ReadPixel(x, y);
+    }
 
     void PumpEvents() override {
         if (TextEntry::Wanted() != textOn_) {
@@ -255,6 +302,16 @@ private:
         return {x * out.x, y * out.y};
     }
 
+    static constexpr size_t kMaxRectVertices = 16384;
+    void FlushRects() {
+        if (rectVertices_.empty()) return;
+        SdlBackend::DrawGeometry(rectVertices_.data(), static_cast<int>(rectVertices_.size()),
+                                 rectIndices_.data(), static_cast<int>(rectIndices_.size()), nullptr, true);
+        rectVertices_.clear();
+        rectIndices_.clear();
+    }
+    std::vector<Vertex> rectVertices_;
+    std::vector<int> rectIndices_;
     SDL_Window* window_ = nullptr;
     bool textOn_ = false;
     bool finger_ = false;

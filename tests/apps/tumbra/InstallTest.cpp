@@ -1,12 +1,17 @@
 // The installed tree: both programs run from another working directory on the installed data,
 // with the desktop entry and icons where the desktop looks for them.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "ProgramRun.h"
 
@@ -16,6 +21,17 @@ namespace {
 
 // Each test installs into a prefix of its own, since CTest runs the tests side by side.
 class Installed : public testing::Test {
+public:
+    // From a folder that is neither the source nor the build tree, without a display, with the
+    // user's folders in the scratch folder; `env` is put before the command (VAR=value).
+    Outcome Run(const std::string& env, const std::vector<std::string>& command) const {
+        return RunProgram("cd " + Quote((root_ / "elsewhere").string()) +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u TUMBRA_CONTENT_DIR XDG_DATA_HOME=" +
+                              Quote((root_ / "home").string()) +
+                              " XDG_CONFIG_HOME=" + Quote((root_ / "config").string()) + " " + env,
+                          command, root_);
+    }
+
 protected:
     fs::path Root() const { return root_; }
     fs::path Prefix() const { return root_ / "prefix"; }
@@ -29,19 +45,39 @@ protected:
             Run("", {TUMBRA_CMAKE, "--install", TUMBRA_TEST_BINARY_DIR, "--prefix", Prefix().string()});
         ASSERT_EQ(installed.code, 0) << installed.out << installed.err;
     }
-
-    // From a folder that is neither the source nor the build tree, without a display, with the
-    // user's folders in the scratch folder; `env` is put before the command (VAR=value).
-    Outcome Run(const std::string& env, const std::vector<std::string>& command) const {
-        return RunProgram("cd " + Quote((root_ / "elsewhere").string()) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u TUMBRA_CONTENT_DIR XDG_DATA_HOME=" +
-                              Quote((root_ / "home").string()) +
-                              " XDG_CONFIG_HOME=" + Quote((root_ / "config").string()) + " " + env,
-                          command, root_);
+    // The install again, of the web site in `site`.
+    Outcome InstallSite(const fs::path& site) const {
+        return Run("TUMBRA_WEB_SITE=" + Quote(site.string()),
+                   {TUMBRA_CMAKE, "--install", TUMBRA_TEST_BINARY_DIR, "--prefix", Prefix().string()});
     }
 
 private:
     fs::path root_;
+};
+
+// A program started in the background from the scratch folder, its output in a file; ended with
+// SIGTERM when the test is done with it.
+class Background {
+public:
+    Background(const Installed& tree, const fs::path& output, const std::vector<std::string>& command);
+    ~Background() {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+    }
+    // The first match of `pattern`'s group 1 in what it has printed, waiting up to 30 s for it.
+    std::string Await(const std::regex& pattern) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::smatch found;
+        do {
+            const std::string text = Slurp(output_);
+            if (std::regex_search(text, found, pattern)) return found[1];
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return {};
+    }
+
+private:
+    fs::path output_;
+    pid_t pid_ = -1;
 };
 
 // Width and height from a PNG's header, or zeros when the file is not a PNG.
@@ -55,6 +91,14 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& file) {
         return v;
     };
     return {word(16), word(20)};
+}
+
+Background::Background(const Installed& tree, const fs::path& output, const std::vector<std::string>& command)
+    : output_(output) {
+    std::vector<std::string> words{"sh", "-c", "\"$@\" > \"$0\" 2>&1 & echo $!", output.string()};
+    words.insert(words.end(), command.begin(), command.end());
+    Outcome started = tree.Run("", words);
+    if (started.code == 0) pid_ = static_cast<pid_t>(std::stol("0" + started.out));
 }
 
 TEST_F(Installed, PlacesTheProgramsDataEntryAndIcons) {
@@ -105,6 +149,53 @@ TEST_F(Installed, TheServerReadsTheInstalledRules) {
     ASSERT_FALSE(settings.is_discarded()) << r.out;
     EXPECT_EQ(settings["instances"]["Ranking"]["rules"],
               (Prefix() / "share/tumbra/backend/rules/ranking.rules.json").string());
+}
+
+// A built web site goes into share/tumbra/web, and the installed server, told nothing, serves it.
+TEST_F(Installed, TheServerServesTheInstalledWebGame) {
+    const fs::path site = Root() / "site";
+    fs::create_directories(site);
+    const std::string page = "<!doctype html><title>the installed page</title>";
+    const std::string code("\0asm\1\0\0\0", 8);
+    std::ofstream(site / "index.html") << page;
+    std::ofstream(site / "tumbra.0123456789ab.wasm", std::ios::binary) << code;
+    // An older install's file that the site no longer has.
+    fs::create_directories(Prefix() / "share/tumbra/web");
+    std::ofstream(Prefix() / "share/tumbra/web/tumbra.ba9876543210.wasm") << "old";
+    Outcome installed = InstallSite(site);
+    ASSERT_EQ(installed.code, 0) << installed.out << installed.err;
+    EXPECT_EQ(Slurp(Prefix() / "share/tumbra/web/index.html"), page);
+    EXPECT_FALSE(fs::exists(Prefix() / "share/tumbra/web/tumbra.ba9876543210.wasm"));
+
+    Background server(*this, Root() / "server.out",
+                      {(Prefix() / "bin/tumbra-server").string(), "--port", "0", "--data-dir",
+                       (Root() / "server-data").string()});
+    const std::string port = server.Await(std::regex(R"(the game: http://127\.0\.0\.1:(\d+)/)"));
+    ASSERT_FALSE(port.empty()) << Slurp(Root() / "server.out");
+    httplib::Client client("127.0.0.1", std::stoi(port));
+    auto got = client.Get("/");
+    ASSERT_TRUE(got) << "no answer on port " << port;
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->body, page);
+    got = client.Get("/tumbra.0123456789ab.wasm");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(got->body, code);
+}
+
+// Without a built site the install says so in one line and goes on; the tree has no web folder.
+TEST_F(Installed, AnInstallWithoutTheWebGameSaysSoAndGoesOn) {
+    fs::remove_all(Prefix() / "share/tumbra/web");
+    fs::create_directories(Root() / "unbuilt");
+    Outcome installed = InstallSite(Root() / "unbuilt");
+    EXPECT_EQ(installed.code, 0) << installed.err;
+    const std::string said = "No web game to install: " + (Root() / "unbuilt").string() + " holds none";
+    const size_t at = installed.out.find(said);
+    ASSERT_NE(at, std::string::npos) << installed.out;
+    EXPECT_EQ(installed.out.find(said, at + 1), std::string::npos) << "said once: " << installed.out;
+    EXPECT_FALSE(fs::exists(Prefix() / "share/tumbra/web"));
+    EXPECT_TRUE(fs::is_regular_file(Prefix() / "bin/tumbra-server"));
 }
 
 TEST_F(Installed, ATreeThatLostItsDataNamesWhereItLookedAndStops) {
