@@ -32,8 +32,11 @@ int FirstCentre(float v) {
 }
 
 // Blending over large areas is most of a frame's work: on x86 with GCC the rows are compiled a
-// second time for AVX2 (twice the pixels an instruction), picked when the processor has it.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// second time for AVX2 (twice the pixels an instruction), picked when the processor has it. Not under
+// ThreadSanitizer: the loader runs the picking function before the sanitizer's runtime is ready, and
+// its instrumented code crashes the program before main.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) &&                 \
+    !defined(__SANITIZE_THREAD__)
 #define TUMBRA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TUMBRA_ROW_CLONES
