@@ -28,7 +28,12 @@ void BM_ShowNextGround(benchmark::State& state) {
     BenchWorld world;
     auto& eng = engine::Engine::Instance();
     engine::GameObject::Create("Bus").AddComponent<Korvel::GlobalEventManager>();
-    BuiltCourse course = BuildCourseFromContent();
+    common::Result<BuiltCourse> built = BuildCourseFromContent();
+    if (!built) {
+        state.SkipWithError(built.Error().message.c_str());
+        return;
+    }
+    BuiltCourse course = *built;
     MapManager& map = *course.mapManager;
     map.ShowFirstMap();
     eng.StepFrames(2);

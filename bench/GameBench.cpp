@@ -59,7 +59,12 @@ void BM_GameFrame_AI(benchmark::State& state) {
     engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>().SetIsShowTutorial(true);
     engine::RenderSystem::Instance().UseNull({1080, 1920});
     Korvel::Random::Seed(1);
-    InGameScene scene = BuildInGameScene();
+    common::Result<InGameScene> built = BuildInGameScene();
+    if (!built) {
+        state.SkipWithError(built.Error().message.c_str());
+        return;
+    }
+    InGameScene scene = *built;
     scene.flow->gameConfigData = &rules;
     scene.map->gameConfigData = &rules;
     engine::GameObject::Create("Bot").AddComponent<AutoPlayer>();

@@ -47,7 +47,12 @@ void PaintFrame(benchmark::State& state, Frame frame) {
     // The frames on the way to the one measured are not drawn.
     render.DrawOnlySavedFrames(true);
     Korvel::Random::Seed(1);
-    InGameScene scene = BuildInGameScene();
+    common::Result<InGameScene> built = BuildInGameScene();
+    if (!built) {
+        state.SkipWithError(built.Error().message.c_str());
+        return;
+    }
+    InGameScene scene = *built;
     eng.StepSeconds(1.5);
     scene.titlePopup->playButton->onClick.Invoke();
     if (frame == Frame::Run) {

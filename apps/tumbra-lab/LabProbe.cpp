@@ -9,11 +9,11 @@
 #include "core/ManagerTable.h"
 #include "course/Coin.h"
 #include "course/CoinController.h"
-#include "course/DeadZone.h"
 #include "course/Ground.h"
 #include "course/GroundDepth.h"
 #include "course/GroundStage.h"
-#include "course/Map_Thorn.h"
+#include "course/HazardTable.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "flow/GameFlowManager.h"
@@ -53,6 +53,14 @@ int RowIn(const GroundStage& stage, const GroundDepth* row) {
 }
 
 } // namespace
+
+const HazardRow* KillingHazard(const engine::Component* sender) {
+    // The course lays each hazard's device on the hazard's own physics layer.
+    const int layer = sender ? sender->gameObject().layer() : -1;
+    for (const HazardRow& row : HazardRows())
+        if (row.hazard && row.layer && engine::LayerMask::NameToLayer(row.layer) == layer) return &row;
+    return nullptr;
+}
 
 void LabProbe::Awake() {
     if (Korvel::GlobalEventManager* bus = ManagerTable::EventManager())
@@ -116,8 +124,8 @@ void LabProbe::OnLocalDeath(engine::Component* sender) {
     // As the last frame saw them: the game over takes the computer runners off before this is told.
     death.aiAlive = aiAlive_;
     const GroundStage* stage = nullptr;
-    if (dynamic_cast<Map_Thorn*>(sender) || dynamic_cast<DeadZone*>(sender)) {
-        death.hazard = dynamic_cast<Map_Thorn*>(sender) ? "Thorn" : "Gap";
+    if (const HazardRow* hazard = KillingHazard(sender)) {
+        death.hazard = hazard->name;
         stage = sender->GetComponentInParent<GroundStage>();
         // The course names each hazard after the row it stands on (a gap after its first row).
         const std::string& name = sender->gameObject().name();

@@ -9,10 +9,15 @@
 
 namespace Korvel::Tumbra {
 class GroundStage;
+struct HazardRow;
 struct InGameScene;
 } // namespace Korvel::Tumbra
 
 namespace tumbra_lab {
+
+// The hazard whose device sent a death report, its row of the hazard table (which names it in the
+// report); nullptr for any other sender, as the runner that left the play area.
+const Korvel::Tumbra::HazardRow* KillingHazard(const engine::Component* sender);
 
 class LabProbe : public engine::Component {
     TUMBRA_COMPONENT(LabProbe)

@@ -24,13 +24,14 @@ constexpr double kDrawFps = 60;
 constexpr double kMostSecondsAroundTheRun = 120;
 } // namespace
 
-StageNames LoadStageNames(const std::filesystem::path& content) {
+common::Result<StageNames> LoadStageNames(const std::filesystem::path& content) {
     engine::World world;
     engine::World::Scope current(world);
     engine::Resources::SetContentRoot(content);
     StageNames names;
-    const Korvel::Tumbra::CourseLayout layout = Korvel::Tumbra::LoadCheckedCourse();
-    for (const Korvel::Tumbra::GroundLayout& ground : layout.grounds) {
+    const common::Result<Korvel::Tumbra::CourseLayout> layout = Korvel::Tumbra::LoadCheckedCourse();
+    if (!layout) return layout.Error();
+    for (const Korvel::Tumbra::GroundLayout& ground : layout->grounds) {
         std::vector<std::string>& side = names[static_cast<int>(ground.groundType)];
         const std::string file = std::filesystem::path(ground.file).filename().string();
         for (const Korvel::Tumbra::StageLayout& stage : ground.stages)

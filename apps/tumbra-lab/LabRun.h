@@ -48,8 +48,8 @@ struct RunFigures {
 
 // The course's stages by ground side and index in the ground's list, named for the report.
 using StageNames = std::map<int, std::vector<std::string>>;
-// Read from the course of the content folder (which has been checked).
-StageNames LoadStageNames(const std::filesystem::path& content);
+// Read from the course of the content folder (which has been checked); fails with the course's message.
+common::Result<StageNames> LoadStageNames(const std::filesystem::path& content);
 
 // A run in a world of its own on the content folder, so runs of several contents can play side by
 // side. Fails only when the scene cannot be built or never lays its course.

@@ -60,11 +60,8 @@ common::Result<fs::path> UseContent(const std::string& dir) {
         for (const auto& list : {engine::AnimationLibrary::Instance().CheckAll(), Korvel::CheckContent(),
                                  Korvel::Tumbra::CheckRunnerTemplates()})
             problems.insert(problems.end(), list.begin(), list.end());
-        try {
-            Korvel::Tumbra::LoadCheckedCourse();
-        } catch (const std::exception& e) {
-            problems.push_back(e.what());
-        }
+        if (const auto course = Korvel::Tumbra::LoadCheckedCourse(); !course)
+            problems.push_back(course.Error().message);
     }
     if (problems.empty()) return root;
     // A problem may be a heading with its list below; the heading and its first entry make the line.
@@ -108,7 +105,12 @@ Batch RunAll(const std::vector<Plan>& plans, uint64_t firstSeed, int threads) {
     std::vector<Job> jobs;
     std::vector<tumbra_lab::StageNames> stages;
     for (size_t p = 0; p < plans.size(); ++p) {
-        stages.push_back(tumbra_lab::LoadStageNames(plans[p].content));
+        common::Result<tumbra_lab::StageNames> names = tumbra_lab::LoadStageNames(plans[p].content);
+        if (!names) {
+            batch.error = names.Error().message;
+            return batch;
+        }
+        stages.push_back(std::move(*names));
         auto& results = batch.results.emplace_back();
         for (size_t k = 0; k < plans[p].personas.size(); ++k) {
             results.push_back({plans[p].personas[k],

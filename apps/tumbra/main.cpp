@@ -66,10 +66,8 @@ bool ContentIsSound() {
     bool sound = engine::AnimationLibrary::Instance().CheckAll().empty();
     sound = Korvel::CheckContent().empty() && sound;
     sound = Korvel::Tumbra::CheckRunnerTemplates().empty() && sound;
-    try {
-        Korvel::Tumbra::LoadCheckedCourse();
-    } catch (const std::exception& e) {
-        engine::Log::Error(e.what());
+    if (const auto course = Korvel::Tumbra::LoadCheckedCourse(); !course) {
+        engine::Log::Error(course.Error().message);
         sound = false;
     }
     return sound;

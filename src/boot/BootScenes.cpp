@@ -13,6 +13,7 @@
 #include "cloud/GlobalTimeManager.h"
 #include "core/GlobalEventManager.h"
 #include "engine/app/Application.h"
+#include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
@@ -118,8 +119,13 @@ void RegisterBootScenes(const BootSettings& settings) {
         if (settings.onLoginScene) settings.onLoginScene();
     });
     scenes.RegisterScene(Key::Scene::InGame, [settings](engine::Scene&) {
-        Tumbra::InGameScene scene = Tumbra::BuildInGameScene(settings.inGame);
-        if (settings.onInGameScene) settings.onInGameScene(scene);
+        // The start-up check read the same course, so a failure here means the content changed since.
+        common::Result<Tumbra::InGameScene> scene = Tumbra::BuildInGameScene(settings.inGame);
+        if (!scene) {
+            engine::Log::Error(scene.Error().message);
+            return;
+        }
+        if (settings.onInGameScene) settings.onInGameScene(*scene);
     });
 }
 

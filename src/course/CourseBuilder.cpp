@@ -1,7 +1,5 @@
 #include "course/CourseBuilder.h"
 
-#include <stdexcept>
-
 #include "core/GameConfigData.h"
 #include "core/PlayerConfigData.h"
 #include "course/BaseItem.h"
@@ -370,17 +368,17 @@ std::filesystem::path CourseFile() {
     return engine::Resources::ContentRoot() / "course" / "course.txt";
 }
 
-CourseLayout LoadCheckedCourse(const std::filesystem::path& courseFile) {
+common::Result<CourseLayout> LoadCheckedCourse(const std::filesystem::path& courseFile) {
     CourseLayout layout;
     std::vector<std::string> errors;
     if (!LoadCourseLayout(courseFile, layout, errors))
-        throw std::runtime_error("The course cannot be read:" + JoinLines(errors));
+        return common::Fail("The course cannot be read:" + JoinLines(errors));
     const GameConfigData* game = GameConfigData::Instance();
     const PlayerConfigData* player = PlayerConfigData::Load();
     if (!game || !player)
-        throw std::runtime_error("The course cannot be checked: the game or runner configuration is missing");
+        return common::Fail("The course cannot be checked: the game or runner configuration is missing");
     errors = ValidateCourse(layout, *game, *player);
-    if (!errors.empty()) throw std::runtime_error("The course breaks its rules:" + JoinLines(errors));
+    if (!errors.empty()) return common::Fail("The course breaks its rules:" + JoinLines(errors));
     return layout;
 }
 
@@ -388,8 +386,10 @@ BuiltCourse BuildCourse(const CourseLayout& layout, engine::Transform* parent) {
     return Builder(layout, parent).Build();
 }
 
-BuiltCourse BuildCourseFromContent(engine::Transform* parent) {
-    return BuildCourse(LoadCheckedCourse(), parent);
+common::Result<BuiltCourse> BuildCourseFromContent(engine::Transform* parent) {
+    common::Result<CourseLayout> layout = LoadCheckedCourse();
+    if (!layout) return layout.Error();
+    return BuildCourse(*layout, parent);
 }
 
 } // namespace Korvel::Tumbra

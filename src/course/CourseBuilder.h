@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Result.h"
 #include "course/CourseLayout.h"
 
 namespace engine {
@@ -33,13 +34,14 @@ struct BuiltCourse {
 // The shipped course file, "course/course.txt" under the content folder.
 std::filesystem::path CourseFile();
 
-// Loads and checks the course against the shipped configuration; throws std::runtime_error listing
-// every problem (file, ground, stage and rule) when it may not be built.
-CourseLayout LoadCheckedCourse(const std::filesystem::path& courseFile = CourseFile());
+// Loads and checks the course against the shipped configuration; fails with a message listing every
+// problem (file, ground, stage and rule), a heading line and one indented line each, when it may not
+// be built.
+common::Result<CourseLayout> LoadCheckedCourse(const std::filesystem::path& courseFile = CourseFile());
 
 BuiltCourse BuildCourse(const CourseLayout& layout, engine::Transform* parent = nullptr);
 
-// LoadCheckedCourse, then BuildCourse.
-BuiltCourse BuildCourseFromContent(engine::Transform* parent = nullptr);
+// LoadCheckedCourse, then BuildCourse; nothing is built when the course fails its check.
+common::Result<BuiltCourse> BuildCourseFromContent(engine::Transform* parent = nullptr);
 
 } // namespace Korvel::Tumbra

@@ -9,6 +9,7 @@
 #include "course/CourseGeometry.h"
 #include "course/MapManager.h"
 #include "engine/app/Application.h"
+#include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraLetterbox.h"
 #include "engine/scene/GameObject.h"
@@ -114,12 +115,14 @@ PlayerManager& BuildPlayerManager() {
 
 } // namespace
 
-InGameScene BuildInGameScene(const InGameSceneSettings& settings) {
+common::Result<InGameScene> BuildInGameScene(const InGameSceneSettings& settings) {
     EnsureGlobalManagers();
     InGameScene scene;
     if (!HapticManager::Instance()) engine::GameObject::Create("HapticManager").AddComponent<HapticManager>();
 
-    const CourseLayout layout = LoadCheckedCourse();
+    const common::Result<CourseLayout> checked = LoadCheckedCourse();
+    if (!checked) return checked.Error();
+    const CourseLayout& layout = *checked;
     BuiltCourse course = BuildCourse(layout);
     scene.map = course.mapManager;
     const CourseGeometry geometry(layout.settings);
@@ -155,8 +158,9 @@ InGameScene BuildInGameScene(const InGameSceneSettings& settings) {
 }
 
 void RegisterInGameScene(const InGameSceneSettings& settings) {
-    engine::SceneManager::Instance().RegisterScene(
-        InGameScene::Name, [settings](engine::Scene&) { BuildInGameScene(settings); });
+    engine::SceneManager::Instance().RegisterScene(InGameScene::Name, [settings](engine::Scene&) {
+        if (auto scene = BuildInGameScene(settings); !scene) engine::Log::Error(scene.Error().message);
+    });
 }
 
 } // namespace Korvel::Tumbra

@@ -4,6 +4,8 @@
 // app opens it by name; tests and benchmarks build it straight into an empty scene.
 #include <string>
 
+#include "common/Result.h"
+
 namespace engine {
 class Camera;
 }
@@ -44,12 +46,13 @@ struct InGameSceneSettings {
     std::string shareURL = "https://tumbra.example/app";
 };
 
-// Builds the scene into the active scene; throws std::runtime_error naming the file and the rule
-// when the course content may not be built. The music and the event bus are kept across scenes:
-// they are made here when no earlier scene made them.
-InGameScene BuildInGameScene(const InGameSceneSettings& settings = {});
+// Builds the scene into the active scene; fails with the course's message, naming the file and the
+// rule, when the course content may not be built. The music and the event bus are kept across
+// scenes: they are made here when no earlier scene made them.
+common::Result<InGameScene> BuildInGameScene(const InGameSceneSettings& settings = {});
 
-// Makes the scene loadable by its name.
+// Makes the scene loadable by its name; a course that fails to build is logged as an error and
+// leaves the scene without its game.
 void RegisterInGameScene(const InGameSceneSettings& settings = {});
 
 } // namespace Korvel::Tumbra

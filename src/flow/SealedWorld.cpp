@@ -1,6 +1,5 @@
 #include "flow/SealedWorld.h"
 
-#include <exception>
 #include <string>
 
 #include "cloud/GlobalDataManager.h"
@@ -30,11 +29,9 @@ void PrepareSealedWorld(engine::World& world, double tickSeconds, double drawFps
 
 common::Result<InGameScene> BuildSealedRunScene(bool tutorialShown) {
     engine::GameObject::Create("Data").AddComponent<GlobalDataManager>().SetIsShowTutorial(tutorialShown);
-    try {
-        return BuildInGameScene();
-    } catch (const std::exception& e) {
-        return common::Fail(std::string("the game scene cannot be built: ") + e.what());
-    }
+    common::Result<InGameScene> scene = BuildInGameScene();
+    if (!scene) return common::Fail("the game scene cannot be built: " + scene.Error().message);
+    return scene;
 }
 
 } // namespace Korvel::Tumbra

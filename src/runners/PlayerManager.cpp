@@ -8,7 +8,6 @@
 #include "course/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/task/Cancellation.h"
 #include "runners/AIBehaviour.h"
 #include "runners/Player.h"
@@ -47,17 +46,24 @@ BasePlayer* PlayerManager::GetPlayer(int32_t id) const {
 
 void PlayerManager::AddPlayer(int32_t id, BasePlayer& player) {
     playerDict[id] = engine::Ref<BasePlayer>(&player);
+    leftRegistry_.erase(id);
 }
 
 void PlayerManager::RemoveAI(int32_t id) {
-    playerDict.erase(id);
+    auto it = playerDict.find(id);
+    if (it == playerDict.end()) return;
+    if (id != Const::PlayerId && it->second) leftRegistry_[id] = it->second;
+    playerDict.erase(it);
 }
 
 bool PlayerManager::IsDeadAI(int32_t id) const {
     if (id == Const::PlayerId) return false;
-    for (const AIBehaviour* ai : engine::SceneManager::Instance().FindObjectsOfType<AIBehaviour>())
-        if (ai->Id() == id && ai->PlayerState() == PlayerState::Dead) return true;
-    return false;
+    auto it = leftRegistry_.find(id);
+    if (it == leftRegistry_.end()) return false;
+    // Answered as a search of the scene would: a runner back in its pool (it stays dead there until it
+    // spawns again), destroyed, or out again under another id is no dead runner of this id.
+    const BasePlayer* runner = it->second.Get();
+    return runner && runner->IsFindable() && runner->Id() == id && runner->PlayerState() == PlayerState::Dead;
 }
 
 std::vector<BasePlayer*> PlayerManager::SnapshotLastToFirst() const {
@@ -72,7 +78,7 @@ void PlayerManager::Reset() {
     for (BasePlayer* runner : SnapshotLastToFirst()) {
         const int32_t id = runner->Id();
         runner->ResetGame();
-        if (id != Const::PlayerId) playerDict.erase(id);
+        if (id != Const::PlayerId) RemoveAI(id);
     }
 }
 
@@ -82,7 +88,7 @@ void PlayerManager::KillAllComputerRunners(const char* traceLine) {
         if (id == Const::PlayerId) continue;
         engine::Log::Info(traceLine);
         runner->OnDeadPlayer().Forget();
-        playerDict.erase(id);
+        RemoveAI(id);
     }
 }
 

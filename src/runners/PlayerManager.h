@@ -62,6 +62,10 @@ private:
     void KillAllComputerRunners(const char* traceLine);
 
     int32_t spawnedAICount_ = 0;
+    // The computer runners taken out of the registry, by the id they had: a death report that comes
+    // after the runner left asks after them at every contact. One entry an id, and a pooled runner
+    // comes back under the same id, so this holds at most one entry per pooled runner.
+    std::map<int32_t, engine::Ref<BasePlayer>> leftRegistry_;
 };
 
 } // namespace Korvel::Tumbra

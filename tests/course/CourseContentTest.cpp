@@ -49,7 +49,8 @@ TEST_F(CourseContentTest, ShippedCoursePassesEveryRule) {
             custom += set.coinType == CoinType::Custom;
         EXPECT_GE(custom, 3) << g.file;
     }
-    EXPECT_NO_THROW(LoadCheckedCourse());
+    const common::Result<CourseLayout> checked = LoadCheckedCourse();
+    EXPECT_TRUE(checked) << checked.Error().message;
 }
 
 TEST_F(CourseContentTest, JumpFollowsTheConfiguration) {
@@ -147,13 +148,12 @@ TEST_F(CourseContentTest, BrokenCourseStopsTheStartWithEveryProblem) {
                                    std::filesystem::copy_options::overwrite_existing);
     std::ofstream(dir / "bottom.txt")
         << Read(CourseFile().parent_path() / "bottom.txt") << "stage Thorn ====^^^^^^^^========\n";
-    try {
-        LoadCheckedCourse(dir / "course.txt");
-        ADD_FAILURE() << "a broken course was accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("bottom.txt:"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("clear jump"), std::string::npos) << e.what();
-    }
+    const common::Result<CourseLayout> broken = LoadCheckedCourse(dir / "course.txt");
+    ASSERT_FALSE(broken) << "a broken course was accepted";
+    const std::string& message = broken.Error().message;
+    EXPECT_EQ(message.rfind("The course breaks its rules:\n  ", 0), 0u) << message;
+    EXPECT_NE(message.find("bottom.txt:"), std::string::npos) << message;
+    EXPECT_NE(message.find("clear jump"), std::string::npos) << message;
     // A ground file named as a path out of the course folder is refused, never opened.
     std::ofstream(dir / "course.txt") << "grounds ../bottom.txt\n";
     CourseLayout layout;

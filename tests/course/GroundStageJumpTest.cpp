@@ -14,7 +14,9 @@ protected:
     void SetUp() override {
         CourseTest::SetUp();
         Korvel::Random::Seed(7);
-        map = BuildCourseFromContent().mapManager;
+        common::Result<BuiltCourse> built = BuildCourseFromContent();
+        ASSERT_TRUE(built) << built.Error().message;
+        map = built->mapManager;
         // A view off the origin, so that viewport and world points differ on both axes.
         auto& go = engine::GameObject::Create("Camera");
         go.SetTag("MainCamera");

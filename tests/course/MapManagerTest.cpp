@@ -22,7 +22,9 @@ protected:
     void SetUp() override {
         CourseTest::SetUp();
         Korvel::Random::Seed(7);
-        course = BuildCourseFromContent();
+        common::Result<BuiltCourse> built = BuildCourseFromContent();
+        ASSERT_TRUE(built) << built.Error().message;
+        course = *built;
         map = course.mapManager;
         Frames(1);
     }

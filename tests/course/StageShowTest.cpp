@@ -27,7 +27,9 @@ protected:
     void SetUp() override {
         CourseTest::SetUp();
         Korvel::Random::Seed(7);
-        course = BuildCourseFromContent();
+        common::Result<BuiltCourse> built = BuildCourseFromContent();
+        ASSERT_TRUE(built) << built.Error().message;
+        course = *built;
         Frames(1);
         for (Ground* ground : course.grounds)
             for (auto& stage : ground->groundStageList)

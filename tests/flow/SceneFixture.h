@@ -85,7 +85,9 @@ protected:
         engine::RenderSystem::Instance().UseNull({1080, 1920});
         data = &engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>();
         data->SetIsShowTutorial(tutorialShown);
-        scene = Korvel::Tumbra::BuildInGameScene();
+        common::Result<Korvel::Tumbra::InGameScene> built = Korvel::Tumbra::BuildInGameScene();
+        ASSERT_TRUE(built) << built.Error().message;
+        scene = *built;
     }
     // The same device starting the game again: a new world on the preferences stored so far.
     void RestartGame() {

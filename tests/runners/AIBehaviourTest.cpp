@@ -121,6 +121,49 @@ TEST_F(RunnerTest, BulkOperationsAndCounts) {
     EXPECT_FALSE(b->gameObject().activeSelf());
 }
 
+// A second report of a computer runner's death is told apart from a report about a runner nobody knows
+// only while that runner is dead on the course: back in its pool it stays dead but is gone.
+TEST_F(RunnerTest, ARunnerIsKnownDeadOnlyWhileItDiesOnTheCourse) {
+    StartRun();
+    AIBehaviour* ai = SpawnOne();
+    AIBehaviour* other = SpawnOne();
+    ASSERT_TRUE(ai && other);
+    eng().StepSeconds(0.4);
+    const int32_t id = ai->Id();
+    EXPECT_FALSE(manager->IsDeadAI(id)) << "alive";
+
+    engine::LogCapture log;
+    Bus().PostNotification(EventType::DeadPlayer, nullptr, DeadPlayerData{id});
+    ASSERT_EQ(manager->GetPlayer(id), nullptr) << "taken out of the registry at once";
+    EXPECT_TRUE(manager->IsDeadAI(id));
+    EXPECT_FALSE(manager->IsDeadAI(other->Id()));
+    EXPECT_FALSE(manager->IsDeadAI(Const::PlayerId));
+    Bus().PostNotification(EventType::DeadPlayer, nullptr, DeadPlayerData{id});
+    int already = 0;
+    for (auto& l : log.Lines()) {
+        already += l.text == "Player already dead " + std::to_string(id);
+        EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+    }
+    EXPECT_EQ(already, 1);
+
+    eng().StepSeconds(0.4);
+    ASSERT_FALSE(ai->gameObject().activeSelf());
+    ASSERT_EQ(ai->PlayerState(), PlayerState::Dead) << "the pooled runner still reads dead";
+    EXPECT_FALSE(manager->IsDeadAI(id)) << "back in its pool";
+
+    // Out again under the same id, it is a live runner of the registry.
+    AIBehaviour* again = nullptr;
+    for (int i = 0; i < 10 && again != ai; ++i)
+        again = SpawnOne();
+    ASSERT_EQ(again, ai);
+    EXPECT_FALSE(manager->IsDeadAI(id));
+
+    // Taken off by a reset, standing again rather than dead.
+    eng().StepSeconds(0.4);
+    manager->Reset();
+    EXPECT_FALSE(manager->IsDeadAI(id));
+}
+
 TEST_F(RunnerTest, SpawnBatchPausesAfterEachRunnerAndStopsForFever) {
     StartRun();
     engine::CancellationTokenSource cts;

@@ -35,7 +35,8 @@ inline std::optional<Korvel::Tumbra::RunRecord> PlayRecordedRun(unsigned seed, d
     Korvel::Random::Seed(seed);
     Korvel::Tumbra::RunTape::Current().SetSessionSeed(seed);
     engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>().SetIsShowTutorial(true);
-    (void)Korvel::Tumbra::BuildInGameScene();
+    // A scene that cannot be built plays no run, so no record.
+    if (!Korvel::Tumbra::BuildInGameScene()) return std::nullopt;
     engine::GameObject::Create("Bot").AddComponent<Korvel::Tumbra::AutoPlayer>();
     std::optional<Korvel::Tumbra::RunRecord> first;
     auto& keeper = engine::GameObject::Create("Keeper").AddComponent<Korvel::Tumbra::RunKeeper>();
