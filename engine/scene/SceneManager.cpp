@@ -296,9 +296,11 @@ void SceneManager::DestroyNow(GameObject& go) {
     // Pending here means a destruction further up the stack, reached again from one of its hooks.
     if (!go.IsAlive() || go.destroyPending_) return;
     go.destroyPending_ = true;
+    // The object's routines end first, while its children still stand: a routine woken by its end
+    // may still reach them.
+    StopRoutines(go);
     for (Transform* child : std::vector<Transform*>(go.transform_.children_))
         DestroyNow(child->gameObject());
-    StopRoutines(go);
     Snapshot snapshot(go);
     for (auto& [c, life] : snapshot)
         if (life->alive && c->enabledCalled_) DisableComponent(*c);

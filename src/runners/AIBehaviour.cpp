@@ -165,7 +165,8 @@ engine::Task<void> AIBehaviour::OnDeadPlayer() {
     if (auto* body = GetComponent<engine::BoxCollider2D>()) body->SetEnabled(false);
     engine::Ref<AIBehaviour> self(this);
     co_await BasePlayer::OnDeadPlayer();
-    if (!self) co_return;
+    // Destroyed during the wait (a scene change, the game closing): nothing goes back to the pool.
+    if (!self || gameObject().IsDestroyPending()) co_return;
     if (ObjectPool* pool = ObjectPool::Instance()) {
         if (auto* effect = pool->Dequeue<PlayerDeadParticle>("PlayerDeadParticle"))
             effect->Show(transform().position(), rigTransform ? rigTransform->eulerAngles() : engine::Vec3{});

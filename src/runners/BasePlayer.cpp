@@ -330,8 +330,9 @@ engine::Task<void> BasePlayer::OnDeadPlayer() {
         co_await engine::WaitSeconds(DeathWait, GetCancellationTokenOnDestroy());
     } catch (const engine::OperationCanceled&) {
     }
-    // A runner deactivated during the wait still gets its body back; a destroyed one is left alone.
-    if (!self) co_return;
+    // A runner deactivated during the wait still gets its body back; one destroyed (or being
+    // destroyed, which is what ended the wait) is left alone.
+    if (!self || gameObject().IsDestroyPending()) co_return;
     if (rb) rb->SetBodyType(engine::RigidbodyType2D::Dynamic);
 }
 

@@ -183,3 +183,24 @@ TEST_F(RunnerTest, SpawnBatchPausesAfterEachRunnerAndStopsForFever) {
     EXPECT_EQ(manager->GetAliveAICount(), 0) << "and the batch adds no runner during fever";
     EXPECT_LE(manager->playerDict.size(), afterFirst);
 }
+
+// A runner destroyed while it waits out its death (a scene change, the game closing) ends that wait
+// without touching the parts already freed with it.
+TEST_F(RunnerTest, ARunnerDestroyedDuringItsDeathWaitEndsQuietly) {
+    StartRun();
+    AIBehaviour* ai = SpawnOne();
+    ASSERT_TRUE(ai);
+    eng().StepSeconds(0.4);
+    Bus().PostNotification(EventType::DeadPlayer, nullptr, DeadPlayerData{ai->Id()});
+    eng().StepSeconds(0.1);
+    const int32_t id = ai->Id();
+    engine::Destroy(&ai->gameObject());
+    eng().StepSeconds(1.0);
+    EXPECT_FALSE(manager->IsDeadAI(id));
+    // Nothing of the destroyed runner went back to the pool: the next runners are whole.
+    for (int i = 0; i < 4; ++i) {
+        AIBehaviour* next = SpawnOne();
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(next->gameObject().activeInHierarchy());
+    }
+}

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "engine/task/Task.h"
 #include "engine/time/Time.h"
 #include "tests/support/EngineFixture.h"
 
@@ -34,6 +35,15 @@ public:
 private:
     std::string tag_;
 };
+
+// Waits until its component's object is destroyed, then reads another object's name.
+Task<void> NameAfterDestruction(Component& owner, Transform* other, std::string& seen) {
+    try {
+        co_await WaitSeconds(10, owner.GetCancellationTokenOnDestroy());
+    } catch (const OperationCanceled&) {
+    }
+    seen = other->gameObject().name();
+}
 
 } // namespace
 
@@ -109,6 +119,21 @@ TEST_F(SceneTest, DestructionIsDeferredToEndOfFrameAndRefsReadEmpty) {
     EXPECT_FALSE(childRef) << "children go with their parent";
     EXPECT_EQ(journal.back(), "d.OnDestroy");
     EXPECT_EQ(SceneManager::Instance().ObjectCount(), 0u);
+}
+
+// A routine whose wait ends with its object's destruction goes on running at once; its object's
+// children must still stand then.
+TEST_F(SceneTest, ARoutineEndedByItsObjectsDestructionStillFindsItsChildren) {
+    auto& go = GameObject::Create("parent");
+    auto& child = GameObject::Create("kid", &go.transform());
+    auto& r = go.AddComponent<Recorder>("p");
+    Transform* kid = &child.transform();
+    std::string seen;
+    r.StartRoutine([&r, kid, &seen] { return NameAfterDestruction(r, kid, seen); });
+    eng().Step();
+    Destroy(&go);
+    eng().Step();
+    EXPECT_EQ(seen, "kid");
 }
 
 TEST_F(SceneTest, InstantiateCopiesHierarchyAndRemapsInnerReferences) {
