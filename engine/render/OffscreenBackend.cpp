@@ -37,13 +37,12 @@ public:
     }
     void FillCoverage(const CoverageRun* runs, int n, int levels, Color c) override {
         if (n <= 0 || levels <= 1) return;
-        // Each level's colour is worked out once, the first time a run asks for it.
-        levelColours_.assign(static_cast<size_t>(levels), 0u);
-        levelKnown_.assign(static_cast<size_t>(levels), false);
+        // Each level's colour is worked out once, the first time a run asks for it (none is unknown).
+        levelColours_.assign(static_cast<size_t>(levels), kUnknown);
         for (int i = 0; i < n; ++i) {
             const int level = runs[i].level;
-            if (level <= 0 || level >= levels || levelKnown_[static_cast<size_t>(level)]) continue;
-            levelKnown_[static_cast<size_t>(level)] = true;
+            if (level <= 0 || level >= levels || levelColours_[static_cast<size_t>(level)] != kUnknown)
+                continue;
             levelColours_[static_cast<size_t>(level)] =
                 Premultiplied(c.WithAlpha(c.a * static_cast<float>(level) / static_cast<float>(levels)));
         }
@@ -106,7 +105,8 @@ public:
 private:
     SoftwareCanvas canvas_;
     std::vector<uint32_t> levelColours_;
-    std::vector<bool> levelKnown_;
+    // No premultiplied colour has a channel above its alpha.
+    static constexpr uint32_t kUnknown = 0x00FFFFFFu;
 };
 
 } // namespace

@@ -184,6 +184,13 @@ void SoftwareCanvas::FillCoverage(const CoverageRun* runs, int count, const uint
         if (x1 <= x0 || y1 <= y0) continue;
         const uint32_t colour = colourOfLevel[r.level];
         uint32_t* row = pixels_.data() + static_cast<size_t>(y0) * width_;
+        // Most runs are a pixel or two along a shape's side: blended on the spot.
+        if (x1 - x0 < 8 && (colour >> 24) != 255) {
+            for (int y = y0; y < y1; ++y, row += width_)
+                for (int x = x0; x < x1; ++x)
+                    row[x] = pixel::Over(colour, row[x]);
+            continue;
+        }
         for (int y = y0; y < y1; ++y, row += width_)
             FillSpan(row, Span{x0, x1}, colour, true);
     }
