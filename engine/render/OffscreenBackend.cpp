@@ -35,6 +35,19 @@ public:
     void FillRects(const Rect* rects, int n, Color c) override {
         if (n > 0) canvas_.FillRects(rects, n, Premultiplied(c));
     }
+    void FillCoverage(const CoverageRun* runs, int n, int levels, Color c) override {
+        if (n <= 0 || levels <= 1) return;
+        // Each level's colour is worked out once, the first time a run asks for it (none is unknown).
+        levelColours_.assign(static_cast<size_t>(levels), kUnknown);
+        for (int i = 0; i < n; ++i) {
+            const int level = runs[i].level;
+            if (level <= 0 || level >= levels || levelColours_[static_cast<size_t>(level)] != kUnknown)
+                continue;
+            levelColours_[static_cast<size_t>(level)] =
+                Premultiplied(c.WithAlpha(c.a * static_cast<float>(level) / static_cast<float>(levels)));
+        }
+        canvas_.FillCoverage(runs, n, levelColours_.data(), levels);
+    }
     void DrawTexture(const Texture& t, const Rect& src, const Rect& dst, Color tint, bool flipX,
                      bool flipY) override {
         canvas_.DrawPicture(t, src, dst, Premultiplied(tint), flipX, flipY);
@@ -91,6 +104,9 @@ public:
 
 private:
     SoftwareCanvas canvas_;
+    std::vector<uint32_t> levelColours_;
+    // No premultiplied colour has a channel above its alpha.
+    static constexpr uint32_t kUnknown = 0x00FFFFFFu;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/render/Painter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/ShapeGeometry.h"
@@ -13,10 +14,14 @@ constexpr size_t kMaxBatchVertices = 16384;
 constexpr int kCoverageLevels = 64;
 // Sub-rows a pixel row is sampled at for the coverage of its edge pixels.
 constexpr int kSubRows = 8;
+// Runs of edge pixels up to this long are summed sub-row by sub-row; longer ones step from end to end.
+constexpr int kSummedEdge = 3;
 // How far the fade reaches to either side of an outline, in pixels.
 constexpr float kHalfFade = 0.5f;
 // A sharp corner's fade reaches at most this far out (in fade widths), rather than a spike.
 constexpr float kMaxMiter = 2.5f;
+// Pixel coordinates far outside any output are held here, where they are still whole numbers.
+constexpr float kFar = 1.0e6f;
 } // namespace
 
 bool Painter::Translucent(const Fill& f) {
@@ -185,7 +190,10 @@ void Painter::AddCoverage(float x0, float y, float x1, float coverage, float row
         rows_.push_back({x0, y, x1 - x0, rows});
         return;
     }
-    partial_[level].push_back({x0, y, x1 - x0, rows});
+    // Whole pixels already; ones far off the output are held where they stay whole and off it.
+    auto whole = [](float v) { return static_cast<int>(std::min(kFar, std::max(-kFar, v))); };
+    const int left = whole(x0), top = whole(y);
+    partial_.push_back({left, top, whole(x1) - left, whole(y + rows) - top, level});
 }
 
 bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affine2& m, const Fill& f) {
@@ -195,43 +203,47 @@ bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affin
     float r =
         std::min(radius * std::min(std::fabs(m.a), std::fabs(m.d)), 0.5f * std::min(px.width, px.height));
     rows_.clear();
-    partial_.resize(kCoverageLevels);
-    for (auto& level : partial_)
-        level.clear();
+    partial_.clear();
     const float top = px.y, bottom = px.y + px.height;
     const float cy = px.y + px.height * 0.5f;
     const float rx = px.width * 0.5f, ry = px.height * 0.5f;
-    // The shape's horizontal extent at height y.
-    auto span = [&](float y, float& left, float& right) {
-        float inset = 0;
+    // How far the shape's sides are in from its bounds at the heights y: the sub-rows of a row are
+    // worked out together, without a branch, so they go four or eight at a time.
+    auto insets = [&](const float* y, float* inset) {
         if (ellipse) {
-            float t = (y - cy) / ry;
-            inset = rx - rx * std::sqrt(std::max(0.0f, 1 - t * t));
-        } else if (r > 0) {
-            float d = y < top + r ? top + r - y : y > bottom - r ? y - (bottom - r) : 0.0f;
-            if (d > 0) inset = r - std::sqrt(std::max(0.0f, r * r - d * d));
+            for (int s = 0; s < kSubRows; ++s) {
+                const float t = (y[s] - cy) / ry;
+                inset[s] = rx - rx * std::sqrt(std::max(0.0f, 1 - t * t));
+            }
+        } else {
+            // Only one of a corner's two distances is positive: the radius is at most half the height.
+            for (int s = 0; s < kSubRows; ++s) {
+                const float d = std::max(0.0f, std::max(top + r - y[s], y[s] - (bottom - r)));
+                inset[s] = r - std::sqrt(std::max(0.0f, r * r - d * d));
+            }
         }
-        left = px.x + inset;
-        right = px.x + px.width - inset;
-        return right > left;
     };
-    float lefts[kSubRows], rights[kSubRows], weights[kSubRows];
+    float lefts[kSubRows], rights[kSubRows], weights[kSubRows], middles[kSubRows], inset[kSubRows];
     for (float row = std::floor(top), rows = 1; row < bottom; row += rows) {
         // Between a rounded box's corners every row is the same: they are worked out once, together.
         rows = ellipse ? 1.0f : std::max(1.0f, std::floor(bottom - r) - row);
         if (row < top + r) rows = 1;
         // Each sub-row counts by the part of it inside the shape's top and bottom.
+        for (int s = 0; s < kSubRows; ++s) {
+            const float y0 = std::max(row + static_cast<float>(s) / kSubRows, top);
+            const float y1 = std::min(row + static_cast<float>(s + 1) / kSubRows, bottom);
+            weights[s] = (y1 - y0) * kSubRows;
+            middles[s] = (y0 + y1) * 0.5f;
+        }
+        insets(middles, inset);
         int used = 0;
         float full = 0, minLeft = 1e30f, maxLeft = -1e30f, minRight = 1e30f, maxRight = -1e30f;
         for (int s = 0; s < kSubRows; ++s) {
-            float y0 = std::max(row + static_cast<float>(s) / kSubRows, top);
-            float y1 = std::min(row + static_cast<float>(s + 1) / kSubRows, bottom);
-            if (y1 <= y0) continue;
-            float l, rr;
-            if (!span((y0 + y1) * 0.5f, l, rr)) continue;
+            const float l = px.x + inset[s], rr = px.x + px.width - inset[s];
+            if (!(weights[s] > 0) || !(rr > l)) continue;
             lefts[used] = l;
             rights[used] = rr;
-            weights[used] = (y1 - y0) * kSubRows;
+            weights[used] = weights[s];
             full += weights[used];
             minLeft = std::min(minLeft, l), maxLeft = std::max(maxLeft, l);
             minRight = std::min(minRight, rr), maxRight = std::max(maxRight, rr);
@@ -251,17 +263,52 @@ bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affin
         } else {
             innerLeft = innerRight = std::ceil(maxRight);
         }
-        // Neighbours of one coverage (most of a round shape's top and bottom rows) go as one rectangle.
+        // A sub-row [l, r) covers w * (min(1, max(0, r - x)) - min(1, max(0, l - x))) of pixel x. Along
+        // a shape's side the edge is a pixel or two a row, summed sub-row by sub-row; across its top
+        // and bottom it runs on for many pixels, where each sub-row end is a step down over the one
+        // pixel it falls in and the coverages are the running sum of the steps.
         auto edgePixels = [&](float from, float to) {
+            const int n = static_cast<int>(to - from);
+            if (n <= 0) return;
+            if (cover_.size() < static_cast<size_t>(n)) cover_.resize(static_cast<size_t>(n));
+            float* cover = cover_.data();
+            if (n <= kSummedEdge) {
+                for (int i = 0; i < n; ++i) {
+                    const float x = from + static_cast<float>(i);
+                    float covered = 0;
+                    for (int s = 0; s < used; ++s)
+                        covered +=
+                            weights[s] * std::max(0.0f, std::min(rights[s], x + 1) - std::max(lefts[s], x));
+                    cover[i] = covered;
+                }
+            } else {
+                std::fill_n(cover, n, 0.0f);
+                float before = 0; // the steps of ends left of the run
+                auto step = [&](float end, float w) {
+                    const float along = end - from;
+                    if (along >= static_cast<float>(n)) return;
+                    if (along < 0) {
+                        before -= w;
+                        return;
+                    }
+                    const int at = static_cast<int>(along);
+                    const float part = along - static_cast<float>(at);
+                    cover[at] += w * (part - 1);
+                    if (at + 1 < n) cover[at + 1] -= w * part;
+                };
+                for (int s = 0; s < used; ++s) {
+                    step(rights[s], weights[s]);
+                    step(lefts[s], -weights[s]);
+                }
+                for (int i = 0; i < n; ++i)
+                    cover[i] = before += cover[i];
+            }
             float runStart = from, runCoverage = 0;
             int runLevel = 0;
-            for (float x = from; x < to; x += 1.0f) {
-                float covered = 0;
-                for (int s = 0; s < used; ++s)
-                    covered +=
-                        weights[s] * std::max(0.0f, std::min(rights[s], x + 1) - std::max(lefts[s], x));
-                const float coverage = covered / kSubRows;
-                if (const int level = CoverageLevel(coverage); level != runLevel || x == from) {
+            for (int i = 0; i < n; ++i) {
+                const float x = from + static_cast<float>(i);
+                const float coverage = cover[i] / kSubRows;
+                if (const int level = CoverageLevel(coverage); level != runLevel || i == 0) {
                     AddCoverage(runStart, row, x, runCoverage, rows);
                     runStart = x, runCoverage = coverage, runLevel = level;
                 }
@@ -273,10 +320,8 @@ bool Painter::TryRows(const Rect& local, float radius, bool ellipse, const Affin
     }
     Flush();
     backend_.FillRects(rows_.data(), static_cast<int>(rows_.size()), f.color);
-    for (int level = 1; level < kCoverageLevels; ++level)
-        if (!partial_[level].empty())
-            backend_.FillRects(partial_[level].data(), static_cast<int>(partial_[level].size()),
-                               f.color.WithAlpha(f.color.a * static_cast<float>(level) / kCoverageLevels));
+    if (!partial_.empty())
+        backend_.FillCoverage(partial_.data(), static_cast<int>(partial_.size()), kCoverageLevels, f.color);
     return true;
 }
 

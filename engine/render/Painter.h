@@ -79,7 +79,8 @@ private:
     bool TryRect(const Rect& local, const Affine2& m, const Fill& f);
     bool TryRows(const Rect& local, float radius, bool ellipse, const Affine2& m, const Fill& f);
     std::vector<Rect> rows_;
-    std::vector<std::vector<Rect>> partial_; // edge pixels by coverage level
+    std::vector<float> cover_;         // a run of edge pixels' coverages, in sub-rows
+    std::vector<CoverageRun> partial_; // edge pixels of part coverage
     std::vector<Vec2> outline_, pixels_, normals_;
     EdgeRing rings_[2];
 

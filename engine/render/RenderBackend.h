@@ -16,6 +16,12 @@ namespace engine {
 
 enum class BackendKind { Null, Offscreen, Window };
 
+// A run of a shape's edge pixels, [x, x + width) × [y, y + height) in whole output pixels, drawn at
+// level / levels of its colour's opacity.
+struct CoverageRun {
+    int x, y, width, height, level;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -32,6 +38,9 @@ public:
                               const Texture* texture, bool blend) = 0;
     // Axis-aligned rectangles of one colour in output pixels (the fast path of the software renderer).
     virtual void FillRects(const Rect* rects, int count, Color colour) = 0;
+    // Edge pixels of one colour, each run at its own part of the colour's opacity (level of levels,
+    // 0 < level < levels); no two runs share a pixel. By default one batch of rectangles a level.
+    virtual void FillCoverage(const CoverageRun* runs, int count, int levels, Color colour);
     // Part of a texture (src in texture pixels) into an axis-aligned rectangle, tinted.
     virtual void DrawTexture(const Texture& texture, const Rect& src, const Rect& dst, Color tint, bool flipX,
                              bool flipY) = 0;

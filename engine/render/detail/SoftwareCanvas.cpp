@@ -177,6 +177,28 @@ void SoftwareCanvas::FillRects(const Rect* rects, int count, uint32_t colour) {
     }
 }
 
+void SoftwareCanvas::FillCoverage(const CoverageRun* runs, int count, const uint32_t* colourOfLevel,
+                                  int levels) {
+    for (int i = 0; i < count; ++i) {
+        const CoverageRun& r = runs[i];
+        if (r.level <= 0 || r.level >= levels) continue;
+        const int x0 = std::max(clipX0_, r.x), x1 = std::min(clipX1_, r.x + r.width);
+        const int y0 = std::max(clipY0_, r.y), y1 = std::min(clipY1_, r.y + r.height);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const uint32_t colour = colourOfLevel[r.level];
+        uint32_t* row = pixels_.data() + static_cast<size_t>(y0) * width_;
+        // Most runs are a pixel or two along a shape's side: blended on the spot.
+        if (x1 - x0 < 8 && (colour >> 24) != 255) {
+            for (int y = y0; y < y1; ++y, row += width_)
+                for (int x = x0; x < x1; ++x)
+                    row[x] = pixel::Over(colour, row[x]);
+            continue;
+        }
+        for (int y = y0; y < y1; ++y, row += width_)
+            FillSpan(row, Span{x0, x1}, colour, true);
+    }
+}
+
 void SoftwareCanvas::FillTriangles(const Vertex* v, int vertexCount, const int* indices, int indexCount,
                                    const Texture* texture, bool blend) {
     if (texture && texture->Pixels().empty()) return;
@@ -210,9 +232,12 @@ void SoftwareCanvas::Triangle(const Vertex& v0, const Vertex& v1, const Vertex& 
         return Span{std::max(clipX0_, FirstCentre(std::min(a, b))),
                     std::min(clipX1_, FirstCentre(std::max(a, b)))};
     };
+    // Most triangles are the thin fades along shapes' edges, a row or two high: their setup costs more
+    // than their pixels, so it divides once.
+    const float perArea = 1.0f / area;
     auto gradient = [&](float f0, float f1, float f2) {
-        return Gradient{f0, ((f1 - f0) * (p2.y - p0.y) - (f2 - f0) * (p1.y - p0.y)) / area,
-                        ((f2 - f0) * (p1.x - p0.x) - (f1 - f0) * (p2.x - p0.x)) / area};
+        return Gradient{f0, ((f1 - f0) * (p2.y - p0.y) - (f2 - f0) * (p1.y - p0.y)) * perArea,
+                        ((f2 - f0) * (p1.x - p0.x) - (f1 - f0) * (p2.x - p0.x)) * perArea};
     };
     // The value at the centre of pixel (x, y).
     auto at = [&](const Gradient& g, int x, int y) {
@@ -239,7 +264,7 @@ void SoftwareCanvas::Triangle(const Vertex& v0, const Vertex& v1, const Vertex& 
         for (int j = 0; j < 3; ++j) {
             const float alpha = c[j].a;
             const float channel = k == 0 ? c[j].r : k == 1 ? c[j].g : k == 2 ? c[j].b : 255.0f;
-            f[j] = channel * alpha / 255.0f;
+            f[j] = channel * alpha * (1.0f / 255.0f);
         }
         colour[k] = gradient(f[0], f[1], f[2]);
     }

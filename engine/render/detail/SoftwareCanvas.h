@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
 
@@ -27,6 +28,8 @@ public:
 
     // Rectangles whose edges round to whole pixels, in one premultiplied colour.
     void FillRects(const Rect* rects, int count, uint32_t premultiplied);
+    // Runs of edge pixels, each in the premultiplied colour of its level (levels of them).
+    void FillCoverage(const CoverageRun* runs, int count, const uint32_t* colourOfLevel, int levels);
     // Triangles with colours interpolated from their corners, textured when texture has pixels
     // (uv of 0..1 across it). blend false: the colours are opaque and replace the pixels under them.
     void FillTriangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount,

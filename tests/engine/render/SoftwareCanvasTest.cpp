@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/RenderBackend.h"
 #include "engine/render/detail/PixelMath.h"
 #include "engine/render/detail/SoftwareCanvas.h"
 
@@ -266,6 +267,39 @@ TEST(SoftwareCanvas, TexturedTrianglesShowThePicture) {
     half.FillTriangles(w, 3, nullptr, 3, &picture, true);
     EXPECT_EQ(half.Row(2)[14], 0xFF000080u);
     EXPECT_EQ(half.Row(14)[2], 0xFF000000u); // outside the triangle
+}
+
+// Edge pixels handed over as runs come out as the batches of rectangles, one a coverage level, that
+// every other backend draws them as: narrow and wide runs, several rows high, cut by the clip and the
+// surface's edge; levels outside 1..levels-1 draw nothing.
+TEST(SoftwareCanvas, CoverageRunsMatchOneBatchOfRectanglesALevel) {
+    const CoverageRun runs[] = {{1, 1, 1, 1, 1},   {2, 1, 3, 2, 63}, {0, 4, 12, 1, 32}, {-3, 6, 5, 3, 17},
+                                {9, 8, 20, 1, 48}, {5, 10, 2, 1, 0}, {7, 10, 2, 1, 64}, {6, 2, 1, 1, 40},
+                                {11, 13, 1, 5, 7}, {4, 11, 9, 2, 60}};
+    const Rect clip{0, 0, 14, 14};
+    const Color colour{0.9f, 0.3f, 0.6f, 0.8f};
+    auto draw = [&](bool asRuns) {
+        auto backend = CreateOffscreenBackend(16, 16).Value();
+        backend->Clear({0.25f, 0.5f, 0.75f, 1});
+        backend->SetClip(&clip);
+        if (asRuns)
+            backend->FillCoverage(runs, static_cast<int>(std::size(runs)), 64, colour);
+        else
+            backend->RenderBackend::FillCoverage(runs, static_cast<int>(std::size(runs)), 64, colour);
+        std::vector<Color> pixels;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                pixels.push_back(backend->ReadPixel(x, y));
+        return pixels;
+    };
+    const std::vector<Color> runsDrawn = draw(true), rectsDrawn = draw(false);
+    for (int i = 0; i < 16 * 16; ++i)
+        ASSERT_TRUE(runsDrawn[i] == rectsDrawn[i]) << "pixel " << i % 16 << ", " << i / 16;
+    // The runs drew: the clip cut the wide one at 14 and nothing went past it.
+    EXPECT_FALSE(runsDrawn[8 * 16 + 13] == runsDrawn[8 * 16 + 14]);
+    EXPECT_TRUE(runsDrawn[8 * 16 + 14] == runsDrawn[15 * 16 + 15]);
+    EXPECT_TRUE(runsDrawn[10 * 16 + 5] == runsDrawn[15 * 16 + 15]);
+    EXPECT_TRUE(runsDrawn[10 * 16 + 7] == runsDrawn[15 * 16 + 15]);
 }
 
 TEST(SoftwareCanvas, ClearFillsEverythingAndLiftsTheClip) {
