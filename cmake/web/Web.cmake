@@ -27,11 +27,6 @@ target_compile_options(tumbra_warnings_strict INTERFACE -Wno-sign-conversion)
 # reference, does not.
 add_compile_options(-Wno-inconsistent-missing-override)
 
-# The game's folders link each other in circles; wasm-ld, like lld, finds symbols in any archive
-# whatever the order, and takes the group markers the native link needs as they are.
-set(CMAKE_CXX_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
-set(CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
-
 # Each platform's own sources: the browser has fetch instead of curl's worker thread, and starts no
 # server of its own (it talks to its page's origin).
 set(TUMBRA_OTHER_PLATFORM_SOURCES "/engine/net/HttpClient\\.cpp$")
