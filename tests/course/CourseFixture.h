@@ -11,6 +11,7 @@
 
 #include "cloud/GlobalDataManager.h"
 #include "core/GlobalEventManager.h"
+#include "course/CourseBuilder.h"
 #include "course/CourseRunState.h"
 #include "course/CourseRunner.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -19,6 +20,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/GameObject.h"
 #include "tests/support/FullWorldFixture.h"
+#include "util/Random.h"
 
 namespace course_test {
 
@@ -125,6 +127,14 @@ protected:
         std::filesystem::remove_all(prefsDir_);
     }
     void SetTutorialDone(bool done) { data->SetIsShowTutorial(done); }
+    // The shipped course, laid from seed 7, which the course tests' expectations are written for.
+    // A course that fails to build is a fatal failure of the caller's set-up.
+    void BuildShippedCourse(BuiltCourse& out) {
+        Korvel::Random::Seed(7);
+        common::Result<BuiltCourse> built = BuildCourseFromContent();
+        ASSERT_TRUE(built) << built.Error().message;
+        out = *built;
+    }
     void Frames(int n) { eng().StepFrames(n); }
     void Seconds(double s) { eng().StepSeconds(s); }
 

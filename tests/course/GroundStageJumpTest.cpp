@@ -4,7 +4,6 @@
 #include "course/MapManager.h"
 #include "engine/render/Camera.h"
 #include "tests/course/CourseFixture.h"
-#include "util/Random.h"
 
 namespace course_test {
 namespace {
@@ -13,10 +12,10 @@ class GroundStageJumpTest : public CourseTest {
 protected:
     void SetUp() override {
         CourseTest::SetUp();
-        Korvel::Random::Seed(7);
-        common::Result<BuiltCourse> built = BuildCourseFromContent();
-        ASSERT_TRUE(built) << built.Error().message;
-        map = built->mapManager;
+        BuiltCourse course;
+        BuildShippedCourse(course);
+        if (HasFatalFailure()) return;
+        map = course.mapManager;
         // A view off the origin, so that viewport and world points differ on both axes.
         auto& go = engine::GameObject::Create("Camera");
         go.SetTag("MainCamera");

@@ -12,7 +12,6 @@
 #include "engine/log/Log.h"
 #include "tests/course/CourseFixture.h"
 #include "util/FieldJson.h"
-#include "util/Random.h"
 
 namespace course_test {
 namespace {
@@ -21,10 +20,8 @@ class MapManagerTest : public CourseTest {
 protected:
     void SetUp() override {
         CourseTest::SetUp();
-        Korvel::Random::Seed(7);
-        common::Result<BuiltCourse> built = BuildCourseFromContent();
-        ASSERT_TRUE(built) << built.Error().message;
-        course = *built;
+        BuildShippedCourse(course);
+        if (HasFatalFailure()) return;
         map = course.mapManager;
         Frames(1);
     }

@@ -17,7 +17,6 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "tests/course/CourseFixture.h"
-#include "util/Random.h"
 
 namespace course_test {
 namespace {
@@ -26,10 +25,8 @@ class StageShowTest : public CourseTest {
 protected:
     void SetUp() override {
         CourseTest::SetUp();
-        Korvel::Random::Seed(7);
-        common::Result<BuiltCourse> built = BuildCourseFromContent();
-        ASSERT_TRUE(built) << built.Error().message;
-        course = *built;
+        BuildShippedCourse(course);
+        if (HasFatalFailure()) return;
         Frames(1);
         for (Ground* ground : course.grounds)
             for (auto& stage : ground->groundStageList)
