@@ -2,14 +2,13 @@
 // number of computer runners on the course; the autoplay bot keeps the local runner alive.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchGame.h"
 #include "bench/BenchWorld.h"
 
 #include "bot/AutoPlayer.h"
-#include "cloud/GlobalDataManager.h"
 #include "core/GameConfigData.h"
 #include "course/MapManager.h"
 #include "engine/log/Log.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -20,11 +19,8 @@
 #include "runners/PlayerManager.h"
 #include "ui/TitlePopup.h"
 #include "util/FieldJson.h"
-#include "util/Random.h"
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -53,18 +49,11 @@ void BM_GameFrame_AI(benchmark::State& state) {
         state.SkipWithError("the shipped game rules do not read");
         return;
     }
-    const auto prefs =
-        std::filesystem::temp_directory_path() / ("tumbra-bench-" + std::to_string(::getpid()) + ".json");
-    engine::Preferences::Instance().Open(prefs);
-    engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>().SetIsShowTutorial(true);
+    BenchPlayer player("frame");
     engine::RenderSystem::Instance().UseNull({1080, 1920});
-    Korvel::Random::Seed(1);
-    common::Result<InGameScene> built = BuildInGameScene();
-    if (!built) {
-        state.SkipWithError(built.Error().message.c_str());
-        return;
-    }
-    InGameScene scene = *built;
+    std::optional<InGameScene> built = BuildBenchScene(state);
+    if (!built) return;
+    InGameScene& scene = *built;
     scene.flow->gameConfigData = &rules;
     scene.map->gameConfigData = &rules;
     engine::GameObject::Create("Bot").AddComponent<AutoPlayer>();
@@ -95,7 +84,6 @@ void BM_GameFrame_AI(benchmark::State& state) {
     state.counters["alive_at_end"] = scene.playerManager->GetAliveAICount();
     state.counters["top_ups_per_frame"] =
         frames ? static_cast<double>(topUps) / static_cast<double>(frames) : 0;
-    std::filesystem::remove(prefs);
 }
 BENCHMARK(BM_GameFrame_AI)->Arg(0)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 

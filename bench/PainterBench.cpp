@@ -3,18 +3,15 @@
 // painting is timed: the clock stands still, so every iteration paints the same frame.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
+#include "bench/BenchGame.h"
 #include "bench/BenchWorld.h"
 #include "bot/AutoPlayer.h"
-#include "cloud/GlobalDataManager.h"
 #include "core/Const.h"
 #include "core/EventType.h"
 #include "core/GlobalEventManager.h"
 #include "core/ManagerTable.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -23,7 +20,6 @@
 #include "flow/InGameScene.h"
 #include "ui/ResultPopup.h"
 #include "ui/TitlePopup.h"
-#include "util/Random.h"
 
 namespace {
 
@@ -35,10 +31,7 @@ void PaintFrame(benchmark::State& state, Frame frame) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     BenchWorld bench;
     auto& eng = engine::Engine::Instance();
-    const auto prefs = std::filesystem::temp_directory_path() /
-                       ("tumbra-bench-paint-" + std::to_string(::getpid()) + ".json");
-    engine::Preferences::Instance().Open(prefs);
-    engine::GameObject::Create("Data").AddComponent<Korvel::GlobalDataManager>().SetIsShowTutorial(true);
+    BenchPlayer player("paint");
     auto& render = engine::RenderSystem::Instance();
     if (auto opened = render.UseOffscreen(width, height); !opened) {
         state.SkipWithError(opened.Error().message.c_str());
@@ -46,13 +39,9 @@ void PaintFrame(benchmark::State& state, Frame frame) {
     }
     // The frames on the way to the one measured are not drawn.
     render.DrawOnlySavedFrames(true);
-    Korvel::Random::Seed(1);
-    common::Result<InGameScene> built = BuildInGameScene();
-    if (!built) {
-        state.SkipWithError(built.Error().message.c_str());
-        return;
-    }
-    InGameScene scene = *built;
+    std::optional<InGameScene> built = BuildBenchScene(state);
+    if (!built) return;
+    InGameScene& scene = *built;
     eng.StepSeconds(1.5);
     scene.titlePopup->playButton->onClick.Invoke();
     if (frame == Frame::Run) {
@@ -72,7 +61,6 @@ void PaintFrame(benchmark::State& state, Frame frame) {
     render.RenderFrame(); // the texts' first drawing makes their textures
     for (auto _ : state)
         render.RenderFrame();
-    std::filesystem::remove(prefs);
 }
 
 void BM_PaintRunFrame(benchmark::State& state) {
