@@ -5,6 +5,7 @@
 
 #include "cloud/GlobalDataManager.h"
 #include "core/GlobalManagerTable.h"
+#include "core/InterfaceSlot.h"
 #include "course/CourseRunner.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -15,37 +16,17 @@
 namespace Korvel::Tumbra {
 
 namespace {
-// What the searches found, kept per world: contact notices ask for these every step, and a search walks
-// every component of the scene. A kept answer is a reference, which reads empty once its object is
-// destroyed (with its scene, say); it is used only while the search would still find it, so a runner
-// waiting in its pool, or renumbered, is no answer.
-template <class T> struct Kept {
-    engine::Ref<engine::Component> owner;
-    T* found = nullptr;
-    T* Get() const {
-        const engine::Component* c = owner.Get();
-        return c && c->IsFindable() ? found : nullptr;
-    }
-    void Keep(T* t) {
-        found = t;
-        owner = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(t));
-    }
-};
-struct KeptAnswers {
-    Kept<CourseRunState> state;
-    std::vector<std::pair<int32_t, Kept<CourseRunner>>> runners;
-};
-KeptAnswers& Answers() {
-    return engine::World::Current().Local<KeptAnswers>();
+// The runners the searches found, kept per world: contact notices ask for them every step, and a
+// search walks every component of the scene. A runner waiting in its pool, or renumbered, is no
+// answer.
+using KeptRunnerList = std::vector<std::pair<int32_t, detail::KeptFind<CourseRunner>>>;
+KeptRunnerList& KeptRunners() {
+    return engine::World::Current().Local<KeptRunnerList>();
 }
 } // namespace
 
 CourseRunState* CourseRunState::Find() {
-    Kept<CourseRunState>& kept = Answers().state;
-    if (CourseRunState* state = kept.Get()) return state;
-    CourseRunState* state = engine::SceneManager::Instance().FindObjectOfType<CourseRunState>();
-    kept.Keep(state);
-    return state;
+    return detail::InterfaceSlot<CourseRunState>::Find();
 }
 
 ItemType CourseRunState::ItemInEffect() {
@@ -59,19 +40,19 @@ int32_t CourseRunState::Rounds() {
 }
 
 CourseRunner* CourseRunState::FindRunner(int32_t id) {
-    auto& runners = Answers().runners;
+    auto& runners = KeptRunners();
     for (auto& [keptId, kept] : runners)
         if (keptId == id)
             if (CourseRunner* runner = kept.Get(); runner && runner->Id() == id) return runner;
     // A runner waiting in its pool keeps its place, to answer again when it comes back out under its
     // id; one destroyed or renumbered is dropped, so the list holds about the runners in the pools.
     std::erase_if(runners, [](const auto& entry) {
-        const Kept<CourseRunner>& kept = entry.second;
+        const detail::KeptFind<CourseRunner>& kept = entry.second;
         return !kept.owner || kept.found->Id() != entry.first;
     });
     for (CourseRunner* runner : engine::SceneManager::Instance().FindObjectsOfType<CourseRunner>())
         if (runner->Id() == id) {
-            runners.emplace_back(id, Kept<CourseRunner>{});
+            runners.emplace_back(id, detail::KeptFind<CourseRunner>{});
             runners.back().second.Keep(runner);
             return runner;
         }
