@@ -25,6 +25,7 @@ var autoResumeAudioContext = function () {};
   Module['onAbort'] = function (what) { tellError(lastError || what); };
 
   // Writes the player's folder back to IndexedDB; a write while one is under way comes after it.
+  var waiting = [];
   function syncUserData() {
     if (syncing) { dirty = true; return; }
     syncing = true;
@@ -32,8 +33,17 @@ var autoResumeAudioContext = function () {};
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) printErr('tumbra: the player\'s data could not be stored: ' + err);
-      if (dirty) syncUserData();
+      if (dirty) return syncUserData();
+      var stored = waiting;
+      waiting = [];
+      stored.forEach(function (then) { then(); });
     });
+  }
+  // Runs then once everything written so far is stored.
+  function afterUserDataStored(then) {
+    waiting.push(then);
+    if (syncing) dirty = true;
+    else syncUserData();
   }
   Module['tumbraLoopStarted'] = function () { loopStarted = true; };
 
@@ -53,6 +63,14 @@ var autoResumeAudioContext = function () {};
   }
 
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+    // A session's report is told once what the session kept is stored, so a page closed or reloaded
+    // as soon as the report shows keeps the player and the best score.
+    var report = Module['onTumbraReport'];
+    if (report) {
+      Module['onTumbraReport'] = function (text) {
+        afterUserDataStored(function () { report(text); });
+      };
+    }
     ENV['TUMBRA_CONTENT_DIR'] = '/data';
     ENV['XDG_DATA_HOME'] = userFolder;
     ENV['XDG_CONFIG_HOME'] = userFolder + '/config';
